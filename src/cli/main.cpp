@@ -1,0 +1,6 @@
+#include <iostream>
+
+int main() {
+    std::cerr << "not yet\n";
+    return 2;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The core's only way to speak to the person in front of the screen. The Qt windows implement it;
+// core tests use a scripted fake that records every message and answers from a script.
+#include <string>
+#include <vector>
+
+enum class TMsgKind { Information, Warning, Error, Confirmation };
+
+// Button sets of the plain message box.
+enum class TMsgButtons { Ok, OkCancel, Yes, YesNo, YesNoCancel };
+
+// Modal results, numbered as the windows number them (1 OK, 2 Cancel, 6 Yes, 7 No).
+enum class TMsgResult { None = 0, Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+
+// One line of the multi-line message box.
+struct TMessageLine {
+    std::string Text;
+    unsigned Color = 0;  // 0x00BBGGRR
+    std::string Link;
+};
+
+// The multi-line message box's request (see PrepareMessage2 in the controls).
+struct TMessage2InfoRec {
+    int MessageNo = 0;
+    int Kind = 2;           // 0 warning, 1 error, 2 information, 3 confirmation, 4 no icon
+    unsigned Buttons = 4;   // bit n shows button n of the button table; bit 2 is OK
+    std::string Caption;
+    std::vector<TMessageLine> Lines;  // at most ten
+    int AgreeMode = 0;
+    std::string AgreeText;
+    bool Agreed = false;
+};
+
+class IUserInterface {
+public:
+    virtual ~IUserInterface() = default;
+
+    // A plain message box. "\r" in text is a line break. Caption empty: the application title.
+    virtual TMsgResult ShowMessage(TMsgKind kind, TMsgButtons buttons, const std::string& text,
+                                   const std::string& caption = {}) = 0;
+    // The multi-line message box; returns the modal result, and writes back Agreed.
+    virtual int ShowMessage2(TMessage2InfoRec& rec) = 0;
+    // The list message box: heading above a read-only list of lines. kind 0 OK and Cancel, 1 OK only.
+    virtual int ShowListMessage(int kind, const std::string& caption, const std::string& heading,
+                                const std::vector<std::string>& lines) = 0;
+    // Asks for a password. False when the person cancelled.
+    virtual bool PromptPassword(const std::string& caption, const std::string& prompt, std::string& password) = 0;
+
+    // The progress window of long steps. Nested Show/Hide pairs are allowed.
+    virtual void ProgressShow(const std::string& text) = 0;
+    virtual void ProgressHide() = 0;
+
+    // Opens a registered processing window by name (mode 0 modal); returns its result (1 confirmed).
+    virtual int LaunchProcessing(const std::string& name, int mode, std::string& paramText) = 0;
+
+    // The application is asked to end (for example after a lost database connection).
+    virtual void RequestTerminate() = 0;
+};
+
+// The interface in force. Without one set, messages go to standard error and questions get the
+// default answer (OK/Yes); that keeps the command-line program and early start-up safe.
+IUserInterface& UI();
+// Sets the interface in force; nullptr restores the default. Returns the previous one.
+IUserInterface* SetUI(IUserInterface* ui);

@@ -1,0 +1,34 @@
+#pragma once
+// Code page 932 (Windows Shift_JIS) at the edges of the program: database text, the accounting
+// product's INI files, the error logs and the link file. Inside, text is UTF-8.
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace cp932 {
+
+// Raised for bytes that are not code page 932, or characters that code page 932 cannot hold.
+// Never replaced silently by "?": a wrong character in a tax file is worse than a clear stop.
+class CodecError : public std::runtime_error {
+public:
+    CodecError(const std::string& what, std::size_t offset) : std::runtime_error(what), offset_(offset) {}
+    // Byte offset of the offending input (in the input's own encoding).
+    std::size_t offset() const { return offset_; }
+
+private:
+    std::size_t offset_;
+};
+
+// Code page 932 bytes to UTF-8. Throws CodecError.
+std::string Decode(std::string_view bytes);
+// UTF-8 to code page 932 bytes. Throws CodecError (also for malformed UTF-8).
+std::string Encode(std::string_view utf8);
+// Decode that replaces undecodable bytes by U+FFFD: only for showing damaged input to a person.
+std::string DecodeLenient(std::string_view bytes);
+// Number of code page 932 bytes of a UTF-8 text. Throws CodecError.
+std::size_t ByteWidth(std::string_view utf8);
+// True when the UTF-8 text can be encoded in code page 932.
+bool IsEncodable(std::string_view utf8);
+
+}  // namespace cp932

@@ -1,0 +1,72 @@
+#include "QtUserInterface.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+
+QString ToQt(const std::string& text) {
+    QString s = QString::fromStdString(text);
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return s;
+}
+
+}  // namespace
+
+TMsgResult QtUserInterface::ShowMessage(TMsgKind kind, TMsgButtons buttons, const std::string& text,
+                                        const std::string& caption) {
+    QMessageBox::Icon icon = QMessageBox::Information;
+    switch (kind) {
+        case TMsgKind::Information: icon = QMessageBox::Information; break;
+        case TMsgKind::Warning: icon = QMessageBox::Warning; break;
+        case TMsgKind::Error: icon = QMessageBox::Critical; break;
+        case TMsgKind::Confirmation: icon = QMessageBox::Question; break;
+    }
+    QMessageBox::StandardButtons set = QMessageBox::Ok;
+    switch (buttons) {
+        case TMsgButtons::Ok: set = QMessageBox::Ok; break;
+        case TMsgButtons::OkCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
+        case TMsgButtons::Yes: set = QMessageBox::Yes; break;
+        case TMsgButtons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
+        case TMsgButtons::YesNoCancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    }
+    QString title = caption.empty() ? QApplication::applicationName() : ToQt(caption);
+    QMessageBox box(icon, title, ToQt(text), set, owner_);
+    switch (box.exec()) {
+        case QMessageBox::Ok: return TMsgResult::Ok;
+        case QMessageBox::Yes: return TMsgResult::Yes;
+        case QMessageBox::No: return TMsgResult::No;
+        default: return TMsgResult::Cancel;
+    }
+}
+
+int QtUserInterface::ShowMessage2(TMessage2InfoRec& rec) {
+    QString text;
+    for (const auto& line : rec.Lines) text += ToQt(line.Text) + QLatin1Char('\n');
+    QMessageBox box(QMessageBox::Information, ToQt(rec.Caption), text, QMessageBox::Ok, owner_);
+    box.exec();
+    return 1;
+}
+
+int QtUserInterface::ShowListMessage(int kind, const std::string& caption, const std::string& heading,
+                                     const std::vector<std::string>& lines) {
+    QString text;
+    for (const auto& line : lines) text += ToQt(line) + QLatin1Char('\n');
+    QMessageBox box(QMessageBox::Information, ToQt(caption), ToQt(heading),
+                    kind == 1 ? QMessageBox::Ok : (QMessageBox::Ok | QMessageBox::Cancel), owner_);
+    box.setDetailedText(text);
+    return box.exec() == QMessageBox::Ok ? 1 : 2;
+}
+
+bool QtUserInterface::PromptPassword(const std::string& caption, const std::string& prompt, std::string& password) {
+    bool ok = false;
+    QString value = QInputDialog::getText(owner_, ToQt(caption), ToQt(prompt), QLineEdit::Password, QString(), &ok);
+    if (ok) password = value.toStdString();
+    return ok;
+}
+
+void QtUserInterface::ProgressShow(const std::string&) { QApplication::setOverrideCursor(Qt::WaitCursor); }
+void QtUserInterface::ProgressHide() { QApplication::restoreOverrideCursor(); }
+int QtUserInterface::LaunchProcessing(const std::string&, int, std::string&) { return -1; }
+void QtUserInterface::RequestTerminate() { QApplication::quit(); }

@@ -1,0 +1,23 @@
+#pragma once
+// The Qt implementation of the core's user interface.
+#include <QWidget>
+
+#include "app/UserInterface.h"
+
+class QtUserInterface final : public IUserInterface {
+public:
+    explicit QtUserInterface(QWidget* owner = nullptr) : owner_(owner) {}
+    TMsgResult ShowMessage(TMsgKind kind, TMsgButtons buttons, const std::string& text,
+                           const std::string& caption) override;
+    int ShowMessage2(TMessage2InfoRec& rec) override;
+    int ShowListMessage(int kind, const std::string& caption, const std::string& heading,
+                        const std::vector<std::string>& lines) override;
+    bool PromptPassword(const std::string& caption, const std::string& prompt, std::string& password) override;
+    void ProgressShow(const std::string& text) override;
+    void ProgressHide() override;
+    int LaunchProcessing(const std::string& name, int mode, std::string& paramText) override;
+    void RequestTerminate() override;
+
+private:
+    QWidget* owner_;
+};

@@ -1,0 +1,84 @@
+#include "ScriptedUI.h"
+
+#include <gtest/gtest.h>
+
+ScriptedUI::ScriptedUI() : previous_(SetUI(this)) {}
+ScriptedUI::~ScriptedUI() { SetUI(previous_); }
+
+std::vector<std::string> ScriptedUI::AllTexts() const {
+    std::vector<std::string> out;
+    for (const auto& m : messages) out.push_back(m.text);
+    for (const auto& m : messages2) {
+        std::string joined;
+        for (const auto& l : m.Lines) joined += l.Text + "\r";
+        out.push_back(joined);
+    }
+    for (const auto& l : lists) {
+        std::string joined;
+        for (const auto& s : l) joined += s + "\r";
+        out.push_back(joined);
+    }
+    return out;
+}
+
+std::string ScriptedUI::OnlyMessage() const {
+    EXPECT_EQ(messages.size(), 1u);
+    return messages.empty() ? std::string() : messages.front().text;
+}
+
+TMsgResult ScriptedUI::ShowMessage(TMsgKind kind, TMsgButtons buttons, const std::string& text,
+                                   const std::string& caption) {
+    messages.push_back({kind, buttons, text, caption});
+    if (!answers.empty()) {
+        TMsgResult r = answers.front();
+        answers.pop_front();
+        return r;
+    }
+    return buttons == TMsgButtons::Ok || buttons == TMsgButtons::OkCancel ? TMsgResult::Ok : TMsgResult::Yes;
+}
+
+int ScriptedUI::ShowMessage2(TMessage2InfoRec& rec) {
+    messages2.push_back(rec);
+    if (!message2Answers.empty()) {
+        int r = message2Answers.front();
+        message2Answers.pop_front();
+        return r;
+    }
+    return 1;
+}
+
+int ScriptedUI::ShowListMessage(int, const std::string&, const std::string& heading,
+                                const std::vector<std::string>& lines) {
+    std::vector<std::string> all{heading};
+    all.insert(all.end(), lines.begin(), lines.end());
+    lists.push_back(all);
+    if (!listAnswers.empty()) {
+        int r = listAnswers.front();
+        listAnswers.pop_front();
+        return r;
+    }
+    return 1;
+}
+
+bool ScriptedUI::PromptPassword(const std::string&, const std::string& prompt, std::string& password) {
+    prompts.push_back(prompt);
+    if (passwords.empty()) return false;
+    password = passwords.front();
+    passwords.pop_front();
+    return true;
+}
+
+void ScriptedUI::ProgressShow(const std::string&) {
+    ++progressDepth;
+    ++progressShows;
+}
+
+void ScriptedUI::ProgressHide() { --progressDepth; }
+
+int ScriptedUI::LaunchProcessing(const std::string& name, int mode, std::string& paramText) {
+    launches.push_back(name + "|" + std::to_string(mode) + "|" + paramText);
+    if (launchResults.empty()) return -1;
+    int r = launchResults.front();
+    launchResults.pop_front();
+    return r;
+}

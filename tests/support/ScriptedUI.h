@@ -1,0 +1,56 @@
+#pragma once
+// A user interface for core tests: records every message and answers from a script.
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "app/UserInterface.h"
+
+struct RecordedMessage {
+    TMsgKind kind;
+    TMsgButtons buttons;
+    std::string text;
+    std::string caption;
+};
+
+class ScriptedUI final : public IUserInterface {
+public:
+    ScriptedUI();   // installs itself with SetUI
+    ~ScriptedUI() override;  // restores the previous interface
+
+    // Answers for the next questions, in order; without one, OK/Yes.
+    std::deque<TMsgResult> answers;
+    std::deque<int> message2Answers;
+    std::deque<int> listAnswers;
+    // Passwords for the next prompts; an empty deque answers "cancelled".
+    std::deque<std::string> passwords;
+    std::deque<int> launchResults;  // results of LaunchProcessing; -1 when empty
+
+    std::vector<RecordedMessage> messages;
+    std::vector<TMessage2InfoRec> messages2;
+    std::vector<std::vector<std::string>> lists;  // heading first, then the lines
+    std::vector<std::string> prompts;
+    std::vector<std::string> launches;  // "name|mode|param"
+    int progressDepth = 0;
+    int progressShows = 0;
+    bool terminateRequested = false;
+
+    // All texts shown so far (plain, multi-line and list boxes), one string each.
+    std::vector<std::string> AllTexts() const;
+    // The text of the only plain message; fails the test when there is not exactly one.
+    std::string OnlyMessage() const;
+
+    TMsgResult ShowMessage(TMsgKind kind, TMsgButtons buttons, const std::string& text,
+                           const std::string& caption) override;
+    int ShowMessage2(TMessage2InfoRec& rec) override;
+    int ShowListMessage(int kind, const std::string& caption, const std::string& heading,
+                        const std::vector<std::string>& lines) override;
+    bool PromptPassword(const std::string& caption, const std::string& prompt, std::string& password) override;
+    void ProgressShow(const std::string& text) override;
+    void ProgressHide() override;
+    int LaunchProcessing(const std::string& name, int mode, std::string& paramText) override;
+    void RequestTerminate() override { terminateRequested = true; }
+
+private:
+    IUserInterface* previous_;
+};

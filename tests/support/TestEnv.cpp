@@ -1,0 +1,66 @@
+#include "TestEnv.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+ScopedTempDir::ScopedTempDir() {
+    std::string pattern = (fs::temp_directory_path() / "rendo-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
+    path_ = pattern;
+}
+
+ScopedTempDir::~ScopedTempDir() {
+    std::error_code ec;
+    // Read-only folders made by a test must not stop the clean-up.
+    for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+}
+
+ScopedEnv::ScopedEnv(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
+    if (const char* old = std::getenv(name_.c_str())) old_ = old;
+    if (value)
+        setenv(name_.c_str(), value->c_str(), 1);
+    else
+        unsetenv(name_.c_str());
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (old_)
+        setenv(name_.c_str(), old_->c_str(), 1);
+    else
+        unsetenv(name_.c_str());
+}
+
+ScopedPlatformRoot::ScopedPlatformRoot()
+    : program_("RENDO_PROGRAM_DIR", dir_ / "program"),
+      common_("RENDO_COMMON_APPDATA", dir_ / "common"),
+      appdata_("RENDO_APPDATA", dir_ / "appdata"),
+      documents_("RENDO_DOCUMENTS", dir_ / "documents"),
+      desktop_("RENDO_DESKTOP", dir_ / "desktop"),
+      system_("RENDO_SYSTEM_DIR", dir_ / "system"),
+      runtime_("RENDO_RUNTIME_DIR", dir_ / "run"),
+      registry_("RENDO_REGISTRY_FILE", dir_ / "registry.ini"),
+      temp_("TEMP", dir_ / "tmp") {
+    for (const char* sub : {"program", "common", "appdata", "documents", "desktop", "system", "run", "tmp"})
+        fs::create_directories(dir_.path() / sub);
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
