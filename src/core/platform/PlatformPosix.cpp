@@ -1,0 +1,262 @@
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/Platform.h"
+#include "util/IniFile.h"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+namespace {
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+std::string StripTrailing(std::string path) {
+    while (path.size() > 1 && path.back() == kSeparator) path.pop_back();
+    return path;
+}
+
+std::string Home() {
+    std::string home = Env("HOME");
+    if (home.empty()) {
+        if (const passwd* pw = getpwuid(geteuid())) home = pw->pw_dir ? pw->pw_dir : "";
+    }
+    return StripTrailing(home);
+}
+
+std::string RealExecutable() {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return {};
+    return std::string(buf, static_cast<std::size_t>(n));
+}
+
+// Lock files must not be confused by names that hold separators.
+std::string LockFileName(const std::string& name) {
+    std::string safe;
+    for (char c : name) safe += (c == '/' || c == '\0') ? '_' : c;
+    return RuntimeFolder() + kSeparator + safe + ".lock";
+}
+
+std::string NormaliseKey(const std::string& key) {
+    std::string out;
+    for (char c : key) {
+        char u = c == '/' ? '\\' : c;
+        if (u == '\\' && (out.empty() || out.back() == '\\')) continue;
+        out += (u >= 'a' && u <= 'z') ? static_cast<char>(u - 'a' + 'A') : u;
+    }
+    while (!out.empty() && out.back() == '\\') out.pop_back();
+    return out;
+}
+
+// Key path components as the file spells them.
+std::vector<std::string> Components(const std::string& keyPath) {
+    std::vector<std::string> out;
+    std::string part;
+    for (char c : keyPath) {
+        if (c == '\\' || c == '/') {
+            if (!part.empty()) out.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty()) out.push_back(part);
+    return out;
+}
+
+// The sections of the registry file, with their normalised key path.
+std::vector<std::pair<std::string, std::string>> RegistrySections(const TIniFile& ini) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& s : ini.ReadSections()) out.emplace_back(NormaliseKey(s), s);
+    return out;
+}
+
+void AppendWindowLine(std::int64_t window, const std::string& line) {
+    if (window == 0) return;
+    std::ofstream out(WindowMessageFile(window), std::ios::app | std::ios::binary);
+    out << line << '\n';
+}
+
+}  // namespace
+
+std::string ProgramFolder() {
+    std::string dir = Env("RENDO_PROGRAM_DIR");
+    if (!dir.empty()) return StripTrailing(dir);
+    std::string exe = RealExecutable();
+    return exe.empty() ? std::string(".") : fs::path(exe).parent_path().string();
+}
+
+std::string ExecutablePath() {
+    std::string exe = RealExecutable();
+    std::string name = exe.empty() ? std::string("rendo") : fs::path(exe).filename().string();
+    return ProgramFolder() + kSeparator + name;
+}
+
+std::string CommonAppDataFolder() {
+    std::string dir = Env("RENDO_COMMON_APPDATA");
+    return StripTrailing(dir.empty() ? std::string("/var/lib") : dir);
+}
+
+std::string UserAppDataFolder() {
+    std::string dir = Env("RENDO_APPDATA");
+    if (dir.empty()) dir = Env("XDG_DATA_HOME");
+    if (dir.empty() && !Home().empty()) dir = Home() + "/.local/share";
+    return StripTrailing(dir);
+}
+
+std::string DocumentsFolder() {
+    std::string dir = Env("RENDO_DOCUMENTS");
+    if (dir.empty()) dir = Env("XDG_DOCUMENTS_DIR");
+    if (dir.empty() && !Home().empty()) dir = Home() + "/Documents";
+    return StripTrailing(dir);
+}
+
+std::string DesktopFolder() {
+    std::string dir = Env("RENDO_DESKTOP");
+    if (dir.empty()) dir = Env("XDG_DESKTOP_DIR");
+    if (dir.empty() && !Home().empty()) dir = Home() + "/Desktop";
+    return StripTrailing(dir);
+}
+
+std::string SystemFolder() {
+    std::string dir = Env("RENDO_SYSTEM_DIR");
+    return StripTrailing(dir.empty() ? std::string("/usr/lib") : dir);
+}
+
+std::string TempVariable() {
+    std::string dir = Env("TEMP");
+    if (dir.empty()) dir = Env("TMPDIR");
+    return StripTrailing(dir);
+}
+
+std::string DrivePart(const std::string& path) {
+    if (path.size() >= 2 && path[1] == ':' &&
+        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
+        return path.substr(0, 2);
+    return {};
+}
+
+bool HasDrives() { return false; }
+
+std::string ComputerName() {
+    char buf[256] = {};
+    if (gethostname(buf, sizeof buf - 1) != 0) return {};
+    return buf;
+}
+
+std::string UserName() {
+    if (const passwd* pw = getpwuid(geteuid()))
+        if (pw->pw_name) return pw->pw_name;
+    return Env("USER");
+}
+
+int OsMajorVersion() {
+    utsname u{};
+    if (uname(&u) != 0) return 0;
+    return std::atoi(u.release);
+}
+
+std::string RuntimeFolder() {
+    std::string dir = Env("RENDO_RUNTIME_DIR");
+    if (dir.empty()) {
+        std::string xdg = Env("XDG_RUNTIME_DIR");
+        dir = xdg.empty() ? "/tmp/rendo-" + std::to_string(geteuid()) : xdg + "/rendo";
+    }
+    dir = StripTrailing(dir);
+    std::error_code ec;
+    if (!fs::exists(dir, ec)) {
+        fs::create_directories(dir, ec);
+        ::chmod(dir.c_str(), 0700);
+    }
+    return dir;
+}
+
+bool NamedLockExists(const std::string& name) {
+    int fd = ::open(LockFileName(name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);  // also releases the probe's own lock
+    return held;
+}
+
+std::unique_ptr<NamedLock> NamedLock::Acquire(const std::string& name) {
+    int fd = ::open(LockFileName(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<NamedLock>(new NamedLock(fd));
+}
+
+NamedLock::~NamedLock() {
+    ::flock(fd_, LOCK_UN);
+    ::close(fd_);
+}
+
+std::string RegistryFile() {
+    std::string file = Env("RENDO_REGISTRY_FILE");
+    return file.empty() ? std::string("/etc/rendo/registry.ini") : file;
+}
+
+bool RegistryKeyExists(const std::string& keyPath) {
+    TIniFile ini(RegistryFile());
+    std::string key = NormaliseKey(keyPath);
+    for (const auto& [path, section] : RegistrySections(ini))
+        if (path == key || path.rfind(key + "\\", 0) == 0) return true;
+    return false;
+}
+
+std::vector<std::string> RegistrySubkeys(const std::string& keyPath) {
+    TIniFile ini(RegistryFile());
+    std::vector<std::string> key = Components(keyPath);
+    std::vector<std::string> out;
+    for (const auto& section : ini.ReadSections()) {
+        std::vector<std::string> path = Components(section);
+        if (path.size() <= key.size()) continue;
+        bool under = true;
+        for (std::size_t i = 0; i < key.size() && under; ++i) under = NormaliseKey(path[i]) == NormaliseKey(key[i]);
+        if (!under) continue;
+        bool dup = false;
+        for (const auto& have : out) dup = dup || NormaliseKey(have) == NormaliseKey(path[key.size()]);
+        if (!dup) out.push_back(path[key.size()]);
+    }
+    return out;
+}
+
+std::optional<std::string> RegistryReadString(const std::string& keyPath, const std::string& valueName) {
+    TIniFile ini(RegistryFile());
+    std::string key = NormaliseKey(keyPath);
+    for (const auto& [path, section] : RegistrySections(ini))
+        if (path == key && ini.ValueExists(section, valueName)) return ini.ReadString(section, valueName);
+    return std::nullopt;
+}
+
+std::string WindowMessageFile(std::int64_t window) {
+    return RuntimeFolder() + kSeparator + "window-" + std::to_string(window) + ".msg";
+}
+
+void EnableWindow(std::int64_t window, bool enable) { AppendWindowLine(window, enable ? "ENABLE 1" : "ENABLE 0"); }
+
+void BringWindowToFront(std::int64_t window) { AppendWindowLine(window, "FOREGROUND"); }
+
+void PostWindowMessage(std::int64_t window, std::uint32_t msg, std::int32_t wparam, std::int32_t lparam) {
+    AppendWindowLine(window, "POST " + std::to_string(msg) + " " + std::to_string(wparam) + " " +
+                                 std::to_string(lparam));
+}
+
+}  // namespace platform

@@ -1,0 +1,122 @@
+#include "util/IniFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "TestEnv.h"
+#include "util/Cp932.h"
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+protected:
+    ScopedTempDir dir;
+    std::string path = dir / "test.ini";
+};
+
+TEST_F(IniFileTest, ReadsAsTheProfileRoutinesDo) {
+    WriteFileBytes(path,
+                   "; comment\r\n"
+                   "[Zaimu]\r\n"
+                   "AppName = vlzaimu \r\n"
+                   "Quoted=\"  spaced  \"\r\n"
+                   "Single='x'\r\n"
+                   "Half=\"open\r\n"
+                   "Empty=\r\n"
+                   "appname=second\r\n"
+                   "[ zaimu ]\r\n"
+                   "HomeDir=ignored\r\n"
+                   "[Other]\n"
+                   "Title=" + cp932::Encode("ヴォルリン財務") + "\r"
+                   "Last=no final line break");
+    TIniFile ini(path);
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* expected;
+    } cases[] = {
+        {"zaimu", "APPNAME", "vlzaimu"},   // case-insensitive, first wins, trimmed
+        {"Zaimu", "Quoted", "  spaced  "}, // one pair of quotes removed
+        {"Zaimu", "Single", "x"},
+        {"Zaimu", "Half", "\"open"},
+        {"Zaimu", "Empty", ""},
+        {"Zaimu", "HomeDir", "default"},   // the second [zaimu] is never read
+        {"Other", "Title", "ヴォルリン財務"},
+        {"Other", "Last", "no final line break"},
+        {"Missing", "Key", "default"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        EXPECT_EQ(ini.ReadString(c.section, c.key, "default"), c.expected);
+    }
+    EXPECT_TRUE(ini.ValueExists("ZAIMU", "empty"));
+    EXPECT_FALSE(ini.ValueExists("Zaimu", "HomeDir"));
+    EXPECT_EQ(ini.ReadSection("Zaimu"), (std::vector<std::string>{"AppName", "Quoted", "Single", "Half", "Empty"}));
+    EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Zaimu", "Other"}));
+}
+
+TEST_F(IniFileTest, ReadsIntegersStrictly) {
+    WriteFileBytes(path, "[A]\r\nn=42\r\nneg=-7\r\nabc=abc\r\nmixed=12x\r\nempty=\r\nbig=99999999999\r\n");
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadInteger("A", "n", 0), 42);
+    EXPECT_EQ(ini.ReadInteger("A", "neg", 0), -7);
+    for (const char* key : {"abc", "mixed", "empty", "big", "missing"}) EXPECT_EQ(ini.ReadInteger("A", key, 120), 120);
+}
+
+TEST_F(IniFileTest, WritesKeepTheRestOfTheFileByteForByte) {
+    std::string broken = "Bad=\x82\x0a";  // not code page 932: kept as it is when untouched
+    broken.pop_back();
+    WriteFileBytes(path, "[A]\r\nx=1\r\n" + broken + "\r\n\r\n[B]\r\ny=2\r\n");
+    TIniFile ini(path);
+    EXPECT_NO_THROW(ini.ReadString("A", "Bad"));
+    ini.WriteString("A", "z", "㈱テスト");
+    ini.WriteString("b", "Y", "3");
+    ini.WriteString("C", "new", "v");
+    EXPECT_EQ(ReadFileBytes(path), "[A]\r\nx=1\r\n" + broken + "\r\nz=" + cp932::Encode("㈱テスト") +
+                                       "\r\n\r\n[B]\r\nY=3\r\n[C]\r\nnew=v\r\n");
+    TIniFile again(path);
+    EXPECT_EQ(again.ReadString("A", "z"), "㈱テスト");
+
+    again.DeleteKey("a", "X");
+    again.EraseSection("B");
+    EXPECT_EQ(ReadFileBytes(path),
+              "[A]\r\n" + broken + "\r\nz=" + cp932::Encode("㈱テスト") + "\r\n\r\n[C]\r\nnew=v\r\n");
+}
+
+TEST_F(IniFileTest, AFailedWriteLeavesTheFileAndTheObjectAsTheyWere) {
+    WriteFileBytes(path, "[A]\r\nx=1\r\n");
+    TIniFile ini(path);
+    // A character the file cannot hold.
+    EXPECT_THROW(ini.WriteString("A", "x", "😀"), EIniWriteError);
+    // A read-only file.
+    ::chmod(path.c_str(), 0444);
+    if (::access(path.c_str(), W_OK) != 0) {
+        EXPECT_THROW(ini.WriteString("A", "x", "2"), EIniWriteError);
+    }
+    ::chmod(path.c_str(), 0644);
+    EXPECT_EQ(ReadFileBytes(path), "[A]\r\nx=1\r\n");
+    EXPECT_EQ(ini.ReadString("A", "x"), "1");
+    // A folder that does not exist.
+    TIniFile nowhere(dir / "missing/sub/x.ini");
+    EXPECT_THROW(nowhere.WriteString("A", "x", "1"), EIniWriteError);
+    // No temporary file is left behind.
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(IniFileTest, SurvivesHostileInput) {
+    std::string big(1 << 20, 'x');
+    std::string bytes = "[A]\r\nlong=" + big + "\r\n\xff\xfe[\r\n=novalue\r\n[\r\n[A]\r\nlong=dup\r\n";
+    bytes += std::string("\0\0", 2);
+    WriteFileBytes(path, bytes);
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("A", "long").size(), big.size());
+    ini.WriteString("A", "k", "v");
+    EXPECT_EQ(TIniFile(path).ReadString("A", "k"), "v");
+    EXPECT_EQ(TIniFile(path).ReadString("A", "long").size(), big.size());
+}
+
+}  // namespace
