@@ -1,0 +1,33 @@
+#include "export/ExportDriver.h"
+
+#include "app/UserInterface.h"
+#include "export/ComDataExport.h"
+#include "export/XmlSaveDoc.h"
+
+void WriteLinkFile(TComDataExport& exporter) {
+    TXmlSaveDoc doc("1.0", "Shift_JIS", "");
+    exporter.SetSystemNode(doc);
+    exporter.SetBasicNode(doc);
+    exporter.SetDataNode(doc);
+    doc.SaveToFile(exporter.OutputFile);
+}
+
+bool IsInformationalExportCode(int code) { return code == 16 || code == 6; }
+
+std::string ExportErrorText(const EDataExportError& error) {
+    return std::string(error.what()) + "\r" + error.Detail + "\r";
+}
+
+TExportOutcome RunExport(TComDataExport& exporter) {
+    try {
+        WriteLinkFile(exporter);
+        return TExportOutcome::Written;
+    } catch (const EDataExportError& e) {
+        if (IsInformationalExportCode(e.Code)) {
+            UI().ShowMessage(TMsgKind::Information, TMsgButtons::Ok, ExportErrorText(e));
+            return TExportOutcome::Stopped;
+        }
+        UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok, ExportErrorText(e));
+        return TExportOutcome::Failed;
+    }
+}

@@ -1,0 +1,5 @@
+#include "export/HojinZeiGenkaDataExport.h"
+
+void THojinZeiGenkaDataExport::SetDataNode(TXmlSaveDoc& /*doc*/) {
+    // The depreciation schedule builder writes the body here.
+}

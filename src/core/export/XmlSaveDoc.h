@@ -1,0 +1,93 @@
+#pragma once
+// The writer of the link file: a small element tree, saved as XML in code page 932 with a Shift_JIS
+// declaration and no indentation. Texts given to it are UTF-8.
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class TXmlSaveDoc;
+
+// One element of the tree. Callers get handles (pointers) from CreateRoot and AddNode; a handle stays
+// valid until its document is destroyed. The read accessors serve checks and tests.
+class TXmlNode {
+public:
+    TXmlNode(const TXmlNode&) = delete;
+    TXmlNode& operator=(const TXmlNode&) = delete;
+
+    const std::string& Name() const { return name_; }
+    const std::string& AttrName() const { return attrName_; }
+    const std::string& AttrValue() const { return attrValue_; }
+    // True for elements made by AddTextNode (their text may be empty).
+    bool HasText() const { return hasText_; }
+    const std::string& Text() const { return text_; }
+    const std::vector<std::unique_ptr<TXmlNode>>& Children() const { return children_; }
+    // First child with this name, or nullptr.
+    const TXmlNode* Child(const std::string& name) const;
+
+private:
+    friend class TXmlSaveDoc;
+    TXmlNode(const TXmlSaveDoc* owner, std::string name) : owner_(owner), name_(std::move(name)) {}
+
+    const TXmlSaveDoc* owner_;
+    std::string name_;
+    std::string attrName_;
+    std::string attrValue_;
+    bool hasText_ = false;
+    std::string text_;
+    std::vector<std::unique_ptr<TXmlNode>> children_;
+};
+
+// A save that could not be completed. The target file, if any, is left as it was.
+class EXmlSaveError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TXmlSaveDoc {
+public:
+    // Version and encoding go into the declaration; standalone only when non-empty. The bytes are
+    // always code page 932, so the encoding should name it ("Shift_JIS").
+    TXmlSaveDoc(std::string version, std::string encoding, std::string standAlone = {});
+    ~TXmlSaveDoc();
+    TXmlSaveDoc(const TXmlSaveDoc&) = delete;
+    TXmlSaveDoc& operator=(const TXmlSaveDoc&) = delete;
+
+    // Creates the document element; once per document. A non-empty namespace becomes its xmlns.
+    TXmlNode* CreateRoot(const std::string& name, const std::string& namespaceUri);
+    // Appends an element to parent, or to the document element when parent is null. The attribute is
+    // set only when attrName is non-empty.
+    TXmlNode* AddNode(TXmlNode* parent, const std::string& name, const std::string& attrName = {},
+                      const std::string& attrValue = {});
+    // Appends an element holding text (also when text is empty) to parent, which is required.
+    void AddTextNode(TXmlNode* parent, const std::string& name, const std::string& text,
+                     const std::string& attrName = {}, const std::string& attrValue = {});
+
+    // Replaces & < > " ' by their entity references, "&" first; existing references are not
+    // recognised, so "&lt;" becomes "&amp;lt;".
+    static std::string EscapeText(const std::string& text);
+
+    // The whole file as code page 932 bytes. Throws EXmlSaveError for a text that code page 932 or
+    // XML 1.0 cannot carry, naming the element.
+    std::string ToBytes() const;
+    // Writes the file crash-safe: a temporary file in the target folder, flushed to disk, then renamed
+    // over the target. On failure throws EXmlSaveError, leaves an existing target untouched and
+    // removes the temporary file.
+    void SaveToFile(const std::string& fileName) const;
+
+    const TXmlNode* Root() const { return root_.get(); }
+    const std::string& Version() const { return version_; }
+    const std::string& Encoding() const { return encoding_; }
+    const std::string& StandAlone() const { return standAlone_; }
+
+private:
+    TXmlNode* Append(TXmlNode* parent, const std::string& name, const char* operation);
+    static void CheckName(const std::string& name, const char* operation);
+    void Serialize(const TXmlNode& node, std::string& out) const;
+
+    std::string version_;
+    std::string encoding_;
+    std::string standAlone_;
+    std::string namespaceUri_;
+    std::unique_ptr<TXmlNode> root_;
+};

@@ -1,0 +1,260 @@
+#include "export/XmlSaveDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "ReadOnlyFolder.h"
+#include "TestEnv.h"
+#include "util/Cp932.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kDeclaration = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>";
+
+// Runs a command, returning its standard output and exit status.
+int RunCommand(const std::string& command, std::string* output = nullptr) {
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return -1;
+    std::string text;
+    char buf[4096];
+    for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) text.append(buf, n);
+    const int status = pclose(pipe);
+    if (output) *output = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool HaveXmllint() { return RunCommand("command -v xmllint") == 0; }
+
+// The string value of an XPath expression as xmllint reads the file (UTF-8).
+std::string XPathString(const std::string& file, const std::string& xpath) {
+    std::string out;
+    EXPECT_EQ(RunCommand("xmllint --xpath 'string(" + xpath + ")' '" + file + "'", &out), 0) << out;
+    return out;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A document of the link file's shape with texts that need escaping.
+struct SampleDoc {
+    TXmlSaveDoc doc{"1.0", "Shift_JIS", ""};
+    SampleDoc(const std::string& company = "A&B <x> \"q\" 'a'") {
+        doc.CreateRoot("REPORT", "");
+        TXmlNode* basic = doc.AddNode(nullptr, "BASIC");
+        doc.AddTextNode(basic, "KOMONSAKINAME", company);
+        TXmlNode* line = doc.AddNode(doc.AddNode(nullptr, "DATA"), "LINE", "line", "1 & <2>");
+        doc.AddTextNode(line, "NAME", "ｱｲｳ 機械装置");
+        doc.AddTextNode(line, "EMPTY", "");
+    }
+};
+
+}  // namespace
+
+TEST(XmlSaveDocTest, EscapeTextReplacesMarkupCharactersAmpersandFirst) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"A&B", "A&amp;B"},
+        {"&lt;", "&amp;lt;"},
+        {"<a href=\"x\">it's</a>", "&lt;a href=&quot;x&quot;&gt;it&apos;s&lt;/a&gt;"},
+        {"", ""},
+        {"㈱ゼノワ", "㈱ゼノワ"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TXmlSaveDoc::EscapeText(c.in), c.out) << c.in;
+}
+
+TEST(XmlSaveDocTest, WritesDeclarationAndTreeWithoutIndentation) {
+    SampleDoc sample;
+    const std::string xml = cp932::Decode(sample.doc.ToBytes());
+    EXPECT_EQ(xml, std::string(kDeclaration) + "\r\n" +
+                       "<REPORT><BASIC><KOMONSAKINAME>A&amp;B &lt;x&gt; &quot;q&quot; &apos;a&apos;</KOMONSAKINAME>"
+                       "</BASIC><DATA><LINE line=\"1 &amp; &lt;2&gt;\"><NAME>ｱｲｳ 機械装置</NAME><EMPTY></EMPTY>"
+                       "</LINE></DATA></REPORT>\r\n");
+}
+
+TEST(XmlSaveDocTest, StandaloneOnlyWhenGiven) {
+    TXmlSaveDoc with("1.0", "Shift_JIS", "yes");
+    with.CreateRoot("R", "");
+    EXPECT_EQ(with.ToBytes().rfind("<?xml version=\"1.0\" encoding=\"Shift_JIS\" standalone=\"yes\"?>", 0), 0u);
+    TXmlSaveDoc without("1.0", "Shift_JIS", "");
+    without.CreateRoot("R", "");
+    EXPECT_EQ(without.ToBytes().find("standalone"), std::string::npos);
+}
+
+TEST(XmlSaveDocTest, TreeBuildingRules) {
+    TXmlSaveDoc doc("1.0", "Shift_JIS");
+    EXPECT_THROW(doc.AddNode(nullptr, "SYSTEM"), std::logic_error);  // no document element yet
+    TXmlNode* root = doc.CreateRoot("REPORT", "");
+    TXmlNode* system = doc.AddNode(nullptr, "SYSTEM");
+    doc.AddTextNode(system, "A", "1");
+    // A null parent appends to the document element, after its existing children.
+    doc.AddNode(nullptr, "BASIC", "", "ignored");
+    TXmlNode* data = doc.AddNode(root, "DATA", "kind", "x");
+    doc.AddTextNode(system, "B", "2", "attr", "v");
+    EXPECT_THROW(doc.AddTextNode(nullptr, "C", "3"), std::logic_error);
+    EXPECT_THROW(doc.CreateRoot("AGAIN", ""), std::logic_error);
+    EXPECT_THROW(doc.AddNode(root, "bad name"), std::invalid_argument);
+
+    TXmlSaveDoc other("1.0", "Shift_JIS");
+    other.CreateRoot("OTHER", "");
+    EXPECT_THROW(other.AddNode(data, "X"), std::logic_error);
+
+    ASSERT_EQ(doc.Root()->Children().size(), 3u);
+    EXPECT_EQ(doc.Root()->Children()[0]->Name(), "SYSTEM");
+    EXPECT_EQ(doc.Root()->Children()[1]->Name(), "BASIC");
+    EXPECT_EQ(doc.Root()->Children()[1]->AttrName(), "");  // empty attribute name: no attribute
+    EXPECT_EQ(doc.Root()->Children()[2].get(), data);       // handles stay valid while the tree grows
+    EXPECT_EQ(cp932::Decode(doc.ToBytes()),
+              std::string(kDeclaration) +
+                  "\r\n<REPORT><SYSTEM><A>1</A><B attr=\"v\">2</B></SYSTEM><BASIC></BASIC>"
+                  "<DATA kind=\"x\"></DATA></REPORT>\r\n");
+}
+
+TEST(XmlSaveDocTest, NamespaceOfTheDocumentElement) {
+    TXmlSaveDoc doc("1.0", "Shift_JIS");
+    doc.CreateRoot("REPORT", "urn:x");
+    EXPECT_NE(doc.ToBytes().find("<REPORT xmlns=\"urn:x\"></REPORT>"), std::string::npos);
+}
+
+TEST(XmlSaveDocTest, Cp932BytesInTheFile) {
+    SampleDoc sample("㈱①ｶﾌﾞ");
+    const std::string bytes = sample.doc.ToBytes();
+    // ㈱ 87 8A, ① 87 40, half-width ｶ B6, ﾌ CC, ﾞ DE
+    EXPECT_NE(bytes.find("<KOMONSAKINAME>\x87\x8A\x87\x40\xB6\xCC\xDE</KOMONSAKINAME>"), std::string::npos);
+}
+
+TEST(XmlSaveDocTest, SavedFileIsAcceptedByXmllintAndReadsBackTheOriginalText) {
+    if (!HaveXmllint()) GTEST_SKIP() << "xmllint not installed";
+    ScopedTempDir dir;
+    const std::string file = dir / "link.xml";
+    const std::string company = "A&B <x> \"q\" 'a' &lt; 機械ｶﾌﾞ";
+    SampleDoc sample(company);
+    sample.doc.SaveToFile(file);
+
+    std::string out;
+    EXPECT_EQ(RunCommand("xmllint --noout '" + file + "'", &out), 0) << out;
+    EXPECT_EQ(out, "");
+    // Escaped once: the reader gets the company name back exactly.
+    EXPECT_EQ(XPathString(file, "/REPORT/BASIC/KOMONSAKINAME"), company);
+    EXPECT_EQ(XPathString(file, "/REPORT/DATA/LINE/@line"), "1 & <2>");
+    EXPECT_EQ(XPathString(file, "count(/REPORT/DATA/LINE/EMPTY)"), "1");
+}
+
+TEST(XmlSaveDocTest, NecCharactersAreWellFormedCodePage932) {
+    // Strict Shift_JIS decoders (iconv) lack the NEC and IBM rows of code page 932, where ㈱ and ①
+    // live; read as code page 932 the file is well-formed and gives them back.
+    if (!HaveXmllint()) GTEST_SKIP() << "xmllint not installed";
+    ScopedTempDir dir;
+    const std::string file = dir / "link.xml";
+    SampleDoc sample("㈱ゼノワ①");
+    sample.doc.SaveToFile(file);
+    std::string bytes = ReadFileBytes(file);
+    const std::string decl = kDeclaration;
+    ASSERT_EQ(bytes.rfind(decl, 0), 0u);
+    const std::string relabelled = dir / "cp932.xml";
+    WriteFileBytes(relabelled, "<?xml version=\"1.0\" encoding=\"windows-31j\"?>" + bytes.substr(decl.size()));
+    std::string out;
+    EXPECT_EQ(RunCommand("xmllint --noout '" + relabelled + "'", &out), 0) << out;
+    EXPECT_EQ(XPathString(relabelled, "/REPORT/BASIC/KOMONSAKINAME"), "㈱ゼノワ①");
+}
+
+TEST(XmlSaveDocTest, LineBreaksInTextsSurviveReading) {
+    if (!HaveXmllint()) GTEST_SKIP() << "xmllint not installed";
+    ScopedTempDir dir;
+    const std::string file = dir / "link.xml";
+    TXmlSaveDoc doc("1.0", "Shift_JIS");
+    TXmlNode* root = doc.CreateRoot("R", "");
+    doc.AddTextNode(root, "T", "a\r\nb");
+    doc.AddNode(root, "A", "v", "x\ty\nz");
+    doc.SaveToFile(file);
+    EXPECT_EQ(XPathString(file, "string-length(/R/T)"), "4");
+    EXPECT_EQ(XPathString(file, "/R/A/@v"), "x\ty\nz");
+}
+
+class XmlSaveFailureTest : public ::testing::Test {
+protected:
+    ScopedTempDir dir;
+    std::string folder = dir / "out";
+    std::string target = folder + "/link.xml";
+    const std::string oldBytes = "old content\r\n";
+
+    void SetUp() override {
+        fs::create_directories(folder);
+        WriteFileBytes(target, oldBytes);
+    }
+    void ExpectTargetUntouched() {
+        EXPECT_EQ(ReadFileBytes(target), oldBytes);
+        EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"link.xml"});  // no temporary file left
+    }
+};
+
+TEST_F(XmlSaveFailureTest, SuccessfulSaveReplacesTheFileAndLeavesNothingElse) {
+    SampleDoc sample;
+    sample.doc.SaveToFile(target);
+    EXPECT_EQ(ReadFileBytes(target), sample.doc.ToBytes());
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"link.xml"});
+}
+
+TEST_F(XmlSaveFailureTest, TextsThatCannotBeWritten) {
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"outside code page 932", "A\xF0\x9F\x98\x80"},  // an emoji
+        {"control character", std::string("A\x01", 2)},
+        {"malformed UTF-8", "A\xFF"},
+    };
+    for (const auto& c : cases) {
+        SampleDoc sample(c.text);
+        try {
+            sample.doc.SaveToFile(target);
+            ADD_FAILURE() << c.what << ": saved";
+        } catch (const EXmlSaveError& e) {
+            EXPECT_NE(std::string(e.what()).find("KOMONSAKINAME"), std::string::npos) << e.what();
+        }
+        ExpectTargetUntouched();
+    }
+}
+
+TEST_F(XmlSaveFailureTest, MissingFolder) {
+    SampleDoc sample;
+    EXPECT_THROW(sample.doc.SaveToFile(dir / "missing/link.xml"), EXmlSaveError);
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
+TEST_F(XmlSaveFailureTest, TargetIsAFolder) {
+    SampleDoc sample;
+    EXPECT_THROW(sample.doc.SaveToFile(folder), EXmlSaveError);
+    ExpectTargetUntouched();
+}
+
+TEST_F(XmlSaveFailureTest, ReadOnlyFolder) {
+    ReadOnlyFolder readOnly(folder);
+    if (!readOnly.Effective()) GTEST_SKIP() << "cannot make a read-only folder here";
+    SampleDoc sample;
+    EXPECT_THROW(sample.doc.SaveToFile(target), EXmlSaveError);
+    ExpectTargetUntouched();
+}
+
+TEST_F(XmlSaveFailureTest, ReadOnlyFileIsNotReplaced) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write read-only files";
+    fs::permissions(target, fs::perms::owner_read);
+    SampleDoc sample;
+    EXPECT_THROW(sample.doc.SaveToFile(target), EXmlSaveError);
+    ExpectTargetUntouched();
+}
+
+TEST_F(XmlSaveFailureTest, DocumentWithoutRoot) {
+    TXmlSaveDoc doc("1.0", "Shift_JIS");
+    EXPECT_THROW(doc.SaveToFile(target), EXmlSaveError);
+    ExpectTargetUntouched();
+}
