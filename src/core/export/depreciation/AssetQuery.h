@@ -1,0 +1,55 @@
+#pragma once
+// The fixed-asset register queries, one per depreciation method (GSHOUHOU), and the reading of their
+// records into asset records.
+#include <memory>
+#include <string>
+
+#include "export/depreciation/AssetRecord.h"
+
+class TFbTransaction;
+
+namespace genka_sql {
+
+inline constexpr const char* kSelect =
+    "SELECT KS.*,K.KNAME FROM KS_SISAN KS\n"
+    "INNER JOIN KAMOKUMST K ON (KS.KCODE=K.KCODE)\n";
+inline constexpr const char* kOrder = "ORDER BY KS.KANRI,KS.REC";
+
+// Straight-line.
+inline const std::string kGshouhou1 = std::string(kSelect) + "WHERE KS.GSHOUHOU=1\n" + kOrder;
+// Declining-balance.
+inline const std::string kGshouhou2 = std::string(kSelect) + "WHERE KS.GSHOUHOU=2\n" + kOrder;
+// Equal amortisation.
+inline const std::string kGshouhou3 = std::string(kSelect) + "WHERE KS.GSHOUHOU=3\n" + kOrder;
+// Lump-sum.
+inline const std::string kGshouhou4 = std::string(kSelect) + "WHERE KS.GSHOUHOU=4\n" + kOrder;
+// Small-amount assets, only those acquired within the period (KIKAN1 start, KIKAN2 end).
+inline const std::string kGshouhou5 = std::string(kSelect) +
+                                      "WHERE (KS.GSHOUHOU=5)\n"
+                                      "AND (KS.SYUTODATE>=:KIKAN1 AND KS.SYUTODATE<=:KIKAN2)\n" +
+                                      kOrder;
+// Lease-period straight-line.
+inline const std::string kGshouhou6 = std::string(kSelect) + "WHERE KS.GSHOUHOU=6\n" + kOrder;
+
+// The query of a method 1 to 6; std::out_of_range otherwise.
+const std::string& ForGshouhou(int gshouhou);
+
+}  // namespace genka_sql
+
+// One method's records, read forward once. The query runs on construction (KIKAN1 and KIKAN2 from
+// the settings' period when it has them). Engine errors, a missing required column among them,
+// propagate as EFbError.
+class TAssetQuery {
+public:
+    TAssetQuery(TFbTransaction& tr, int gshouhou, const TGenkaSettings& settings);
+    ~TAssetQuery();
+    TAssetQuery(const TAssetQuery&) = delete;
+    TAssetQuery& operator=(const TAssetQuery&) = delete;
+
+    // The next record, false after the last.
+    bool Next(TAssetRecord& asset);
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> impl_;
+};

@@ -1,0 +1,384 @@
+#include "export/depreciation/HojinZeiGenka19DataMake.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "export/DataExportError.h"
+#include "export/XmlSaveDoc.h"
+#include "export/depreciation/GenkaMath.h"
+#include "export/depreciation/RateTables.h"
+#include "util/MojiBunkatu.h"
+#include "util/SjisBytes.h"
+
+namespace {
+
+std::vector<std::string> Names(const char* prefix, std::initializer_list<const char*> suffixes) {
+    std::vector<std::string> out;
+    out.reserve(suffixes.size());
+    for (const char* s : suffixes) out.push_back(std::string(prefix) + s);
+    return out;
+}
+
+const std::vector<std::string> kTeigakuNames = Names(
+    "TEIGAKU_MEISAI_19_",
+    {"ZOKUSEI", "0100", "0200", "0300", "0410", "0420", "0430", "0440", "0510", "0520", "0530", "0540", "0550",
+     "0600",    "0700", "0800", "0900", "1000", "1100", "1200", "1300", "1400", "1500", "1600", "1700", "1800",
+     "1900",    "2000", "2100", "2210", "2220", "2310", "2320", "2400", "2500", "2600", "2700", "2810", "2820",
+     "2900",    "3000", "3110", "3120", "3130", "3210", "3220", "3300", "3400", "3500", "3600", "3700", "3800",
+     "3900",    "4000", "4100", "4200", "4300", "4400", "4500", "4600", "4700"});
+
+const std::vector<std::string> kTeirituNames = Names(
+    "TEIRITU_MEISAI_19_",
+    {"ZOKUSEI", "0100", "0200", "0300", "0410", "0420", "0430", "0440", "0450", "0510", "0520", "0530",
+     "0540",    "0550", "0600", "0700", "0800", "0900", "0910", "1000", "1100", "1200", "1300", "1400",
+     "1500",    "1600", "1700", "1800", "1900", "2000", "2100", "2210", "2220", "2310", "2320", "2400",
+     "2510",    "2500", "2610", "2600", "2700", "2800", "2900", "3000", "3100", "3210", "3220", "3300",
+     "3400",    "3510", "3520", "3530", "3610", "3620", "3700", "3800", "3900", "4000", "4100", "4200",
+     "4300",    "4400", "4500", "4600", "4700", "4800", "4900", "5000", "5100"});
+
+const std::vector<std::string> kLeaseNames = Names(
+    "LEASE_MEISAI_",
+    {"ZOKUSEI", "0100", "0200", "0300", "0410", "0420", "0430", "0440", "0510", "0520", "0530", "0600",
+     "0700",    "0800", "0900", "1000", "1110", "1120", "1130", "1140", "1150", "1160", "1170", "1180",
+     "1200",    "1300", "1400", "1500", "1600", "1700", "1800", "1900", "2000", "2100", "2200", "2300",
+     "2410",    "2420", "2500", "2600", "2710", "2720", "2730", "2810", "2820", "2900", "3000", "3100",
+     "3200",    "3300", "3400", "3500", "3600", "3700", "3800", "3900", "4000", "4100", "4200", "4300"});
+
+const std::vector<std::string> kKintouNames =
+    Names("KINTOUSHOUKYAKU_MEISAI_", {"ZOKUSEI", "0110", "0120", "0130", "0210", "0220", "0230", "0300", "0400",
+                                      "0500", "0600", "0700", "0800", "0900", "1000", "1100", "1200"});
+
+const std::vector<std::string> kShougakuNames =
+    Names("SHOUGAKU_MEISAI_", {"0110", "0120", "0130", "0210", "0220", "0230", "0310", "0320", "0330", "0410",
+                               "0420", "0430", "0500", "0600", "0700"});
+
+const std::vector<std::string> kIkkatuNames =
+    Names("IKKATU_MEISAI_", {"0110", "0120", "0130", "0140", "0150", "0160", "0200", "0300", "0400", "0500",
+                             "0600", "0700", "0800", "0900", "1000"});
+
+const std::array<std::string, THojinZeiGenka19DataMake::kToukiCount> kToukiNames = {
+    "IKKATU_TOUKI_0200", "IKKATU_TOUKI_0300", "IKKATU_TOUKI_0400", "IKKATU_TOUKI_0500", "IKKATU_TOUKI_0600",
+    "IKKATU_TOUKI_0700", "IKKATU_TOUKI_0800", "IKKATU_TOUKI_0900", "IKKATU_TOUKI_1000"};
+
+// The day from which the current straight-line and declining-balance methods apply.
+const TDate kD7 = TDate::FromYmd(2007, 4, 1);
+// The day from which the 200 % declining-balance table applies.
+const TDate kD12 = TDate::FromYmd(2012, 4, 1);
+
+void CheckSyutoDate(const TAssetRecord& a) {
+    if (a.SyutoDate.IsZero()) throw EDataExportError("取得年月が設定されていません。", "資産名:" + a.Meisyou, 4);
+}
+
+// Era, era year, month and day of the acquisition date.
+struct TEraTexts {
+    std::string Era, Year, Month, Day;
+};
+
+TEraTexts EraTexts(const TGenkaSettings& s, TDate date) {
+    TEraDate w = ToWareki(s.Eras, date);
+    return {w.Name, std::to_string(w.Year), std::to_string(w.Month), std::to_string(w.Day)};
+}
+
+std::string DepMonths(const TAssetRecord& a) {
+    return std::to_string(static_cast<std::int64_t>(a.SyouKikanEnd) - a.SyouKikanStr + 1);
+}
+
+}  // namespace
+
+THojinZeiGenka19DataMake::THojinZeiGenka19DataMake(TGenkaSettings settings) : settings_(std::move(settings)) {
+    for (int kind = 1; kind <= kKindCount; ++kind) sections_.emplace_back(SectionNames(kind).size());
+}
+
+std::string THojinZeiGenka19DataMake::FormId(int kind) {
+    static const char* const kIds[] = {"HJK160119", "HJK160219", "HJK160419",
+                                       "HJK160619", "HJK160719", "HJK160819"};
+    if (kind < 1 || kind > kKindCount) return {};
+    return kIds[kind - 1];
+}
+
+std::string THojinZeiGenka19DataMake::LineElementName(int kind, int which) {
+    static const char* const kLines[] = {"TEIGAKU_MEISAI_19", "TEIRITU_MEISAI_19", "LEASE_MEISAI",
+                                         "KINTOUSHOUKYAKU_MEISAI", "SHOUGAKU_MEISAI", "IKKATU_MEISAI"};
+    if (kind < 1 || kind > kKindCount) return {};
+    if (which == 0) return kLines[kind - 1];
+    if (which == 1 && kind == kGenkaLease) return "LEASE_OTHER";
+    if (which == 1 && kind == kGenkaIkkatu) return "IKKATU_TOUKI";
+    return {};
+}
+
+const std::vector<std::string>& THojinZeiGenka19DataMake::SectionNames(int kind) {
+    switch (kind) {
+        case kGenkaTeigaku: return kTeigakuNames;
+        case kGenkaTeiritu: return kTeirituNames;
+        case kGenkaLease: return kLeaseNames;
+        case kGenkaKintou: return kKintouNames;
+        case kGenkaShougaku: return kShougakuNames;
+        case kGenkaIkkatu: return kIkkatuNames;
+        default: throw std::out_of_range("no such depreciation kind");
+    }
+}
+
+int THojinZeiGenka19DataMake::Gshouhou(int kind) {
+    static const int kMethods[] = {1, 2, 6, 3, 5, 4};
+    if (kind < 1 || kind > kKindCount) throw std::out_of_range("no such depreciation kind");
+    return kMethods[kind - 1];
+}
+
+const std::array<std::string, THojinZeiGenka19DataMake::kToukiCount>& THojinZeiGenka19DataMake::ToukiNames() {
+    return kToukiNames;
+}
+
+const TRowStore& THojinZeiGenka19DataMake::SectionRows(int kind) const {
+    if (kind < 1 || kind > kKindCount) throw std::out_of_range("no such depreciation kind");
+    return sections_[static_cast<std::size_t>(kind - 1)];
+}
+
+void THojinZeiGenka19DataMake::RunStep(int kind, const TAssetSource& source,
+                                       void (THojinZeiGenka19DataMake::*fill)(const TAssetRecord&)) {
+    TRowStore& rows = sections_[static_cast<std::size_t>(kind - 1)];
+    TAssetRecord asset;
+    while (source(asset)) {
+        row_.assign(rows.Width(), std::string());
+        (this->*fill)(asset);
+        rows.Append(row_);
+        asset = TAssetRecord();
+    }
+    if (!rows.Empty()) status_ = 1;
+}
+
+void THojinZeiGenka19DataMake::MakeTeigaku(const TAssetSource& source) {
+    RunStep(kGenkaTeigaku, source, &THojinZeiGenka19DataMake::FillTeigaku);
+}
+void THojinZeiGenka19DataMake::MakeTeiritu(const TAssetSource& source) {
+    RunStep(kGenkaTeiritu, source, &THojinZeiGenka19DataMake::FillTeiritu);
+}
+void THojinZeiGenka19DataMake::MakeLease(const TAssetSource& source) {
+    RunStep(kGenkaLease, source, &THojinZeiGenka19DataMake::FillLease);
+}
+void THojinZeiGenka19DataMake::MakeKintou(const TAssetSource& source) {
+    RunStep(kGenkaKintou, source, &THojinZeiGenka19DataMake::FillKintou);
+}
+void THojinZeiGenka19DataMake::MakeShougaku(const TAssetSource& source) {
+    RunStep(kGenkaShougaku, source, &THojinZeiGenka19DataMake::FillShougaku);
+}
+
+void THojinZeiGenka19DataMake::MakeIkkatu(const TAssetSource& source) {
+    ikkatuTotal_ = TCurrency();
+    RunStep(kGenkaIkkatu, source, &THojinZeiGenka19DataMake::FillIkkatu);
+    toukiValues_ = {};
+    if (SectionRows(kGenkaIkkatu).Empty()) return;
+    // One third of the total, whatever the number of months of the period.
+    TCurrency share = RoundYen(settings_.FractionRule, DivideHalfEven(ikkatuTotal_, 3));
+    toukiValues_[0] = FormatAmountHash(ikkatuTotal_);
+    toukiValues_[1] = "12";
+    toukiValues_[2] = FormatAmountHash(share);
+    toukiValues_[3] = FormatAmountHash(share);
+}
+
+void THojinZeiGenka19DataMake::FillTeigaku(const TAssetRecord& a) {
+    std::vector<std::string>& v = row_;
+    v[0] = "2";
+    v[1] = PadCutUtf8(a.KName, 16);
+    v[3] = PadCutUtf8(a.Meisyou, 16);
+    CheckSyutoDate(a);
+    TEraTexts e = EraTexts(settings_, a.SyutoDate);
+    v[4] = e.Era, v[5] = e.Year, v[6] = e.Month, v[7] = e.Day;
+    v[8] = e.Era, v[9] = e.Year, v[10] = e.Month;
+    v[11] = DepMonths(a);
+    v[12] = std::to_string(settings_.PeriodMonths);
+    v[13] = std::to_string(a.TaiyouYY);
+    v[14] = FormatAmountHash(a.Syutokin);
+    v[16] = FormatAmountHash(a.Syutokin);
+    v[17] = FormatAmountHash(a.MatumiSyoukin);
+    v[20] = FormatAmountHash(a.MatumiSyoukin);
+    v[21] = FormatAmountHash(a.SyoukinKei);
+    v[23] = FormatAmountHash(a.MatumiSyoukin + a.SyoukinKei);
+
+    std::size_t chosen;
+    if (a.SyutoDate < kD7) {
+        TCurrency residual10 = RoundYen(0, MulRate(a.Syutokin, 0.1));
+        TCurrency residual5 = RoundYen(0, MulRate(a.Syutokin, 0.05));
+        v[24] = FormatAmountHash(residual10);
+        v[25] = FormatAmountHash(residual5);
+        // The book value before this period's depreciation has come down to 5 % of the cost.
+        bool reached5 = settings_.PeriodStart >= kD7 && settings_.PeriodEnd >= kD7 &&
+                        residual5 >= a.SyoukinKei + a.MatumiSyoukin;
+        if (reached5) {
+            v[33] = FormatAmountZero(a.SyoukinKei);
+            chosen = 33;
+        } else {
+            v[26] = FormatAmountHash(a.Syutokin - residual10);
+            v[27] = FormatRate3(a.Syouritu);
+            v[28] = FormatAmountHash(a.FutuSyoukin);
+            v[30] = FormatAmountHash(a.WariSyoukin);
+            v[31] = "(21)+(22)";
+            v[32] = FormatAmountZero(a.SyoukinKei);
+            chosen = 32;
+        }
+    } else {
+        v[34] = FormatAmountHash(a.Kisokin);
+        v[35] = FormatRate3(a.Syouritu);
+        v[36] = FormatAmountHash(a.FutuSyoukin);
+        v[38] = FormatAmountHash(a.WariSyoukin);
+        v[39] = FormatAmountZero(a.SyoukinKei);
+        chosen = 39;
+    }
+    v[40] = v[chosen];
+    v[47] = v[chosen];
+    v[48] = v[chosen];
+}
+
+void THojinZeiGenka19DataMake::FillTeiritu(const TAssetRecord& a) {
+    std::vector<std::string>& v = row_;
+    bool use200;
+    if (settings_.PeriodEnd < kD7 || a.SyutoDate < kD12)
+        use200 = settings_.PeriodEnd >= kD7 && a.SyutoDate >= kD7 && a.Teiritu200 == 1;
+    else
+        use200 = !(a.Teiritu250 == 1 && a.Teiritu200 != 1);
+
+    v[0] = "2";
+    v[1] = PadCutUtf8(a.KName, 16);
+    v[3] = PadCutUtf8(a.Meisyou, 16);
+    CheckSyutoDate(a);
+    TEraTexts e = EraTexts(settings_, a.SyutoDate);
+    v[4] = e.Era, v[5] = e.Year, v[6] = e.Month, v[7] = e.Day;
+    v[8] = std::to_string(a.Teiritu250);
+    v[9] = e.Era, v[10] = e.Year, v[11] = e.Month;
+    v[12] = DepMonths(a);
+    v[13] = std::to_string(settings_.PeriodMonths);
+    v[14] = std::to_string(a.TaiyouYY);
+    v[15] = FormatAmountHash(a.Syutokin);
+    v[17] = FormatAmountHash(a.Syutokin);
+    v[19] = FormatAmountHash(a.MatumiSyoukin);
+    v[22] = FormatAmountHash(a.MatumiSyoukin);
+    v[23] = FormatAmountHash(a.SyoukinKei);
+    v[25] = FormatAmountHash(a.MatumiSyoukin + a.SyoukinKei);
+    v[27] = FormatAmountHash(a.Kisokin);
+
+    std::size_t chosen;
+    if (a.SyutoDate < kD7) {
+        TCurrency residual5 = RoundYen(0, MulRate(a.Syutokin, 0.05));
+        v[28] = FormatAmountHash(residual5);
+        bool reached5 = settings_.PeriodStart >= kD7 && settings_.PeriodEnd >= kD7 &&
+                        residual5 >= a.SyoukinKei + a.MatumiSyoukin;
+        if (reached5) {
+            v[35] = FormatAmountZero(a.SyoukinKei);
+            chosen = 35;
+        } else {
+            v[29] = FormatRate3(a.Syouritu);
+            v[30] = FormatAmountHash(a.FutuSyoukin);
+            v[32] = FormatAmountHash(a.WariSyoukin);
+            v[33] = "(21)+(22)";
+            v[34] = FormatAmountZero(a.SyoukinKei);
+            chosen = 34;
+        }
+    } else {
+        const TGenkaRateRow& rates = RateRow(use200 ? kRateTable200 : kRateTable250, a.TaiyouYY);
+        TCurrency guaranteeAmount = MulRate(a.Syutokin, rates.GuaranteeRate);
+        TCurrency beforeAdjustment = MulRate(a.Kisokin, a.Syouritu);
+        if (a.Teiritu200 == 1) {
+            guaranteeAmount = RoundYen(0, MulRate(a.SyutokuKagakuChosei, rates.GuaranteeRate));
+            v[18] = FormatAmountHash(a.Syutokin - a.SyutokuKagakuChosei);
+        }
+        v[37] = FormatRate3(a.Syouritu);
+        v[39] = FormatAmountHash(RoundYen(0, beforeAdjustment));
+        v[40] = FormatRate5(rates.GuaranteeRate);
+        v[41] = FormatAmountHash(RoundYen(0, guaranteeAmount));
+        if (guaranteeAmount > beforeAdjustment) {
+            v[42] = FormatAmountHash(a.IsInpKaiteiSyutokuKagaku == 1 ? a.KaiteiSyutokuKagakuInput
+                                                                     : a.KaiteiSyutokuKagaku);
+            v[43] = FormatRate3(rates.RevisedRate);
+            v[44] = FormatAmountHash(a.FutuSyoukin);
+        }
+        v[46] = FormatAmountHash(a.WariSyoukin);
+        v[47] = FormatAmountZero(a.SyoukinKei);
+        chosen = 47;
+    }
+    v[48] = v[chosen];
+    v[55] = v[chosen];
+    v[56] = v[chosen];
+}
+
+void THojinZeiGenka19DataMake::FillLease(const TAssetRecord& a) {
+    std::vector<std::string>& v = row_;
+    v[0] = "1";
+    v[1] = PadCutUtf8(a.KName, 16);
+    v[3] = PadCutUtf8(a.Meisyou, 16);
+    CheckSyutoDate(a);
+    TEraTexts e = EraTexts(settings_, a.SyutoDate);
+    v[4] = e.Era, v[5] = e.Year, v[6] = e.Month, v[7] = e.Day;
+    v[8] = e.Era, v[9] = e.Year, v[10] = e.Month;
+    v[29] = FormatAmountHash(a.Syutokin);
+    v[30] = FormatAmountHash(a.ZankaHosyougaku);
+    v[31] = FormatAmountHash(a.Syutokin - a.ZankaHosyougaku);
+    v[37] = std::to_string(a.TaiyouYY);
+    v[38] = DepMonths(a);
+    v[39] = FormatAmountHash(a.FutuSyoukin);
+}
+
+void THojinZeiGenka19DataMake::FillKintou(const TAssetRecord& a) {
+    std::vector<std::string>& v = row_;
+    v[0] = "1";
+    v[1] = PadCutUtf8(a.KName, 16);
+    v[3] = PadCutUtf8(a.Meisyou, 16);
+    CheckSyutoDate(a);
+    TEraTexts e = EraTexts(settings_, a.SyutoDate);
+    v[4] = e.Era, v[5] = e.Year, v[6] = e.Month;
+    v[7] = FormatAmountHash(a.Kisokin);
+    v[8] = std::to_string(static_cast<std::int64_t>(a.TaiyouYY) * 12);
+    v[9] = DepMonths(a);
+    v[10] = FormatAmountHash(a.SyoukinKei);
+    v[11] = FormatAmountHash(a.SyoukinKei);
+}
+
+void THojinZeiGenka19DataMake::FillShougaku(const TAssetRecord& a) {
+    std::vector<std::string>& v = row_;
+    // The two name elements are 16 bytes wide each; a longer name keeps its first 32 bytes.
+    std::vector<std::string> pieces = SplitByWidthUtf8(a.KName, 16);
+    v[0] = pieces[0];
+    if (pieces.size() > 1) v[1] = pieces[1];
+    pieces = SplitByWidthUtf8(a.Meisyou, 16);
+    v[6] = pieces[0];
+    if (pieces.size() > 1) v[7] = pieces[1];
+    CheckSyutoDate(a);
+    TEraTexts e = EraTexts(settings_, a.SyutoDate);
+    v[9] = e.Era, v[10] = e.Year, v[11] = e.Month;
+    v[12] = FormatAmountHash(a.Syutokin);
+    v[14] = FormatAmountHash(a.Syutokin);
+}
+
+void THojinZeiGenka19DataMake::FillIkkatu(const TAssetRecord& a) {
+    std::vector<std::string>& v = row_;
+    v[6] = FormatAmountHash(a.Kisokin);
+    v[7] = DepMonths(a);
+    v[8] = FormatAmountHash(a.SyoukinKei);
+    v[9] = FormatAmountHash(a.SyoukinKei);
+    ikkatuTotal_ += a.Kisokin;
+}
+
+void THojinZeiGenka19DataMake::WriteDataNode(TXmlSaveDoc& doc) const {
+    TXmlNode* data = doc.AddNode(nullptr, "DATA");
+    for (int kind = 1; kind <= kKindCount; ++kind) {
+        const TRowStore& rows = SectionRows(kind);
+        if (rows.Empty()) continue;
+        const std::vector<std::string>& names = SectionNames(kind);
+        const std::string lineName = LineElementName(kind, 0);
+        TXmlNode* form = doc.AddNode(data, FormId(kind));
+        std::string text;
+        for (std::size_t i = 0; i < rows.Size(); ++i) {
+            TXmlNode* line = doc.AddNode(form, lineName, "line", std::to_string(i + 1));
+            rows.ForEachValue(i, [&](std::size_t j, std::string_view value) {
+                text.assign(value);
+                doc.AddTextNode(line, names[j], text);
+            });
+        }
+        if (kind == kGenkaLease) {
+            TXmlNode* trailer = doc.AddNode(form, LineElementName(kind, 1));
+            doc.AddTextNode(trailer, "LEASE_BIKOU_UP", "");
+            doc.AddTextNode(trailer, "LEASE_BIKOU_DW", "");
+        } else if (kind == kGenkaIkkatu) {
+            TXmlNode* trailer = doc.AddNode(form, LineElementName(kind, 1));
+            for (int k = 0; k < kToukiCount; ++k) doc.AddTextNode(trailer, kToukiNames[k], toukiValues_[k]);
+        }
+    }
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The depreciation schedule builder: one packed row of element texts per asset in six sections (one
+// per depreciation kind), then the DATA element of the link file written from those rows.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "export/depreciation/AssetRecord.h"
+#include "export/depreciation/RowStore.h"
+
+class TXmlSaveDoc;
+class TFbTransaction;
+
+// Builder kinds, in the order of the sections of the link file.
+enum TGenkaKind : int {
+    kGenkaTeigaku = 1,   // straight-line, GSHOUHOU 1
+    kGenkaTeiritu = 2,   // declining-balance, GSHOUHOU 2
+    kGenkaLease = 3,     // lease-period straight-line, GSHOUHOU 6
+    kGenkaKintou = 4,    // equal amortisation, GSHOUHOU 3
+    kGenkaShougaku = 5,  // small-amount assets acquired in the period, GSHOUHOU 5
+    kGenkaIkkatu = 6,    // lump-sum, GSHOUHOU 4
+};
+
+// Hands the next asset to a building step; false when there is none left.
+using TAssetSource = std::function<bool(TAssetRecord&)>;
+
+class THojinZeiGenka19DataMake {
+public:
+    static constexpr int kKindCount = 6;
+    static constexpr int kToukiCount = 9;
+
+    explicit THojinZeiGenka19DataMake(TGenkaSettings settings);
+
+    // 3 before any row, 1 once a step produced a row.
+    std::int32_t Status() const { return status_; }
+
+    static std::string FormId(int kind);
+    // which 0: the line element; which 1: the trailer (empty for kinds without one).
+    static std::string LineElementName(int kind, int which);
+    static const std::vector<std::string>& SectionNames(int kind);
+    static int Gshouhou(int kind);
+    static const std::array<std::string, kToukiCount>& ToukiNames();
+
+    const TRowStore& SectionRows(int kind) const;
+    const std::array<std::string, kToukiCount>& ToukiValues() const { return toukiValues_; }
+
+    // The building steps. Each appends one row per asset in source order and raises EDataExportError
+    // code 4 for an asset without acquisition date (all but the lump-sum step).
+    void MakeTeigaku(const TAssetSource& source);
+    void MakeTeiritu(const TAssetSource& source);
+    void MakeLease(const TAssetSource& source);
+    void MakeKintou(const TAssetSource& source);
+    void MakeShougaku(const TAssetSource& source);
+    void MakeIkkatu(const TAssetSource& source);
+
+    // Reads every kind from the company database in the order of the run (straight-line,
+    // declining-balance, equal amortisation, small-amount, lump-sum, lease). Database errors and the
+    // missing-date error propagate; the transaction must be active.
+    void MakeAll(TFbTransaction& tr);
+
+    // Appends DATA to the document element and the sections that have rows below it.
+    void WriteDataNode(TXmlSaveDoc& doc) const;
+
+private:
+    void RunStep(int kind, const TAssetSource& source, void (THojinZeiGenka19DataMake::*fill)(const TAssetRecord&));
+    void FillTeigaku(const TAssetRecord& a);
+    void FillTeiritu(const TAssetRecord& a);
+    void FillLease(const TAssetRecord& a);
+    void FillKintou(const TAssetRecord& a);
+    void FillShougaku(const TAssetRecord& a);
+    void FillIkkatu(const TAssetRecord& a);
+
+    TGenkaSettings settings_;
+    std::int32_t status_ = 3;
+    std::vector<TRowStore> sections_;  // index kind - 1
+    std::vector<std::string> row_;     // the row being built, reused
+    TCurrency ikkatuTotal_;
+    std::array<std::string, kToukiCount> toukiValues_;
+};
