@@ -54,6 +54,8 @@ struct TAppInfoRec {
     std::string MenuDataConUnX02;
     std::string ApplicationWebMiretokaServer;
     std::string ApplicationYojitsuServer;
+
+    bool operator==(const TAppInfoRec&) const = default;
 };
 
 // Writes the built-in defaults into every field.
