@@ -33,6 +33,7 @@ bool HaveXmllint() { return RunCommand("command -v xmllint") == 0; }
 std::string XPathString(const std::string& file, const std::string& xpath) {
     std::string out;
     EXPECT_EQ(RunCommand("xmllint --xpath 'string(" + xpath + ")' '" + file + "'", &out), 0) << out;
+    if (!out.empty() && out.back() == '\n') out.pop_back();  // added by xmllint
     return out;
 }
 
