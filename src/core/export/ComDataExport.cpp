@@ -50,7 +50,9 @@ std::string TwoDigits(int n) {
     return buf;
 }
 
-bool IsDelimiter(char c) { return c == '\\' || c == '/'; }
+bool IsDelimiter(char c) {
+    return c == '\\' || c == '/';
+}
 
 std::string WithoutTrailingDelimiter(std::string path) {
     while (path.size() > 1 && IsDelimiter(path.back())) path.pop_back();
@@ -148,8 +150,8 @@ void TComDataExport::SetProductIdentity(const std::string& productCode, const st
 
 std::string TComDataExport::SettingsSection(const std::string& productCode) {
     static const std::pair<const char*, const char*> kSections[] = {
-        {"HJ", "HOJINZEI"},       {"HJ_G", "HOJINZEI_G"},     {"SY", "SYOUHIZEI"},
-        {"UG", "UTIWAKESYO"},     {"UG_G", "GAIKYOUSYO"},     {"ST", "SYOTOKUZEI"},
+        {"HJ", "HOJINZEI"},       {"HJ_G", "HOJINZEI_G"},  {"SY", "SYOUHIZEI"},
+        {"UG", "UTIWAKESYO"},     {"UG_G", "GAIKYOUSYO"},  {"ST", "SYOTOKUZEI"},
         {"ST_G", "SYOTOKUZEI_G"}, {"RC", "RENKETUNOUZEI"}, {"RC_G", "RENKETUNOUZEI_G"},
     };
     for (const auto& [code, section] : kSections)
@@ -157,7 +159,9 @@ std::string TComDataExport::SettingsSection(const std::string& productCode) {
     return {};
 }
 
-std::string TComDataExport::SettingsFile() const { return FIniDir + platform::kSeparator + kSettingsFileName; }
+std::string TComDataExport::SettingsFile() const {
+    return FIniDir + platform::kSeparator + kSettingsFileName;
+}
 
 void TComDataExport::LoadSettings() {
     const std::string section = SettingsSection(FProductCode);
@@ -243,7 +247,10 @@ void TComDataExport::SetBasicNode(TXmlSaveDoc& doc) {
         doc.AddTextNode(basic, "KAZEIKUBUN", SimplifiedTax != 0 ? "2" : "1");
         doc.AddTextNode(basic, "KEIKASHOCHIKAZEISHISAN", id == "SY13" ? "2" : "1");
         doc.AddTextNode(basic, "URIAGEZEIGAKUKEISAN", PileUpMethod != 0 ? "2" : "1");
-        doc.AddTextNode(basic, "SHIIREZEIGAKUKEISAN", SimplifiedTax != 0 ? "" : PileUpMethod != 0 ? "2" : "1");
+        doc.AddTextNode(basic, "SHIIREZEIGAKUKEISAN",
+                        SimplifiedTax != 0  ? ""
+                        : PileUpMethod != 0 ? "2"
+                                            : "1");
     } else if (id == "ST14" && (FFunctionId == 1 || FFunctionId == 3)) {
         doc.AddTextNode(basic, "AOSIROKUBUN", "1");
         addPeriod();

@@ -17,7 +17,7 @@ class TXmlSaveDoc;
 std::string ReadInstalledProductValue(int versionNo, int suffixNo, const std::string& valueName);
 
 class TComDataExport {
-public:
+  public:
     // Takes the running executable's path, the folders and the installed product's values, then
     // the remembered values of Zenowan.ini. launchValue is the caller's value of the command line,
     // 0 when the tool runs alone.
@@ -85,11 +85,11 @@ public:
     std::int32_t CodeKind = 0;
     std::string OutputFile;
 
-protected:
+  protected:
     // This build carries one product; tests of the sibling layouts set another code and report id.
     void SetProductIdentity(const std::string& productCode, const std::string& reportId);
 
-private:
+  private:
     std::string FExeFileName;
     std::string FExeDir;
     std::string FExeDrive;

@@ -6,7 +6,7 @@
 #include <string>
 
 class EDataExportError : public std::runtime_error {
-public:
+  public:
     EDataExportError(const std::string& message, std::string detail, std::int32_t code)
         : std::runtime_error(message), Detail(std::move(detail)), Code(code) {}
 

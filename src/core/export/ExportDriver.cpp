@@ -12,7 +12,9 @@ void WriteLinkFile(TComDataExport& exporter) {
     doc.SaveToFile(exporter.OutputFile);
 }
 
-bool IsInformationalExportCode(int code) { return code == 16 || code == 6; }
+bool IsInformationalExportCode(int code) {
+    return code == 16 || code == 6;
+}
 
 std::string ExportErrorText(const EDataExportError& error) {
     return std::string(error.what()) + "\r" + error.Detail + "\r";

@@ -3,7 +3,7 @@
 #include "export/ComDataExport.h"
 
 class THojinZeiGenkaDataExport : public TComDataExport {
-public:
+  public:
     using TComDataExport::TComDataExport;
 
     // Writes the DATA element with the depreciation schedules.

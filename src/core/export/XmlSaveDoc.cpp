@@ -63,11 +63,14 @@ std::string Encode(const std::string& utf8, const std::string& element) {
     try {
         return cp932::Encode(utf8);
     } catch (const cp932::CodecError& e) {
-        throw EXmlSaveError("element " + element + ": text cannot be written in code page 932 (" + e.what() + ")");
+        throw EXmlSaveError("element " + element + ": text cannot be written in code page 932 (" + e.what() +
+                            ")");
     }
 }
 
-std::string ErrnoText(int err) { return std::strerror(err); }
+std::string ErrnoText(int err) {
+    return std::strerror(err);
+}
 
 [[noreturn]] void FailSave(const std::string& fileName, const std::string& why) {
     throw EXmlSaveError("cannot save " + fileName + ": " + why);
@@ -102,7 +105,8 @@ TXmlNode* TXmlSaveDoc::CreateRoot(const std::string& name, const std::string& na
 
 TXmlNode* TXmlSaveDoc::Append(TXmlNode* parent, const std::string& name, const char* operation) {
     if (!parent) throw std::logic_error(std::string(operation) + ": no parent element");
-    if (parent->owner_ != this) throw std::logic_error(std::string(operation) + ": parent of another document");
+    if (parent->owner_ != this)
+        throw std::logic_error(std::string(operation) + ": parent of another document");
     if (parent->hasText_) throw std::logic_error(std::string(operation) + ": parent holds text");
     CheckName(name, operation);
     parent->children_.emplace_back(new TXmlNode(this, name));
@@ -138,12 +142,23 @@ std::string TXmlSaveDoc::EscapeText(const std::string& text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -187,7 +202,7 @@ namespace {
 
 // Removes the temporary file unless the rename has consumed it.
 class TTempFile {
-public:
+  public:
     explicit TTempFile(std::string pattern) : path_(std::move(pattern)) {
         fd_ = mkstemp(path_.data());
         if (fd_ < 0) path_.clear();
@@ -208,7 +223,7 @@ public:
     }
     void Release() { path_.clear(); }
 
-private:
+  private:
     std::string path_;
     int fd_ = -1;
 };

@@ -11,7 +11,7 @@ class TXmlSaveDoc;
 // One element of the tree. Callers get handles (pointers) from CreateRoot and AddNode; a handle stays
 // valid until its document is destroyed. The read accessors serve checks and tests.
 class TXmlNode {
-public:
+  public:
     TXmlNode(const TXmlNode&) = delete;
     TXmlNode& operator=(const TXmlNode&) = delete;
 
@@ -25,7 +25,7 @@ public:
     // First child with this name, or nullptr.
     const TXmlNode* Child(const std::string& name) const;
 
-private:
+  private:
     friend class TXmlSaveDoc;
     TXmlNode(const TXmlSaveDoc* owner, std::string name) : owner_(owner), name_(std::move(name)) {}
 
@@ -40,12 +40,12 @@ private:
 
 // A save that could not be completed. The target file, if any, is left as it was.
 class EXmlSaveError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class TXmlSaveDoc {
-public:
+  public:
     // Version and encoding go into the declaration; standalone only when non-empty. The bytes are
     // always code page 932, so the encoding should name it ("Shift_JIS").
     TXmlSaveDoc(std::string version, std::string encoding, std::string standAlone = {});
@@ -80,7 +80,7 @@ public:
     const std::string& Encoding() const { return encoding_; }
     const std::string& StandAlone() const { return standAlone_; }
 
-private:
+  private:
     TXmlNode* Append(TXmlNode* parent, const std::string& name, const char* operation);
     static void CheckName(const std::string& name, const char* operation);
     void Serialize(const TXmlNode& node, std::string& out) const;

@@ -71,9 +71,10 @@ TEST_F(ComDataExportTest, HomeDirWithBackslashesBecomesNativeFolders) {
 }
 
 TEST_F(ComDataExportTest, RemembersValuesPerProductCodeAndLaunchValue) {
-    WriteZenowanIni(("[HOJINZEI]\r\nDATA=other\r\nKOMONSAKI=他社\r\nEXPORTFILE=/o.xml\r\n"
-                                               "[RENKETUNOUZEI_G]\r\nDATA=D0001\r\nKOMONSAKI=㈱ゼノワ商事\r\n"
-                                               "EXPORTFILE=/remembered/link.xml\r\n"));
+    WriteZenowanIni(
+        ("[HOJINZEI]\r\nDATA=other\r\nKOMONSAKI=他社\r\nEXPORTFILE=/o.xml\r\n"
+         "[RENKETUNOUZEI_G]\r\nDATA=D0001\r\nKOMONSAKI=㈱ゼノワ商事\r\n"
+         "EXPORTFILE=/remembered/link.xml\r\n"));
     const struct {
         int launch;
         int functionId;
@@ -103,7 +104,8 @@ TEST_F(ComDataExportTest, SaveSettingsWritesTheProductSection) {
     EXPECT_EQ(ini.ReadString("RENKETUNOUZEI_G", "DATA"), "D0002");
     EXPECT_EQ(ini.ReadString("RENKETUNOUZEI_G", "KOMONSAKI"), "A&B ㈱");
     EXPECT_EQ(ini.ReadString("RENKETUNOUZEI_G", "EXPORTFILE"), "/out/new.xml");
-    EXPECT_NE(ReadFileBytes(ZenowanIni()).find("KOMONSAKI=A&B \x87\x8A"), std::string::npos);  // code page 932
+    EXPECT_NE(ReadFileBytes(ZenowanIni()).find("KOMONSAKI=A&B \x87\x8A"),
+              std::string::npos);  // code page 932
 
     // With a launch value, EXPORTFILE is left as it stands.
     {
@@ -144,10 +146,11 @@ TEST_F(ComDataExportTest, SelectionKindAndSectionByProductCode) {
         const char* section;
         int selectionKind;
     } cases[] = {
-        {"HJ", "HOJINZEI", 1},           {"HJ_G", "HOJINZEI_G", 1},   {"SY", "SYOUHIZEI", 0},
-        {"UG", "UTIWAKESYO", 1},         {"UG_G", "GAIKYOUSYO", 1},   {"ST", "SYOTOKUZEI", 2},
-        {"ST_G", "SYOTOKUZEI_G", 2},     {"RC", "RENKETUNOUZEI", 1},  {"RC_G", "RENKETUNOUZEI_G", 1},
-        {"rc_g", "", 1},
+        {"HJ", "HOJINZEI", 1},          {"HJ_G", "HOJINZEI_G", 1},
+        {"SY", "SYOUHIZEI", 0},         {"UG", "UTIWAKESYO", 1},
+        {"UG_G", "GAIKYOUSYO", 1},      {"ST", "SYOTOKUZEI", 2},
+        {"ST_G", "SYOTOKUZEI_G", 2},    {"RC", "RENKETUNOUZEI", 1},
+        {"RC_G", "RENKETUNOUZEI_G", 1}, {"rc_g", "", 1},
     };
     TTestExport exp("", 0);
     for (const auto& c : cases) {
@@ -194,8 +197,8 @@ TEST_F(ComDataExportTest, InstalledProductValueFromTheRegistry) {
          "[\\SOFTWARE\\ZORMEK\\VORLINZAIMU12X]\r\nVersion=1\r\n",
          ""},
         {"no subkey with the version", "[\\SOFTWARE\\ZORMEK\\VORLINZAIMU1]\r\nProduct=x\r\n", ""},
-        {"pattern only in a deeper key",
-         "[\\SOFTWARE\\ZORMEK\\TOOLS\\VORLINZAIMU12]\r\nProduct=deep\r\n", ""},
+        {"pattern only in a deeper key", "[\\SOFTWARE\\ZORMEK\\TOOLS\\VORLINZAIMU12]\r\nProduct=deep\r\n",
+         ""},
     };
     for (const auto& c : cases) {
         if (c.registry.empty())

@@ -11,7 +11,7 @@
 namespace fs = std::filesystem;
 
 class ExportDriverTest : public ExportTestBase {
-protected:
+  protected:
     ScriptedUI ui;
     std::string output = env.Documents() + "/link.xml";
 
@@ -90,7 +90,8 @@ TEST_F(ExportDriverTest, OtherFailuresPassThroughUnreported) {
 }
 
 TEST_F(ExportDriverTest, InformationalCodes) {
-    for (int code : {-1, 0, 1, 2, 4, 5, 7, 15, 17, 256}) EXPECT_FALSE(IsInformationalExportCode(code)) << code;
+    for (int code : {-1, 0, 1, 2, 4, 5, 7, 15, 17, 256})
+        EXPECT_FALSE(IsInformationalExportCode(code)) << code;
     EXPECT_TRUE(IsInformationalExportCode(16));
     EXPECT_TRUE(IsInformationalExportCode(6));
 }

@@ -14,9 +14,9 @@
 #include "util/Cp932.h"
 
 class TTestExport : public TComDataExport {
-public:
-    using TComDataExport::TComDataExport;
+  public:
     using TComDataExport::SetProductIdentity;
+    using TComDataExport::TComDataExport;
     void SetDataNode(TXmlSaveDoc& doc) override {
         if (onData) onData(doc);
     }
@@ -24,7 +24,7 @@ public:
 };
 
 class ExportTestBase : public ::testing::Test {
-protected:
+  protected:
     ScopedPlatformRoot env;
     TAppInfoRec savedAppInfo = AppInfo();
 
@@ -34,7 +34,9 @@ protected:
     std::string IniDir() const { return env.CommonAppData() + "/zormek/vorlinzaimu/ini"; }
     std::string ZenowanIni() const { return IniDir() + "/Zenowan.ini"; }
     // Both files are code page 932 on disk; text is UTF-8.
-    void WriteRegistry(const std::string& text) const { WriteFileBytes(env.RegistryFile(), cp932::Encode(text)); }
+    void WriteRegistry(const std::string& text) const {
+        WriteFileBytes(env.RegistryFile(), cp932::Encode(text));
+    }
     void WriteZenowanIni(const std::string& text) const {
         std::filesystem::create_directories(IniDir());
         WriteFileBytes(ZenowanIni(), cp932::Encode(text));
@@ -48,6 +50,7 @@ inline std::string Describe(const TXmlNode& node) {
     if (!node.AttrName().empty()) out += "@" + node.AttrName() + "=" + node.AttrValue();
     if (node.HasText()) return out + "=" + node.Text();
     out += "(";
-    for (std::size_t i = 0; i < node.Children().size(); ++i) out += (i ? "," : "") + Describe(*node.Children()[i]);
+    for (std::size_t i = 0; i < node.Children().size(); ++i)
+        out += (i ? "," : "") + Describe(*node.Children()[i]);
     return out + ")";
 }

@@ -10,9 +10,10 @@
 #include <string>
 
 class ReadOnlyFolder {
-public:
+  public:
     explicit ReadOnlyFolder(std::string path) : path_(std::move(path)) {
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        std::filesystem::permissions(path_,
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
         if (geteuid() == 0) immutable_ = SetImmutable(true);
     }
     ~ReadOnlyFolder() {
@@ -33,7 +34,7 @@ public:
         return false;
     }
 
-private:
+  private:
     bool SetImmutable(bool on) {
         const int fd = open(path_.c_str(), O_RDONLY | O_DIRECTORY);
         if (fd < 0) return false;

@@ -19,7 +19,7 @@ struct BasicCase {
 }  // namespace
 
 class ReportNodesTest : public ExportTestBase {
-protected:
+  protected:
     std::unique_ptr<TTestExport> MakeExport(const std::string& reportId, int functionId) {
         auto exp = std::make_unique<TTestExport>("", functionId == 1 ? 0 : functionId);
         exp->SetProductIdentity(exp->ProductCode(), reportId);
@@ -62,10 +62,16 @@ TEST_F(ReportNodesTest, BasicNodeByReportId) {
         {"HJ19", 1, nullptr, corporate},
         {"RC25", 1, set([](TComDataExport& e) { e.CompanyName.clear(); }),
          "BASIC(KOMONSAKINAME=," + kPeriod + "," + kPattern + ")"},
-        {"RC25", 1, set([](TComDataExport& e) { e.PeriodStart = TDate(); e.PeriodEnd = TDate(); }),
+        {"RC25", 1, set([](TComDataExport& e) {
+             e.PeriodStart = TDate();
+             e.PeriodEnd = TDate();
+         }),
          "BASIC(KOMONSAKINAME=㈱ゼノワ,JIGYOUNENDOFROM=18991230,JIGYOUNENDOTO=18991230," + kPattern + ")"},
-        {"SY13", 1,
-         set([](TComDataExport& e) { e.SimplifiedTax = 1; e.PileUpMethod = 1; e.CorpPersonKind = 2; }),
+        {"SY13", 1, set([](TComDataExport& e) {
+             e.SimplifiedTax = 1;
+             e.PileUpMethod = 1;
+             e.CorpPersonKind = 2;
+         }),
          "BASIC(KOMONSAKINAME=㈱ゼノワ," + kPeriod +
              ",HOUJINKOJINKUBUN=2,KAZEIKUBUN=2,KEIKASHOCHIKAZEISHISAN=2,URIAGEZEIGAKUKEISAN=2,"
              "SHIIREZEIGAKUKEISAN=)"},
@@ -73,7 +79,10 @@ TEST_F(ReportNodesTest, BasicNodeByReportId) {
          "BASIC(KOMONSAKINAME=㈱ゼノワ," + kPeriod +
              ",HOUJINKOJINKUBUN=1,KAZEIKUBUN=1,KEIKASHOCHIKAZEISHISAN=1,URIAGEZEIGAKUKEISAN=1,"
              "SHIIREZEIGAKUKEISAN=1)"},
-        {"SY31", 1, set([](TComDataExport& e) { e.PileUpMethod = 7; e.CorpPersonKind = 3; }),
+        {"SY31", 1, set([](TComDataExport& e) {
+             e.PileUpMethod = 7;
+             e.CorpPersonKind = 3;
+         }),
          "BASIC(KOMONSAKINAME=㈱ゼノワ," + kPeriod +
              ",HOUJINKOJINKUBUN=1,KAZEIKUBUN=1,KEIKASHOCHIKAZEISHISAN=1,URIAGEZEIGAKUKEISAN=2,"
              "SHIIREZEIGAKUKEISAN=2)"},
@@ -95,7 +104,8 @@ TEST_F(ReportNodesTest, BasicNodeByReportId) {
         exp->SetSystemNode(doc);
         exp->SetBasicNode(doc);
         ASSERT_EQ(doc.Root()->Children().size(), 2u) << c.reportId;
-        EXPECT_EQ(Describe(*doc.Root()->Children()[1]), c.expected) << c.reportId << " function " << c.functionId;
+        EXPECT_EQ(Describe(*doc.Root()->Children()[1]), c.expected)
+            << c.reportId << " function " << c.functionId;
     }
 }
 

@@ -27,7 +27,9 @@ int RunCommand(const std::string& command, std::string* output = nullptr) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool HaveXmllint() { return RunCommand("command -v xmllint") == 0; }
+bool HaveXmllint() {
+    return RunCommand("command -v xmllint") == 0;
+}
 
 // The string value of an XPath expression as xmllint reads the file (UTF-8).
 std::string XPathString(const std::string& file, const std::string& xpath) {
@@ -39,7 +41,8 @@ std::string XPathString(const std::string& file, const std::string& xpath) {
 
 std::vector<std::string> FolderEntries(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -76,16 +79,18 @@ TEST(XmlSaveDocTest, EscapeTextReplacesMarkupCharactersAmpersandFirst) {
 TEST(XmlSaveDocTest, WritesDeclarationAndTreeWithoutIndentation) {
     SampleDoc sample;
     const std::string xml = cp932::Decode(sample.doc.ToBytes());
-    EXPECT_EQ(xml, std::string(kDeclaration) + "\r\n" +
-                       "<REPORT><BASIC><KOMONSAKINAME>A&amp;B &lt;x&gt; &quot;q&quot; &apos;a&apos;</KOMONSAKINAME>"
-                       "</BASIC><DATA><LINE line=\"1 &amp; &lt;2&gt;\"><NAME>ｱｲｳ 機械装置</NAME><EMPTY></EMPTY>"
-                       "</LINE></DATA></REPORT>\r\n");
+    EXPECT_EQ(
+        xml, std::string(kDeclaration) + "\r\n" +
+                 "<REPORT><BASIC><KOMONSAKINAME>A&amp;B &lt;x&gt; &quot;q&quot; &apos;a&apos;</KOMONSAKINAME>"
+                 "</BASIC><DATA><LINE line=\"1 &amp; &lt;2&gt;\"><NAME>ｱｲｳ 機械装置</NAME><EMPTY></EMPTY>"
+                 "</LINE></DATA></REPORT>\r\n");
 }
 
 TEST(XmlSaveDocTest, StandaloneOnlyWhenGiven) {
     TXmlSaveDoc with("1.0", "Shift_JIS", "yes");
     with.CreateRoot("R", "");
-    EXPECT_EQ(with.ToBytes().rfind("<?xml version=\"1.0\" encoding=\"Shift_JIS\" standalone=\"yes\"?>", 0), 0u);
+    EXPECT_EQ(with.ToBytes().rfind("<?xml version=\"1.0\" encoding=\"Shift_JIS\" standalone=\"yes\"?>", 0),
+              0u);
     TXmlSaveDoc without("1.0", "Shift_JIS", "");
     without.CreateRoot("R", "");
     EXPECT_EQ(without.ToBytes().find("standalone"), std::string::npos);
@@ -113,7 +118,7 @@ TEST(XmlSaveDocTest, TreeBuildingRules) {
     EXPECT_EQ(doc.Root()->Children()[0]->Name(), "SYSTEM");
     EXPECT_EQ(doc.Root()->Children()[1]->Name(), "BASIC");
     EXPECT_EQ(doc.Root()->Children()[1]->AttrName(), "");  // empty attribute name: no attribute
-    EXPECT_EQ(doc.Root()->Children()[2].get(), data);       // handles stay valid while the tree grows
+    EXPECT_EQ(doc.Root()->Children()[2].get(), data);      // handles stay valid while the tree grows
     EXPECT_EQ(cp932::Decode(doc.ToBytes()),
               std::string(kDeclaration) +
                   "\r\n<REPORT><SYSTEM><A>1</A><B attr=\"v\">2</B></SYSTEM><BASIC></BASIC>"
@@ -162,7 +167,8 @@ TEST(XmlSaveDocTest, NecCharactersAreWellFormedCodePage932) {
     const std::string decl = kDeclaration;
     ASSERT_EQ(bytes.rfind(decl, 0), 0u);
     const std::string relabelled = dir / "cp932.xml";
-    WriteFileBytes(relabelled, "<?xml version=\"1.0\" encoding=\"windows-31j\"?>" + bytes.substr(decl.size()));
+    WriteFileBytes(relabelled,
+                   "<?xml version=\"1.0\" encoding=\"windows-31j\"?>" + bytes.substr(decl.size()));
     std::string out;
     EXPECT_EQ(RunCommand("xmllint --noout '" + relabelled + "'", &out), 0) << out;
     EXPECT_EQ(XPathString(relabelled, "/REPORT/BASIC/KOMONSAKINAME"), "㈱ゼノワ①");
@@ -182,7 +188,7 @@ TEST(XmlSaveDocTest, LineBreaksInTextsSurviveReading) {
 }
 
 class XmlSaveFailureTest : public ::testing::Test {
-protected:
+  protected:
     ScopedTempDir dir;
     std::string folder = dir / "out";
     std::string target = folder + "/link.xml";
