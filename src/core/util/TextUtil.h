@@ -1,0 +1,26 @@
+#pragma once
+// Small text helpers shared by the whole program. Texts are UTF-8.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Field n (counted from 1) of a text whose fields are separated by `separator`, or an empty text when
+// there is no such field. A line break (CR, LF or CR LF) also separates fields, and a separator or
+// line break at the very end does not start another field. Never throws.
+std::string GetDelimitedField(std::string_view text, std::string_view separator, int n);
+
+// The number with thousands separators ("#,##0"): 1234567 gives "1,234,567".
+std::string FormatThousands(std::int64_t value);
+
+// The text without any TAB, CR or LF.
+std::string StripLineBreaks(std::string_view text);
+
+// A first byte of a double-byte code page 932 character (0x81..0x9F, 0xE0..0xFC).
+constexpr bool IsSjisLeadByte(unsigned char b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+// Letters a..z to A..Z; every other byte unchanged.
+std::string AsciiUpper(std::string_view text);
+// Removes bytes 0x00..0x20 at both ends.
+std::string TrimBlanks(std::string_view text);
