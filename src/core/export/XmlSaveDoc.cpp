@@ -116,9 +116,9 @@ TXmlNode* TXmlSaveDoc::Append(TXmlNode* parent, const std::string& name, const c
 TXmlNode* TXmlSaveDoc::AddNode(TXmlNode* parent, const std::string& name, const std::string& attrName,
                                const std::string& attrValue) {
     if (!parent && !root_) throw std::logic_error("AddNode: no document element yet");
+    if (!attrName.empty()) CheckName(attrName, "AddNode");
     TXmlNode* node = Append(parent ? parent : root_.get(), name, "AddNode");
     if (!attrName.empty()) {
-        CheckName(attrName, "AddNode");
         node->attrName_ = attrName;
         node->attrValue_ = attrValue;
     }
@@ -251,7 +251,7 @@ void TXmlSaveDoc::SaveToFile(const std::string& fileName) const {
     if (fs::exists(status) && access(fileName.c_str(), W_OK) != 0) FailSave(fileName, ErrnoText(errno));
 
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    TTempFile temp((folder / ("." + target.filename().string() + ".XXXXXX")).string());
+    TTempFile temp((folder / ".xmlsave-XXXXXX").string());
     if (temp.fd() < 0) FailSave(fileName, ErrnoText(errno));
     if (fchmod(temp.fd(), NewFileMode(fileName)) != 0) FailSave(fileName, ErrnoText(errno));
 
