@@ -1,0 +1,124 @@
+#include "db/fb/FbApi.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+#include "db/fb/FbError.h"
+#include "util/Cp932.h"
+
+namespace fbapi {
+namespace {
+
+// The embedded engine keeps its lock files in /tmp/firebird. A user that may not write there
+// (the folder made by another account) would fail every local open, so such a user gets a
+// folder of its own unless FIREBIRD_LOCK already says where.
+void PrepareLockFolder() {
+    if (std::getenv("FIREBIRD_LOCK")) return;
+    const char* standard = "/tmp/firebird";
+    std::error_code ec;
+    if (!std::filesystem::exists(standard, ec) || access(standard, W_OK | X_OK) == 0) return;
+    std::filesystem::path own = std::filesystem::temp_directory_path(ec);
+    if (ec) own = "/tmp";
+    own /= "firebird-" + std::to_string(getuid());
+    std::filesystem::create_directories(own, ec);
+    setenv("FIREBIRD_LOCK", own.c_str(), 0);
+}
+
+bool IsUtf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        auto c = static_cast<unsigned char>(s[i]);
+        std::size_t n = c < 0x80                  ? 0
+                        : (c >= 0xC2 && c < 0xE0) ? 1
+                        : (c >= 0xE0 && c < 0xF0) ? 2
+                        : (c >= 0xF0 && c < 0xF5) ? 3
+                                                  : 99;
+        if (n == 99 || i + n >= s.size()) return false;
+        for (std::size_t k = 1; k <= n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+Firebird::IMaster* Master() {
+    static Firebird::IMaster* master = [] {
+        PrepareLockFolder();
+        return Firebird::fb_get_master_interface();
+    }();
+    return master;
+}
+
+Firebird::IUtil* Util() {
+    return Master()->getUtilInterface();
+}
+
+void Raise(Firebird::IStatus* status, const std::string& sql) {
+    std::vector<char> buffer(4096);
+    Util()->formatStatus(buffer.data(), static_cast<unsigned>(buffer.size()) - 1, status);
+    std::string text(buffer.data());
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    const ISC_STATUS* errors = status->getErrors();
+    long code = (errors && errors[0] == isc_arg_gds) ? static_cast<long>(errors[1]) : 0;
+    int sqlCode = errors ? static_cast<int>(isc_sqlcode(errors)) : 0;
+    throw EFbError(MessageToUtf8(text), sqlCode, code, sql);
+}
+
+std::string MessageToUtf8(std::string_view bytes) {
+    if (IsUtf8(bytes)) return std::string(bytes);
+    return cp932::DecodeLenient(bytes);
+}
+
+std::string DatabaseName(const std::string& host, const std::string& path) {
+    return host.empty() ? path : host + ":" + path;
+}
+
+std::string ServiceName(const std::string& host) {
+    return host.empty() ? "service_mgr" : host + ":service_mgr";
+}
+
+Xpb::Xpb(unsigned kind) {
+    Status st;
+    builder_ = Guard([&] { return Util()->getXpbBuilder(&st, kind, nullptr, 0); });
+}
+
+Xpb::~Xpb() {
+    builder_->dispose();
+}
+
+Xpb& Xpb::Tag(unsigned char tag) {
+    Status st;
+    Guard([&] { builder_->insertTag(&st, tag); });
+    return *this;
+}
+
+Xpb& Xpb::Int(unsigned char tag, int value) {
+    Status st;
+    Guard([&] { builder_->insertInt(&st, tag, value); });
+    return *this;
+}
+
+Xpb& Xpb::Str(unsigned char tag, const std::string& value) {
+    Status st;
+    Guard([&] { builder_->insertString(&st, tag, value.c_str()); });
+    return *this;
+}
+
+unsigned Xpb::Length() {
+    Status st;
+    return Guard([&] { return builder_->getBufferLength(&st); });
+}
+
+const unsigned char* Xpb::Buffer() {
+    Status st;
+    return Guard([&] { return builder_->getBuffer(&st); });
+}
+
+}  // namespace fbapi

@@ -1,0 +1,688 @@
+#include "db/fb/FbStatement.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+#include "db/fb/FbApi.h"
+#include "db/fb/FbSqlText.h"
+#include "db/fb/FbState.h"
+#include "db/fb/FbTransaction.h"
+
+using fbapi::Guard;
+using fbapi::Status;
+
+namespace {
+
+// ISC_DATE counts days from 1858-11-17; TDate from 1899-12-30.
+constexpr std::int32_t kIscDateOfZero = 15018;
+constexpr unsigned kCharsetOctets = 1;
+constexpr unsigned kCharsetDynamic = 127;  // the connection's own character set
+constexpr unsigned kMaxVarchar = 32765;
+
+std::string Upper(const std::string& s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::int64_t Pow10(int n) {
+    std::int64_t p = 1;
+    while (n-- > 0) p *= 10;
+    return p;
+}
+
+// v / 10^n rounded half to even (as decimal amounts with too many places are).
+std::int64_t DivRound(std::int64_t v, int n) {
+    if (n <= 0) return v;
+    if (n > 18) return 0;
+    std::int64_t d = Pow10(n);
+    std::int64_t q = v / d, r = v % d;
+    std::int64_t twice = 2 * (r < 0 ? -r : r);
+    if (twice > d || (twice == d && (q % 2 != 0))) q += (v < 0 ? -1 : 1);
+    return q;
+}
+
+std::int64_t MulPow10(std::int64_t v, int n) {
+    std::int64_t out = v;
+    for (int i = 0; i < n; ++i)
+        if (__builtin_mul_overflow(out, 10, &out)) throw std::overflow_error("numeric value out of range");
+    return out;
+}
+
+std::string ScaledToText(std::int64_t v, int scale) {
+    if (scale >= 0) return std::to_string(MulPow10(v, scale));
+    bool neg = v < 0;
+    std::uint64_t mag = neg ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    std::string digits = std::to_string(mag);
+    std::size_t places = static_cast<std::size_t>(-scale);
+    if (digits.size() <= places) digits.insert(0, places + 1 - digits.size(), '0');
+    std::string out = digits.substr(0, digits.size() - places) + "." + digits.substr(digits.size() - places);
+    while (out.back() == '0') out.pop_back();
+    if (out.back() == '.') out.pop_back();
+    return (neg ? "-" : "") + out;
+}
+
+std::string TimeText(ISC_TIME t) {
+    unsigned secs = t / 10000;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02u:%02u:%02u", secs / 3600, secs / 60 % 60, secs % 60);
+    return buf;
+}
+
+std::string DoubleText(double d) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, d);
+    return std::string(buf, r.ptr);
+}
+
+std::string Trim(const std::string& s) {
+    std::size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(" \t\r\n") + 1 - b);
+}
+
+}  // namespace
+
+struct TFbStatement::Param {
+    enum Kind { Null, Text, Bytes, Int32, Int64, Double, Date, Timestamp, Currency } kind = Null;
+    std::string s;
+    std::int64_t i = 0;
+    double d = 0;
+    int msec = 0;
+};
+
+struct TFbStatement::Column {
+    std::string name;  // upper case
+    unsigned type = 0;
+    int subType = 0;
+    int scale = 0;
+    unsigned charset = 0;
+    unsigned length = 0;
+    unsigned offset = 0;
+    unsigned nullOffset = 0;
+};
+
+TFbStatement::TFbStatement(TFbTransaction& transaction, const std::string& sqlUtf8, bool paramCheck)
+    : tx_(transaction.State()) {
+    std::string text = sqlUtf8;
+    if (paramCheck) {
+        fbsql::TNamedSql named = fbsql::RewriteNamedParams(sqlUtf8);
+        text = std::move(named.Sql);
+        names_ = std::move(named.Names);
+    }
+    sql_ = tx_->conn->ToDb(text);
+    for (std::size_t i = 0; i < names_.size(); ++i) params_.push_back(std::make_unique<Param>());
+}
+
+TFbStatement::~TFbStatement() {
+    if (cursor_) {
+        try {
+            Status st;
+            cursor_->close(&st);
+        } catch (const Firebird::FbException&) {
+            cursor_->release();
+        }
+    }
+    if (outMeta_) outMeta_->release();
+    if (stmt_) {
+        try {
+            Status st;
+            stmt_->free(&st);
+        } catch (const Firebird::FbException&) {
+            stmt_->release();
+        }
+    }
+}
+
+void TFbStatement::Prepare() {
+    if (stmt_) return;
+    Firebird::IAttachment* att = tx_->conn->Attachment();
+    Status st;
+    try {
+        stmt_ =
+            att->prepare(&st, tx_->tra, 0, sql_.c_str(), 3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+        type_ = stmt_->getType(&st);
+        outMeta_ = stmt_->getOutputMetadata(&st);
+        unsigned n = outMeta_->getCount(&st);
+        columns_.resize(n);
+        for (unsigned i = 0; i < n; ++i) {
+            Column& c = columns_[i];
+            const char* alias = outMeta_->getAlias(&st, i);
+            c.name = Upper(alias && *alias ? alias : outMeta_->getField(&st, i));
+            c.type = outMeta_->getType(&st, i) & ~1u;
+            c.subType = outMeta_->getSubType(&st, i);
+            c.scale = outMeta_->getScale(&st, i);
+            c.charset = outMeta_->getCharSet(&st, i);
+            c.length = outMeta_->getLength(&st, i);
+            c.offset = outMeta_->getOffset(&st, i);
+            c.nullOffset = outMeta_->getNullOffset(&st, i);
+        }
+        unsigned len = outMeta_->getMessageLength(&st);
+        outBuf_.assign(len / 8 + 1, 0);
+    } catch (const Firebird::FbException& e) {
+        fbapi::Raise(e.getStatus());
+    }
+}
+
+std::vector<TFbStatement::Param*> TFbStatement::ParamsNamed(const std::string& name) {
+    std::string key = Upper(name);
+    std::vector<Param*> out;
+    for (std::size_t i = 0; i < names_.size(); ++i)
+        if (names_[i] == key) out.push_back(params_[i].get());
+    if (out.empty()) throw std::invalid_argument("unknown parameter: " + name);
+    return out;
+}
+
+bool TFbStatement::HasParam(const std::string& name) const {
+    return std::find(names_.begin(), names_.end(), Upper(name)) != names_.end();
+}
+
+void TFbStatement::SetNull(const std::string& name) {
+    for (Param* p : ParamsNamed(name)) *p = Param{};
+}
+
+void TFbStatement::SetString(const std::string& name, const std::string& utf8) {
+    std::string bytes = tx_->conn->ToDb(utf8);
+    for (Param* p : ParamsNamed(name)) *p = Param{Param::Text, bytes};
+}
+
+void TFbStatement::SetInt(const std::string& name, std::int32_t value) {
+    for (Param* p : ParamsNamed(name)) *p = Param{Param::Int32, {}, value};
+}
+
+void TFbStatement::SetInt64(const std::string& name, std::int64_t value) {
+    for (Param* p : ParamsNamed(name)) *p = Param{Param::Int64, {}, value};
+}
+
+void TFbStatement::SetDate(const std::string& name, TDate value) {
+    for (Param* p : ParamsNamed(name)) *p = Param{Param::Date, {}, value.Serial()};
+}
+
+void TFbStatement::SetTimestamp(const std::string& name, TDate date, int msecOfDay) {
+    if (msecOfDay < 0 || msecOfDay >= 86400000) throw std::out_of_range("time of day out of range");
+    for (Param* p : ParamsNamed(name)) *p = Param{Param::Timestamp, {}, date.Serial(), 0, msecOfDay};
+}
+
+void TFbStatement::SetCurrency(const std::string& name, TCurrency value) {
+    for (Param* p : ParamsNamed(name)) *p = Param{Param::Currency, {}, value.Raw()};
+}
+
+void TFbStatement::SetDouble(const std::string& name, double value) {
+    for (Param* p : ParamsNamed(name)) *p = Param{Param::Double, {}, 0, value};
+}
+
+void TFbStatement::SetBlob(const std::string& name, const std::string& bytes) {
+    for (Param* p : ParamsNamed(name)) *p = Param{Param::Bytes, bytes};
+}
+
+void TFbStatement::Execute() {
+    if (!tx_->tra) throw std::logic_error("transaction not active");
+    Prepare();
+    Close();
+    Firebird::ITransaction* tra = tx_->tra;
+    Firebird::IAttachment* att = tx_->conn->Attachment();
+    Firebird::IMessageMetadata* inMeta = nullptr;
+    Firebird::IMetadataBuilder* builder = nullptr;
+    std::vector<std::int64_t> inBuf;
+    Status st;
+    try {
+        Firebird::IMessageMetadata* declared = stmt_->getInputMetadata(&st);
+        unsigned n = declared->getCount(&st);
+        if (n != params_.size()) {
+            declared->release();
+            throw std::logic_error("statement has parameters that are not named");
+        }
+        // Values travel in their own types; the engine converts them to the declared ones.
+        std::vector<Param> values;
+        std::vector<bool> isBlob(n);
+        builder = declared->getBuilder(&st);
+        for (unsigned i = 0; i < n; ++i) {
+            Param v = *params_[i];
+            unsigned declaredType = declared->getType(&st, i) & ~1u;
+            isBlob[i] = declaredType == SQL_BLOB;
+            if (isBlob[i] && v.kind != Param::Null && v.kind != Param::Text && v.kind != Param::Bytes)
+                throw std::invalid_argument("parameter " + names_[i] + " takes text or bytes");
+            auto setFixed = [&](unsigned type, unsigned length, int scale) {
+                builder->setType(&st, i, type);
+                builder->setSubType(&st, i, 0);
+                builder->setLength(&st, i, length);
+                builder->setScale(&st, i, scale);
+            };
+            switch (v.kind) {
+                case Param::Null:
+                    break;
+                case Param::Text:
+                case Param::Bytes:
+                    if (isBlob[i]) break;
+                    if (v.s.size() > kMaxVarchar) throw std::length_error("text too long for " + names_[i]);
+                    setFixed(SQL_VARYING, static_cast<unsigned>(std::max<std::size_t>(v.s.size(), 1)), 0);
+                    builder->setCharSet(&st, i, v.kind == Param::Text ? kCharsetDynamic : kCharsetOctets);
+                    break;
+                case Param::Int32:
+                    setFixed(SQL_LONG, 4, 0);
+                    break;
+                case Param::Int64:
+                    setFixed(SQL_INT64, 8, 0);
+                    break;
+                case Param::Currency:
+                    setFixed(SQL_INT64, 8, -4);
+                    break;
+                case Param::Double:
+                    setFixed(SQL_DOUBLE, 8, 0);
+                    break;
+                case Param::Date:
+                    setFixed(SQL_TYPE_DATE, 4, 0);
+                    break;
+                case Param::Timestamp:
+                    setFixed(SQL_TIMESTAMP, 8, 0);
+                    break;
+            }
+            values.push_back(std::move(v));
+        }
+        declared->release();
+        inMeta = builder->getMetadata(&st);
+        builder->release();
+        builder = nullptr;
+        inBuf.assign(inMeta->getMessageLength(&st) / 8 + 1, 0);
+        auto* base = reinterpret_cast<unsigned char*>(inBuf.data());
+        for (unsigned i = 0; i < n; ++i) {
+            const Param& v = values[i];
+            unsigned char* f = base + inMeta->getOffset(&st, i);
+            short nullFlag = v.kind == Param::Null ? -1 : 0;
+            std::memcpy(base + inMeta->getNullOffset(&st, i), &nullFlag, sizeof nullFlag);
+            switch (v.kind) {
+                case Param::Null:
+                    break;
+                case Param::Text:
+                case Param::Bytes:
+                    if (isBlob[i]) {
+                        ISC_QUAD id{};
+                        Firebird::IBlob* blob = att->createBlob(&st, tra, &id, 0, nullptr);
+                        try {
+                            for (std::size_t pos = 0; pos < v.s.size(); pos += 32768) {
+                                std::size_t len = std::min<std::size_t>(32768, v.s.size() - pos);
+                                blob->putSegment(&st, static_cast<unsigned>(len), v.s.data() + pos);
+                            }
+                            blob->close(&st);
+                        } catch (...) {
+                            blob->release();
+                            throw;
+                        }
+                        std::memcpy(f, &id, sizeof id);
+                    } else {
+                        auto len = static_cast<unsigned short>(v.s.size());
+                        std::memcpy(f, &len, sizeof len);
+                        std::memcpy(f + sizeof len, v.s.data(), v.s.size());
+                    }
+                    break;
+                case Param::Int32: {
+                    auto x = static_cast<std::int32_t>(v.i);
+                    std::memcpy(f, &x, sizeof x);
+                    break;
+                }
+                case Param::Int64:
+                case Param::Currency:
+                    std::memcpy(f, &v.i, sizeof v.i);
+                    break;
+                case Param::Double:
+                    std::memcpy(f, &v.d, sizeof v.d);
+                    break;
+                case Param::Date: {
+                    ISC_DATE d = static_cast<ISC_DATE>(v.i + kIscDateOfZero);
+                    std::memcpy(f, &d, sizeof d);
+                    break;
+                }
+                case Param::Timestamp: {
+                    ISC_TIMESTAMP ts{static_cast<ISC_DATE>(v.i + kIscDateOfZero),
+                                     static_cast<ISC_TIME>(v.msec) * 10u};
+                    std::memcpy(f, &ts, sizeof ts);
+                    break;
+                }
+            }
+        }
+        auto* out = reinterpret_cast<unsigned char*>(outBuf_.data());
+        if (type_ == isc_info_sql_stmt_select || type_ == isc_info_sql_stmt_select_for_upd) {
+            cursor_ = stmt_->openCursor(&st, tra, inMeta, base, outMeta_, 0);
+        } else {
+            bool hasOutput = !columns_.empty();
+            stmt_->execute(&st, tra, inMeta, base, hasOutput ? outMeta_ : nullptr, hasOutput ? out : nullptr);
+            pendingRow_ = hasOutput;
+        }
+        inMeta->release();
+    } catch (const Firebird::FbException& e) {
+        if (builder) builder->release();
+        if (inMeta) inMeta->release();
+        fbapi::Raise(e.getStatus());
+    } catch (...) {
+        if (builder) builder->release();
+        if (inMeta) inMeta->release();
+        throw;
+    }
+}
+
+bool TFbStatement::Fetch() {
+    if (pendingRow_) {
+        pendingRow_ = false;
+        onRow_ = true;
+        return true;
+    }
+    onRow_ = false;
+    if (!cursor_) return false;
+    Status st;
+    int r = Guard([&] { return cursor_->fetchNext(&st, outBuf_.data()); });
+    if (r == Firebird::IStatus::RESULT_OK) {
+        onRow_ = true;
+        return true;
+    }
+    Close();
+    return false;
+}
+
+void TFbStatement::Close() {
+    pendingRow_ = false;
+    onRow_ = false;
+    if (!cursor_) return;
+    Firebird::IResultSet* c = cursor_;
+    cursor_ = nullptr;
+    try {
+        Status st;
+        c->close(&st);
+    } catch (const Firebird::FbException&) {
+        // A cursor whose transaction has ended is gone on the engine's side already.
+        c->release();
+    }
+}
+
+const TFbStatement::Column& TFbStatement::Col(const std::string& name) const {
+    const_cast<TFbStatement*>(this)->Prepare();
+    std::string key = Upper(name);
+    for (const Column& c : columns_)
+        if (c.name == key) return c;
+    throw std::invalid_argument("unknown column: " + name);
+}
+
+bool TFbStatement::HasColumn(const std::string& column) const {
+    const_cast<TFbStatement*>(this)->Prepare();
+    std::string key = Upper(column);
+    return std::any_of(columns_.begin(), columns_.end(), [&](const Column& c) { return c.name == key; });
+}
+
+std::vector<std::string> TFbStatement::ColumnNames() const {
+    const_cast<TFbStatement*>(this)->Prepare();
+    std::vector<std::string> out;
+    for (const Column& c : columns_) out.push_back(c.name);
+    return out;
+}
+
+const unsigned char* TFbStatement::Field(const Column& c) const {
+    return reinterpret_cast<const unsigned char*>(outBuf_.data()) + c.offset;
+}
+
+bool TFbStatement::NullAt(const Column& c) const {
+    if (!onRow_) throw std::logic_error("no current row");
+    short flag;
+    std::memcpy(&flag, reinterpret_cast<const unsigned char*>(outBuf_.data()) + c.nullOffset, sizeof flag);
+    return flag != 0;
+}
+
+bool TFbStatement::IsNull(const std::string& column) const {
+    return NullAt(Col(column));
+}
+
+namespace {
+
+template <class T>
+T Load(const unsigned char* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The value of an exact numeric column as a scaled integer.
+bool ScaledValue(unsigned type, const unsigned char* f, std::int64_t& v) {
+    switch (type) {
+        case SQL_SHORT:
+            v = Load<std::int16_t>(f);
+            return true;
+        case SQL_LONG:
+            v = Load<std::int32_t>(f);
+            return true;
+        case SQL_INT64:
+            v = Load<std::int64_t>(f);
+            return true;
+        case SQL_BOOLEAN:
+            v = Load<unsigned char>(f) ? 1 : 0;
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+std::string TFbStatement::ReadBlob(const Column& c) const {
+    Firebird::IAttachment* att = tx_->conn->Attachment();
+    if (!tx_->tra) throw std::logic_error("transaction not active");
+    ISC_QUAD id = Load<ISC_QUAD>(Field(c));
+    std::string out;
+    Status st;
+    Firebird::IBlob* blob = Guard([&] { return att->openBlob(&st, tx_->tra, &id, 0, nullptr); });
+    try {
+        char buf[32768];
+        for (;;) {
+            unsigned got = 0;
+            int r = blob->getSegment(&st, sizeof buf, buf, &got);
+            if (r == Firebird::IStatus::RESULT_NO_DATA) break;
+            out.append(buf, got);
+        }
+        blob->close(&st);
+    } catch (const Firebird::FbException& e) {
+        blob->release();
+        fbapi::Raise(e.getStatus());
+    }
+    return out;
+}
+
+std::string TFbStatement::AsString(const std::string& column) const {
+    const Column& c = Col(column);
+    if (NullAt(c)) return {};
+    const unsigned char* f = Field(c);
+    std::int64_t v;
+    switch (c.type) {
+        case SQL_TEXT: {
+            std::string bytes(reinterpret_cast<const char*>(f), c.length);
+            if (c.charset == kCharsetOctets) return bytes;
+            // CHAR comes padded to its full width; the padding is not part of the value.
+            // (The accounting texts are VARCHAR, which keep their blanks exactly.)
+            bytes.erase(bytes.find_last_not_of(' ') + 1);
+            return tx_->conn->FromDb(bytes);
+        }
+        case SQL_VARYING: {
+            auto len = Load<unsigned short>(f);
+            std::string bytes(reinterpret_cast<const char*>(f) + 2, len);
+            return c.charset == kCharsetOctets ? bytes : tx_->conn->FromDb(bytes);
+        }
+        case SQL_FLOAT:
+            return DoubleText(Load<float>(f));
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            return DoubleText(Load<double>(f));
+        case SQL_TYPE_DATE:
+            return TDate::FromSerial(Load<ISC_DATE>(f) - kIscDateOfZero).Slashed();
+        case SQL_TYPE_TIME:
+            return TimeText(Load<ISC_TIME>(f));
+        case SQL_TIMESTAMP: {
+            auto ts = Load<ISC_TIMESTAMP>(f);
+            return TDate::FromSerial(ts.timestamp_date - kIscDateOfZero).Slashed() + " " +
+                   TimeText(ts.timestamp_time);
+        }
+        case SQL_BLOB:
+            return c.subType == 1 ? tx_->conn->FromDb(ReadBlob(c)) : ReadBlob(c);
+        case SQL_BOOLEAN:
+            return Load<unsigned char>(f) ? "True" : "False";
+        default:
+            if (ScaledValue(c.type, f, v)) return ScaledToText(v, c.scale);
+            throw std::runtime_error("column " + c.name + " cannot be read as text");
+    }
+}
+
+std::int64_t TFbStatement::AsInt64(const std::string& column) const {
+    const Column& c = Col(column);
+    if (NullAt(c)) return 0;
+    const unsigned char* f = Field(c);
+    std::int64_t v;
+    if (ScaledValue(c.type, f, v)) return c.scale < 0 ? DivRound(v, -c.scale) : MulPow10(v, c.scale);
+    switch (c.type) {
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: {
+            double d = c.type == SQL_FLOAT ? Load<float>(f) : Load<double>(f);
+            d = std::nearbyint(d);
+            if (!(d >= -9.2e18 && d <= 9.2e18))
+                throw std::overflow_error("column " + c.name + " out of range");
+            return static_cast<std::int64_t>(d);
+        }
+        case SQL_TYPE_DATE:
+            return Load<ISC_DATE>(f) - kIscDateOfZero;
+        case SQL_TEXT:
+        case SQL_VARYING: {
+            std::string t = Trim(AsString(column));
+            std::int64_t out = 0;
+            auto r = std::from_chars(t.data(), t.data() + t.size(), out);
+            if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size())
+                throw std::runtime_error("column " + c.name + " is not an integer: " + t);
+            return out;
+        }
+        default:
+            throw std::runtime_error("column " + c.name + " cannot be read as an integer");
+    }
+}
+
+std::int32_t TFbStatement::AsInt(const std::string& column) const {
+    std::int64_t v = AsInt64(column);
+    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+        throw std::overflow_error("column " + column + " out of the integer range");
+    return static_cast<std::int32_t>(v);
+}
+
+TDate TFbStatement::AsDate(const std::string& column) const {
+    const Column& c = Col(column);
+    if (NullAt(c)) return TDate();
+    const unsigned char* f = Field(c);
+    switch (c.type) {
+        case SQL_TYPE_DATE:
+            return TDate::FromSerial(Load<ISC_DATE>(f) - kIscDateOfZero);
+        case SQL_TIMESTAMP:
+            return TDate::FromSerial(Load<ISC_TIMESTAMP>(f).timestamp_date - kIscDateOfZero);
+        case SQL_TEXT:
+        case SQL_VARYING: {
+            std::string t = Trim(AsString(column));
+            int y, m, d;
+            char s1, s2;
+            if (std::sscanf(t.c_str(), "%d%c%d%c%d", &y, &s1, &m, &s2, &d) == 5 && s1 == s2 &&
+                (s1 == '/' || s1 == '-') && TDate::IsValidYmd(y, m, d))
+                return TDate::FromYmd(y, m, d);
+            throw std::runtime_error("column " + c.name + " is not a date: " + t);
+        }
+        default:
+            throw std::runtime_error("column " + c.name + " cannot be read as a date");
+    }
+}
+
+int TFbStatement::AsMsecOfDay(const std::string& column) const {
+    const Column& c = Col(column);
+    if (NullAt(c)) return 0;
+    if (c.type == SQL_TIMESTAMP) return static_cast<int>(Load<ISC_TIMESTAMP>(Field(c)).timestamp_time / 10);
+    if (c.type == SQL_TYPE_TIME) return static_cast<int>(Load<ISC_TIME>(Field(c)) / 10);
+    return 0;
+}
+
+TCurrency TFbStatement::AsCurrency(const std::string& column) const {
+    const Column& c = Col(column);
+    if (NullAt(c)) return TCurrency();
+    const unsigned char* f = Field(c);
+    std::int64_t v;
+    if (ScaledValue(c.type, f, v)) {
+        int shift = 4 + c.scale;  // decimal places to add to reach four
+        return TCurrency::FromRaw(shift >= 0 ? MulPow10(v, shift) : DivRound(v, -shift));
+    }
+    switch (c.type) {
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: {
+            double d = (c.type == SQL_FLOAT ? Load<float>(f) : Load<double>(f)) * TCurrency::kScale;
+            d = std::nearbyint(d);
+            if (!(d >= -9.2e18 && d <= 9.2e18))
+                throw std::overflow_error("column " + c.name + " out of range");
+            return TCurrency::FromRaw(static_cast<std::int64_t>(d));
+        }
+        case SQL_TEXT:
+        case SQL_VARYING:
+            try {
+                return TCurrency::Parse(Trim(AsString(column)));
+            } catch (const std::invalid_argument&) {
+                throw std::runtime_error("column " + c.name + " is not an amount");
+            }
+        default:
+            throw std::runtime_error("column " + c.name + " cannot be read as an amount");
+    }
+}
+
+double TFbStatement::AsDouble(const std::string& column) const {
+    const Column& c = Col(column);
+    if (NullAt(c)) return 0;
+    const unsigned char* f = Field(c);
+    std::int64_t v;
+    if (ScaledValue(c.type, f, v)) return static_cast<double>(v) * std::pow(10.0, c.scale);
+    switch (c.type) {
+        case SQL_FLOAT:
+            return Load<float>(f);
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            return Load<double>(f);
+        case SQL_TYPE_DATE:
+            return Load<ISC_DATE>(f) - kIscDateOfZero;
+        case SQL_TIMESTAMP: {
+            auto ts = Load<ISC_TIMESTAMP>(f);
+            return (ts.timestamp_date - kIscDateOfZero) + ts.timestamp_time / 864000000.0;
+        }
+        case SQL_TEXT:
+        case SQL_VARYING: {
+            std::string t = Trim(AsString(column));
+            char* end = nullptr;
+            double d = std::strtod(t.c_str(), &end);
+            if (t.empty() || *end) throw std::runtime_error("column " + c.name + " is not a number: " + t);
+            return d;
+        }
+        default:
+            throw std::runtime_error("column " + c.name + " cannot be read as a number");
+    }
+}
+
+std::string TFbStatement::AsBlobBytes(const std::string& column) const {
+    const Column& c = Col(column);
+    if (NullAt(c)) return {};
+    if (c.type == SQL_BLOB) return ReadBlob(c);
+    if (c.type == SQL_VARYING)
+        return std::string(reinterpret_cast<const char*>(Field(c)) + 2, Load<unsigned short>(Field(c)));
+    if (c.type == SQL_TEXT) return std::string(reinterpret_cast<const char*>(Field(c)), c.length);
+    throw std::runtime_error("column " + c.name + " cannot be read as bytes");
+}
+
+std::string TFbStatement::AsBlobText(const std::string& column) const {
+    const Column& c = Col(column);
+    if (NullAt(c)) return {};
+    if (c.type == SQL_BLOB) return tx_->conn->FromDb(ReadBlob(c));
+    return AsString(column);
+}
+
+int TFbStatement::RowsAffected() const {
+    if (!stmt_) return 0;
+    Status st;
+    return static_cast<int>(Guard([&] { return stmt_->getAffectedRecords(&st); }));
+}

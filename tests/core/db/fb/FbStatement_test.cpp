@@ -1,0 +1,288 @@
+#include "db/fb/FbStatement.h"
+
+#include <gtest/gtest.h>
+
+#include "FbTestDb.h"
+#include "db/fb/FbError.h"
+#include "db/fb/FbTransaction.h"
+#include "util/Cp932.h"
+
+namespace {
+
+const char* kTypesDdl =
+    "CREATE TABLE ALLTYPES ("
+    " ID INTEGER NOT NULL PRIMARY KEY, S_INT SMALLINT, I_INT INTEGER, B_INT BIGINT,"
+    " AMT NUMERIC(15,4), AMT2 NUMERIC(15,2), DBL DOUBLE PRECISION, D DATE, TS TIMESTAMP,"
+    " VC VARCHAR(40), CH CHAR(10), BT BLOB SUB_TYPE TEXT, BB BLOB SUB_TYPE BINARY);";
+
+class FbStatementTest : public ::testing::Test {
+  protected:
+    void SetUp() override { db.conn->ExecuteScript(kTypesDdl); }
+    FbTestDb db;
+};
+
+}  // namespace
+
+TEST_F(FbStatementTest, EveryTypeRoundTripsIncludingNulls) {
+    std::string binary("\x00\x01\xff\x80 x", 6);
+    std::string longText(70000, 'a');
+    {
+        TFbTransaction tx(*db.conn);
+        tx.Start();
+        TFbStatement ins(
+            tx,
+            "INSERT INTO ALLTYPES (ID, S_INT, I_INT, B_INT, AMT, AMT2, DBL, D, TS, VC, CH, BT, BB) "
+            "VALUES (:ID, :S, :I, :B, :AMT, :AMT2, :DBL, :D, :TS, :VC, :CH, :BT, :BB)");
+        ins.SetInt("ID", 1);
+        ins.SetInt("s", -7);
+        ins.SetInt("I", 2147483647);
+        ins.SetInt64("B", 9007199254740993LL);
+        ins.SetCurrency("AMT", TCurrency::Parse("-1234.5678"));
+        ins.SetCurrency("AMT2", TCurrency::Parse("10.5"));
+        ins.SetDouble("DBL", 0.125);
+        ins.SetDate("D", TDate::FromYmd(2024, 2, 29));
+        ins.SetTimestamp("TS", TDate::FromYmd(1899, 12, 30), ((13 * 60 + 5) * 60 + 9) * 1000 + 250);
+        ins.SetString("VC", "  padded  ");
+        ins.SetString("CH", "ab");
+        ins.SetString("BT", longText);
+        ins.SetBlob("BB", binary);
+        ins.Execute();
+        EXPECT_EQ(ins.RowsAffected(), 1);
+
+        ins.SetInt("ID", 2);  // everything else NULL
+        for (const char* n : {"S", "I", "B", "AMT", "AMT2", "DBL", "D", "TS", "VC", "CH", "BT", "BB"})
+            ins.SetNull(n);
+        ins.Execute();
+        tx.Commit();
+    }
+    TFbTransaction tx(*db.conn);
+    tx.Start();
+    TFbStatement q(tx, "SELECT * FROM ALLTYPES ORDER BY ID");
+    q.Execute();
+    ASSERT_TRUE(q.Fetch());
+    EXPECT_EQ(q.AsInt("s_int"), -7);
+    EXPECT_EQ(q.AsInt("I_INT"), 2147483647);
+    EXPECT_EQ(q.AsInt64("B_INT"), 9007199254740993LL);
+    EXPECT_EQ(q.AsCurrency("AMT"), TCurrency::Parse("-1234.5678"));
+    EXPECT_EQ(q.AsString("AMT"), "-1234.5678");
+    EXPECT_EQ(q.AsInt("AMT"), -1235);
+    EXPECT_EQ(q.AsCurrency("AMT2"), TCurrency::Parse("10.5"));
+    EXPECT_EQ(q.AsString("AMT2"), "10.5");
+    EXPECT_DOUBLE_EQ(q.AsDouble("DBL"), 0.125);
+    EXPECT_EQ(q.AsCurrency("DBL"), TCurrency::Parse("0.125"));
+    EXPECT_EQ(q.AsDate("D"), TDate::FromYmd(2024, 2, 29));
+    EXPECT_EQ(q.AsString("D"), "2024/02/29");
+    EXPECT_TRUE(q.AsDate("TS").IsZero());
+    EXPECT_EQ(q.AsMsecOfDay("TS"), ((13 * 60 + 5) * 60 + 9) * 1000 + 250);
+    EXPECT_EQ(q.AsString("TS"), "1899/12/30 13:05:09");
+    EXPECT_EQ(q.AsString("VC"), "  padded  ");  // VARCHAR keeps its blanks
+    EXPECT_EQ(q.AsString("CH"), "ab");          // CHAR loses its padding
+    EXPECT_EQ(q.AsBlobText("BT"), longText);
+    EXPECT_EQ(q.AsBlobBytes("BB"), binary);
+    for (const char* n : {"S_INT", "AMT", "D", "VC", "CH", "BT", "BB"}) EXPECT_FALSE(q.IsNull(n)) << n;
+
+    ASSERT_TRUE(q.Fetch());
+    for (const char* n :
+         {"S_INT", "I_INT", "B_INT", "AMT", "AMT2", "DBL", "D", "TS", "VC", "CH", "BT", "BB"}) {
+        EXPECT_TRUE(q.IsNull(n)) << n;
+        EXPECT_EQ(q.AsString(n), "") << n;
+    }
+    EXPECT_EQ(q.AsInt("I_INT"), 0);
+    EXPECT_EQ(q.AsCurrency("AMT"), TCurrency());
+    EXPECT_TRUE(q.AsDate("D").IsZero());
+    EXPECT_EQ(q.AsBlobBytes("BB"), "");
+    EXPECT_FALSE(q.Fetch());
+}
+
+TEST_F(FbStatementTest, AmountsAreExact) {
+    const char* amounts[] = {"12345678901.2345", "-12345678901.2345", "0.0001", "-0.0001", "0",
+                             "99999999999.9999"};
+    TFbTransaction tx(*db.conn);
+    tx.Start();
+    int id = 0;
+    for (const char* a : amounts) {
+        TFbStatement ins(tx, "INSERT INTO ALLTYPES (ID, AMT) VALUES (:ID, :AMT)");
+        ins.SetInt("ID", ++id);
+        ins.SetCurrency("AMT", TCurrency::Parse(a));
+        ins.Execute();
+        // Text goes through the engine's own exact conversion.
+        ins.SetInt("ID", 100 + id);
+        ins.SetString("AMT", a);
+        ins.Execute();
+    }
+    TFbStatement q(
+        tx,
+        "SELECT ID, AMT, AMT * 2 AS TWICE, CAST(AMT AS NUMERIC(18,6)) AS WIDE FROM ALLTYPES WHERE ID = :ID");
+    for (int i = 1; i <= id; ++i) {
+        for (int base : {0, 100}) {
+            q.SetInt("ID", base + i);
+            q.Execute();
+            ASSERT_TRUE(q.Fetch());
+            TCurrency expected = TCurrency::Parse(amounts[i - 1]);
+            EXPECT_EQ(q.AsCurrency("AMT"), expected) << amounts[i - 1];
+            EXPECT_EQ(q.AsString("AMT"), expected.ToString()) << amounts[i - 1];
+            EXPECT_EQ(q.AsCurrency("TWICE"), expected + expected) << amounts[i - 1];
+            EXPECT_EQ(q.AsCurrency("WIDE"), expected) << amounts[i - 1];
+        }
+    }
+}
+
+TEST_F(FbStatementTest, JapaneseTextRoundTripsAsCodePage932) {
+    const std::string text = "㈱ゼノワ①～ｱｲｳﾊﾟ－＼";
+    TFbTransaction tx(*db.conn);
+    tx.Start();
+    TFbStatement ins(tx, "INSERT INTO ALLTYPES (ID, VC, CH, BT) VALUES (1, :T, :T, :T)");
+    ins.SetString("T", text);
+    ASSERT_THROW(ins.Execute(), EFbError);  // too long for CHAR(10)
+    TFbStatement ins2(tx, "INSERT INTO ALLTYPES (ID, VC, BT) VALUES (1, :T, :T)");
+    ins2.SetString("T", text);
+    ins2.Execute();
+    TFbStatement q(tx,
+                   "SELECT VC, BT, CAST(VC AS VARCHAR(40) CHARACTER SET OCTETS) AS RAW FROM ALLTYPES "
+                   "WHERE VC = :T");
+    q.SetString("T", text);
+    q.Execute();
+    ASSERT_TRUE(q.Fetch());
+    EXPECT_EQ(q.AsString("VC"), text);
+    EXPECT_EQ(q.AsBlobText("BT"), text);
+    // The stored bytes are exactly code page 932: ㈱ 87 8A, ① 87 40, ～ 81 60, ｱ B1.
+    EXPECT_EQ(q.AsString("RAW"), cp932::Encode(text));
+    EXPECT_EQ(q.AsString("RAW").substr(0, 2), "\x87\x8A");
+
+    TFbStatement bad(tx, "INSERT INTO ALLTYPES (ID, VC) VALUES (2, :T)");
+    EXPECT_THROW(bad.SetString("T", "\xF0\x9F\x98\x80"), cp932::CodecError);  // not in code page 932
+}
+
+TEST_F(FbStatementTest, NamedParametersInsideQuotesAndCommentsStayText) {
+    TFbTransaction tx(*db.conn);
+    tx.Start();
+    TFbStatement ins(tx, "INSERT INTO ALLTYPES (ID, I_INT, VC) VALUES (:ID, :ID * 10, ':ID')");
+    ins.SetInt("id", 4);
+    ins.Execute();
+    TFbStatement q(tx,
+                   "SELECT ID, I_INT, VC, ':X' AS LIT FROM ALLTYPES /* :NOPE */ "
+                   "WHERE ID = :ID OR I_INT = :ID -- :ALSO_NOPE\n");
+    EXPECT_TRUE(q.HasParam("ID"));
+    EXPECT_FALSE(q.HasParam("NOPE"));
+    EXPECT_THROW(q.SetInt("NOPE", 1), std::invalid_argument);
+    q.SetInt("ID", 40);  // matches through the second use of the name
+    q.Execute();
+    ASSERT_TRUE(q.Fetch());
+    EXPECT_EQ(q.AsInt("ID"), 4);
+    EXPECT_EQ(q.AsString("VC"), ":ID");
+    EXPECT_EQ(q.AsString("lit"), ":X");
+    EXPECT_TRUE(q.HasColumn("i_int"));
+    EXPECT_FALSE(q.HasColumn("NOPE"));
+    EXPECT_THROW(q.AsString("NOPE"), std::invalid_argument);
+    EXPECT_FALSE(q.Fetch());
+
+    // A value that looks like SQL stays a value.
+    TFbStatement inj(tx, "SELECT COUNT(*) AS N FROM ALLTYPES WHERE VC = :V");
+    inj.SetString("V", "' OR 1=1 --");
+    inj.Execute();
+    ASSERT_TRUE(inj.Fetch());
+    EXPECT_EQ(inj.AsInt("N"), 0);
+}
+
+TEST_F(FbStatementTest, ConversionsBetweenTextAndNumbers) {
+    TFbTransaction tx(*db.conn);
+    tx.Start();
+    TFbStatement ins(tx, "INSERT INTO ALLTYPES (ID, I_INT, VC, D) VALUES (:ID, :I, :VC, :D)");
+    ins.SetString("ID", "5");
+    ins.SetString("I", " 42 ");
+    ins.SetInt("VC", 17);
+    ins.SetString("D", "2025-03-31");
+    ins.Execute();
+    TFbStatement q(tx,
+                   "SELECT I_INT, VC, D, CAST('2020/01/02' AS VARCHAR(10)) AS DT, 'x' AS BAD FROM ALLTYPES");
+    q.Execute();
+    ASSERT_TRUE(q.Fetch());
+    EXPECT_EQ(q.AsString("I_INT"), "42");
+    EXPECT_EQ(q.AsInt("VC"), 17);
+    EXPECT_EQ(q.AsCurrency("VC"), TCurrency::FromYen(17));
+    EXPECT_EQ(q.AsDate("D"), TDate::FromYmd(2025, 3, 31));
+    EXPECT_EQ(q.AsDate("DT"), TDate::FromYmd(2020, 1, 2));
+    EXPECT_THROW(q.AsInt("BAD"), std::runtime_error);
+    EXPECT_THROW(q.AsDate("BAD"), std::runtime_error);
+
+    TFbStatement badValue(tx, "INSERT INTO ALLTYPES (ID) VALUES (:ID)");
+    badValue.SetString("ID", "abc");
+    try {
+        badValue.Execute();
+        FAIL() << "text that is no number was accepted";
+    } catch (const EFbError& e) {
+        EXPECT_NE(e.EngineCode(), 0);
+    }
+}
+
+TEST_F(FbStatementTest, ProcedureFromScriptGivesRows) {
+    db.conn->ExecuteScript(
+        "SET TERM ^ ;\n"
+        "CREATE PROCEDURE TWICE_ROWS (N INTEGER) RETURNS (I INTEGER, TXT VARCHAR(10)) AS\n"
+        "BEGIN\n"
+        "  I = 0;\n"
+        "  WHILE (I < N) DO BEGIN I = I + 1; TXT = '①' || I; SUSPEND; END\n"
+        "END^\n"
+        "CREATE PROCEDURE ADD_ONE (N INTEGER) RETURNS (R INTEGER) AS BEGIN R = N + 1; END^\n"
+        "SET TERM ; ^\n");
+    TFbTransaction tx(*db.conn);
+    tx.Start();
+    TFbStatement q(tx, "SELECT I, TXT FROM TWICE_ROWS(:N)");
+    q.SetInt("N", 3);
+    q.Execute();
+    std::vector<std::string> got;
+    while (q.Fetch()) got.push_back(std::to_string(q.AsInt("I")) + q.AsString("TXT"));
+    EXPECT_EQ(got, (std::vector<std::string>{"1①1", "2①2", "3①3"}));
+
+    TFbStatement p(tx, "EXECUTE PROCEDURE ADD_ONE :N");
+    p.SetInt("N", 41);
+    p.Execute();
+    ASSERT_TRUE(p.Fetch());
+    EXPECT_EQ(p.AsInt("R"), 42);
+    EXPECT_FALSE(p.Fetch());
+}
+
+TEST_F(FbStatementTest, BadSqlRaisesEngineCodes) {
+    TFbTransaction tx(*db.conn);
+    tx.Start();
+    struct Case {
+        const char* sql;
+        int sqlCode;
+        const char* text;
+    } cases[] = {
+        {"SELECT NOPE FROM ALLTYPES", -206, "NOPE"},
+        {"SELECT * FROM NO_SUCH_TABLE", -204, "NO_SUCH_TABLE"},
+        {"SELEKT 1 FROM RDB$DATABASE", -104, "SELEKT"},
+    };
+    for (const Case& c : cases) {
+        TFbStatement q(tx, c.sql);
+        try {
+            q.Execute();
+            ADD_FAILURE() << c.sql;
+        } catch (const EFbError& e) {
+            EXPECT_EQ(e.EngineCode(), fbcode::kDsqlError) << c.sql;
+            EXPECT_EQ(e.SqlCode(), c.sqlCode) << c.sql;
+            EXPECT_NE(e.EngineMessage().find(c.text), std::string::npos) << e.EngineMessage();
+            EXPECT_EQ(std::string(e.what()), e.EngineMessage());
+        }
+    }
+    TFbStatement dup(tx, "INSERT INTO ALLTYPES (ID) VALUES (1)");
+    dup.Execute();
+    try {
+        dup.Execute();
+        FAIL() << "duplicate key accepted";
+    } catch (const EFbError& e) {
+        EXPECT_EQ(e.EngineCode(), 335544665);  // unique key violation
+        EXPECT_EQ(e.SqlCode(), -803);
+    }
+}
+
+TEST_F(FbStatementTest, ColumnExists) {
+    TFbTransaction tx(*db.conn);
+    tx.Start();
+    EXPECT_TRUE(ColumnExists(tx, "ALLTYPES", "AMT"));
+    EXPECT_TRUE(ColumnExists(tx, "alltypes", "amt"));
+    EXPECT_FALSE(ColumnExists(tx, "ALLTYPES", "AMT3"));
+    EXPECT_FALSE(ColumnExists(tx, "NO_TABLE", "AMT"));
+    EXPECT_FALSE(ColumnExists(tx, "ALLTYPES", "AMT' OR 'A'='A"));
+}
