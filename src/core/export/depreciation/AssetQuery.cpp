@@ -2,6 +2,10 @@
 
 #include <stdexcept>
 
+#include "db/fb/FbStatement.h"
+#include "db/fb/FbTransaction.h"
+#include "export/depreciation/HojinZeiGenka19DataMake.h"
+
 const std::string& genka_sql::ForGshouhou(int gshouhou) {
     switch (gshouhou) {
         case 1: return kGshouhou1;
@@ -11,5 +15,72 @@ const std::string& genka_sql::ForGshouhou(int gshouhou) {
         case 5: return kGshouhou5;
         case 6: return kGshouhou6;
         default: throw std::out_of_range("no such depreciation method");
+    }
+}
+
+struct TAssetQuery::TImpl {
+    TImpl(TFbTransaction& tr, const std::string& sql) : st(tr, sql) {}
+    TFbStatement st;
+    // Older data sets lack the declining-balance election columns.
+    bool has250 = false;
+    bool has200 = false;
+};
+
+TAssetQuery::TAssetQuery(TFbTransaction& tr, int gshouhou, const TGenkaSettings& settings)
+    : impl_(std::make_unique<TImpl>(tr, genka_sql::ForGshouhou(gshouhou))) {
+    if (impl_->st.HasParam("KIKAN1")) {
+        impl_->st.SetTimestamp("KIKAN1", settings.PeriodStart);
+        impl_->st.SetTimestamp("KIKAN2", settings.PeriodEnd);
+    }
+    impl_->st.Execute();
+    impl_->has250 = impl_->st.HasColumn("TEIRITU250");
+    impl_->has200 = impl_->st.HasColumn("TEIRITU200");
+}
+
+TAssetQuery::~TAssetQuery() = default;
+
+bool TAssetQuery::Next(TAssetRecord& a) {
+    TFbStatement& st = impl_->st;
+    if (!st.Fetch()) {
+        st.Close();
+        return false;
+    }
+    // Null columns read as "", 0, the zero date or a zero amount, which is what the schedule wants.
+    a.KName = st.AsString("KNAME");
+    a.Meisyou = st.AsString("MEISYOU");
+    a.SyutoDate = st.AsDate("SYUTODATE");
+    a.TaiyouYY = st.AsInt("TAIYOUYY");
+    a.SyouKikanStr = st.AsInt("SYOUKIKANSTR");
+    a.SyouKikanEnd = st.AsInt("SYOUKIKANEND");
+    a.Syutokin = st.AsCurrency("SYUTOKIN");
+    a.MatumiSyoukin = st.AsCurrency("MATUMISYOUKIN");
+    a.SyoukinKei = st.AsCurrency("SYOUKINKEI");
+    a.FutuSyoukin = st.AsCurrency("FUTUSYOUKIN");
+    a.WariSyoukin = st.AsCurrency("WARISYOUKIN");
+    a.Kisokin = st.AsCurrency("KISOKIN");
+    a.Syouritu = st.AsDouble("SYOURITU");
+    a.Teiritu250 = impl_->has250 ? st.AsInt("TEIRITU250") : 0;
+    a.Teiritu200 = impl_->has200 ? st.AsInt("TEIRITU200") : 0;
+    a.SyutokuKagakuChosei = st.AsCurrency("SYUTOKUKAGAKUCHOSEI");
+    a.KaiteiSyutokuKagaku = st.AsCurrency("KAITEISYUTOKUKAGAKU");
+    a.KaiteiSyutokuKagakuInput = st.AsCurrency("KAITEISYUTOKUKAGAKU_INPUT");
+    a.IsInpKaiteiSyutokuKagaku = st.AsInt("ISINPKAITEISYUTOKUKAGAKU");
+    a.ZankaHosyougaku = st.AsCurrency("ZANKAHOSYOUGAKU");
+    return true;
+}
+
+void THojinZeiGenka19DataMake::MakeAll(TFbTransaction& tr) {
+    const int order[] = {kGenkaTeigaku, kGenkaTeiritu, kGenkaKintou, kGenkaShougaku, kGenkaIkkatu, kGenkaLease};
+    for (int kind : order) {
+        TAssetQuery query(tr, Gshouhou(kind), settings_);
+        TAssetSource source = [&query](TAssetRecord& a) { return query.Next(a); };
+        switch (kind) {
+            case kGenkaTeigaku: MakeTeigaku(source); break;
+            case kGenkaTeiritu: MakeTeiritu(source); break;
+            case kGenkaKintou: MakeKintou(source); break;
+            case kGenkaShougaku: MakeShougaku(source); break;
+            case kGenkaIkkatu: MakeIkkatu(source); break;
+            case kGenkaLease: MakeLease(source); break;
+        }
     }
 }

@@ -60,10 +60,17 @@ const std::array<std::string, THojinZeiGenka19DataMake::kToukiCount> kToukiNames
     "IKKATU_TOUKI_0200", "IKKATU_TOUKI_0300", "IKKATU_TOUKI_0400", "IKKATU_TOUKI_0500", "IKKATU_TOUKI_0600",
     "IKKATU_TOUKI_0700", "IKKATU_TOUKI_0800", "IKKATU_TOUKI_0900", "IKKATU_TOUKI_1000"};
 
-// The day from which the current straight-line and declining-balance methods apply.
-const TDate kD7 = TDate::FromYmd(2007, 4, 1);
+// The day from which the current straight-line and declining-balance methods apply. Built on first
+// use: the date scale of another file may not be initialised while this file's statics are.
+TDate D7() {
+    static const TDate d = TDate::FromYmd(2007, 4, 1);
+    return d;
+}
 // The day from which the 200 % declining-balance table applies.
-const TDate kD12 = TDate::FromYmd(2012, 4, 1);
+TDate D12() {
+    static const TDate d = TDate::FromYmd(2012, 4, 1);
+    return d;
+}
 
 void CheckSyutoDate(const TAssetRecord& a) {
     if (a.SyutoDate.IsZero()) throw EDataExportError("取得年月が設定されていません。", "資産名:" + a.Meisyou, 4);
@@ -195,13 +202,13 @@ void THojinZeiGenka19DataMake::FillTeigaku(const TAssetRecord& a) {
     v[23] = FormatAmountHash(a.MatumiSyoukin + a.SyoukinKei);
 
     std::size_t chosen;
-    if (a.SyutoDate < kD7) {
+    if (a.SyutoDate < D7()) {
         TCurrency residual10 = RoundYen(0, MulRate(a.Syutokin, 0.1));
         TCurrency residual5 = RoundYen(0, MulRate(a.Syutokin, 0.05));
         v[24] = FormatAmountHash(residual10);
         v[25] = FormatAmountHash(residual5);
         // The book value before this period's depreciation has come down to 5 % of the cost.
-        bool reached5 = settings_.PeriodStart >= kD7 && settings_.PeriodEnd >= kD7 &&
+        bool reached5 = settings_.PeriodStart >= D7() && settings_.PeriodEnd >= D7() &&
                         residual5 >= a.SyoukinKei + a.MatumiSyoukin;
         if (reached5) {
             v[33] = FormatAmountZero(a.SyoukinKei);
@@ -231,8 +238,8 @@ void THojinZeiGenka19DataMake::FillTeigaku(const TAssetRecord& a) {
 void THojinZeiGenka19DataMake::FillTeiritu(const TAssetRecord& a) {
     std::vector<std::string>& v = row_;
     bool use200;
-    if (settings_.PeriodEnd < kD7 || a.SyutoDate < kD12)
-        use200 = settings_.PeriodEnd >= kD7 && a.SyutoDate >= kD7 && a.Teiritu200 == 1;
+    if (settings_.PeriodEnd < D7() || a.SyutoDate < D12())
+        use200 = settings_.PeriodEnd >= D7() && a.SyutoDate >= D7() && a.Teiritu200 == 1;
     else
         use200 = !(a.Teiritu250 == 1 && a.Teiritu200 != 1);
 
@@ -256,10 +263,10 @@ void THojinZeiGenka19DataMake::FillTeiritu(const TAssetRecord& a) {
     v[27] = FormatAmountHash(a.Kisokin);
 
     std::size_t chosen;
-    if (a.SyutoDate < kD7) {
+    if (a.SyutoDate < D7()) {
         TCurrency residual5 = RoundYen(0, MulRate(a.Syutokin, 0.05));
         v[28] = FormatAmountHash(residual5);
-        bool reached5 = settings_.PeriodStart >= kD7 && settings_.PeriodEnd >= kD7 &&
+        bool reached5 = settings_.PeriodStart >= D7() && settings_.PeriodEnd >= D7() &&
                         residual5 >= a.SyoukinKei + a.MatumiSyoukin;
         if (reached5) {
             v[35] = FormatAmountZero(a.SyoukinKei);
