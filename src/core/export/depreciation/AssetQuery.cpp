@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "db/fb/FbError.h"
 #include "db/fb/FbStatement.h"
 #include "db/fb/FbTransaction.h"
 #include "export/depreciation/HojinZeiGenka19DataMake.h"
@@ -18,6 +19,17 @@ const std::string& genka_sql::ForGshouhou(int gshouhou) {
     }
 }
 
+namespace {
+
+const char* const kRequiredColumns[] = {
+    "KNAME",       "MEISYOU",       "SYUTODATE",           "TAIYOUYY",
+    "SYOUKIKANSTR", "SYOUKIKANEND", "SYUTOKIN",            "MATUMISYOUKIN",
+    "SYOUKINKEI",  "FUTUSYOUKIN",   "WARISYOUKIN",         "KISOKIN",
+    "SYOURITU",    "SYUTOKUKAGAKUCHOSEI", "KAITEISYUTOKUKAGAKU", "KAITEISYUTOKUKAGAKU_INPUT",
+    "ISINPKAITEISYUTOKUKAGAKU", "ZANKAHOSYOUGAKU"};
+
+}  // namespace
+
 struct TAssetQuery::TImpl {
     TImpl(TFbTransaction& tr, const std::string& sql) : st(tr, sql) {}
     TFbStatement st;
@@ -33,6 +45,13 @@ TAssetQuery::TAssetQuery(TFbTransaction& tr, int gshouhou, const TGenkaSettings&
         impl_->st.SetTimestamp("KIKAN2", settings.PeriodEnd);
     }
     impl_->st.Execute();
+    // Checked before the first record, so a damaged schema fails as a database error even when
+    // the method has no asset.
+    for (const char* column : kRequiredColumns) {
+        if (!impl_->st.HasColumn(column))
+            throw EFbError(std::string("Column unknown\n") + column, -206, fbcode::kDsqlError,
+                           genka_sql::ForGshouhou(gshouhou));
+    }
     impl_->has250 = impl_->st.HasColumn("TEIRITU250");
     impl_->has200 = impl_->st.HasColumn("TEIRITU200");
 }

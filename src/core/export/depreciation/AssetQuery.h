@@ -38,7 +38,7 @@ const std::string& ForGshouhou(int gshouhou);
 
 // One method's records, read forward once. The query runs on construction (KIKAN1 and KIKAN2 from
 // the settings' period when it has them). Engine errors, a missing required column among them,
-// propagate as EFbError.
+// propagate as EFbError; so does a required column that the table lacks.
 class TAssetQuery {
 public:
     TAssetQuery(TFbTransaction& tr, int gshouhou, const TGenkaSettings& settings);

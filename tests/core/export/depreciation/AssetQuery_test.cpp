@@ -1,0 +1,234 @@
+#include "export/depreciation/AssetQuery.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "GenkaTestData.h"
+#include "TestEnv.h"
+#include "db/fb/FbConnection.h"
+#include "db/fb/FbError.h"
+#include "db/fb/FbStatement.h"
+#include "db/fb/FbTransaction.h"
+#include "export/DataExportError.h"
+#include "export/XmlSaveDoc.h"
+
+using namespace genka_test;
+
+namespace {
+
+std::string Ddl(bool electionColumns, bool residualColumn) {
+    std::string ddl =
+        "CREATE TABLE KAMOKUMST (KCODE VARCHAR(10) NOT NULL PRIMARY KEY, KNAME VARCHAR(40));"
+        "CREATE TABLE KS_SISAN (REC INTEGER NOT NULL PRIMARY KEY, KANRI INTEGER, KCODE VARCHAR(10),"
+        " GSHOUHOU INTEGER, MEISYOU VARCHAR(30), SYUTODATE DATE, TAIYOUYY INTEGER, SYOUKIKANSTR INTEGER,"
+        " SYOUKIKANEND INTEGER, SYUTOKIN NUMERIC(18,4), MATUMISYOUKIN NUMERIC(18,4),"
+        " SYOUKINKEI NUMERIC(18,4), FUTUSYOUKIN NUMERIC(18,4), WARISYOUKIN NUMERIC(18,4),"
+        " KISOKIN NUMERIC(18,4), SYOURITU NUMERIC(9,5),";
+    if (electionColumns) ddl += " TEIRITU250 INTEGER, TEIRITU200 INTEGER,";
+    ddl += " SYUTOKUKAGAKUCHOSEI NUMERIC(18,4), KAITEISYUTOKUKAGAKU NUMERIC(18,4),"
+           " KAITEISYUTOKUKAGAKU_INPUT NUMERIC(18,4), ISINPKAITEISYUTOKUKAGAKU INTEGER";
+    if (residualColumn) ddl += ", ZANKAHOSYOUGAKU NUMERIC(18,4)";
+    ddl += ");";
+    return ddl;
+}
+
+class GenkaAssetQuery : public ::testing::Test {
+protected:
+    void Open(bool electionColumns = true, bool residualColumn = true) {
+        TFbConnectParams p;
+        p.Path = dir / "data.fdb";
+        p.User = "SYSDBA";
+        p.Password = "masterkey";
+        conn = TFbConnection::Create(p);
+        conn->ExecuteScript(Ddl(electionColumns, residualColumn));
+        tx = std::make_unique<TFbTransaction>(*conn);
+        tx->Start();
+        Exec("INSERT INTO KAMOKUMST VALUES ('100', '建物')");
+        Exec("INSERT INTO KAMOKUMST VALUES ('200', '工具&器具')");
+    }
+    void Exec(const std::string& sql) {
+        TFbStatement st(*tx, sql);
+        st.Execute();
+    }
+    // An asset with only the keys, the method, the name and the date set; every other column NULL.
+    void Asset(int rec, int kanri, const char* kcode, int gshouhou, const char* name, const char* date) {
+        std::string d = date ? std::string("'") + date + "'" : "NULL";
+        Exec("INSERT INTO KS_SISAN (REC, KANRI, KCODE, GSHOUHOU, MEISYOU, SYUTODATE) VALUES (" +
+             std::to_string(rec) + ", " + std::to_string(kanri) + ", '" + kcode + "', " + std::to_string(gshouhou) +
+             ", '" + name + "', " + d + ")");
+    }
+    std::vector<TAssetRecord> ReadAll(int gshouhou) {
+        std::vector<TAssetRecord> out;
+        TAssetQuery q(*tx, gshouhou, Period2023());
+        TAssetRecord a;
+        while (q.Next(a)) out.push_back(a);
+        return out;
+    }
+
+    ScopedTempDir dir;
+    std::unique_ptr<TFbConnection> conn;
+    std::unique_ptr<TFbTransaction> tx;
+};
+
+TEST(GenkaSql, QueryTexts) {
+    const std::string head =
+        "SELECT KS.*,K.KNAME FROM KS_SISAN KS\n"
+        "INNER JOIN KAMOKUMST K ON (KS.KCODE=K.KCODE)\n";
+    for (int g : {1, 2, 3, 4, 6}) {
+        EXPECT_EQ(genka_sql::ForGshouhou(g),
+                  head + "WHERE KS.GSHOUHOU=" + std::to_string(g) + "\nORDER BY KS.KANRI,KS.REC");
+    }
+    EXPECT_EQ(genka_sql::ForGshouhou(5), head +
+                                             "WHERE (KS.GSHOUHOU=5)\n"
+                                             "AND (KS.SYUTODATE>=:KIKAN1 AND KS.SYUTODATE<=:KIKAN2)\n"
+                                             "ORDER BY KS.KANRI,KS.REC");
+    EXPECT_THROW(genka_sql::ForGshouhou(0), std::out_of_range);
+    EXPECT_THROW(genka_sql::ForGshouhou(7), std::out_of_range);
+}
+
+TEST_F(GenkaAssetQuery, ReadsEveryColumnExactly) {
+    Open();
+    Exec("INSERT INTO KS_SISAN VALUES (1, 1, '200', 2, '旋盤㈱', '2013-01-10', 10, 4, 12, 1000000.5, 240000.25,"
+         " 60000.0001, 59000, 1000.9999, 300000, 0.125, 1, 0, 900000.5, 310000, 320000, 1, 12345.6789)");
+    auto assets = ReadAll(2);
+    ASSERT_EQ(assets.size(), 1u);
+    const TAssetRecord& a = assets[0];
+    EXPECT_EQ(a.KName, "工具&器具");
+    EXPECT_EQ(a.Meisyou, "旋盤㈱");
+    EXPECT_EQ(a.SyutoDate, D(2013, 1, 10));
+    EXPECT_EQ(a.TaiyouYY, 10);
+    EXPECT_EQ(a.SyouKikanStr, 4);
+    EXPECT_EQ(a.SyouKikanEnd, 12);
+    EXPECT_EQ(a.Syutokin, TCurrency::Parse("1000000.5"));
+    EXPECT_EQ(a.MatumiSyoukin, TCurrency::Parse("240000.25"));
+    EXPECT_EQ(a.SyoukinKei, TCurrency::Parse("60000.0001"));
+    EXPECT_EQ(a.FutuSyoukin, Yen(59000));
+    EXPECT_EQ(a.WariSyoukin, TCurrency::Parse("1000.9999"));
+    EXPECT_EQ(a.Kisokin, Yen(300000));
+    EXPECT_EQ(a.Syouritu, 0.125);
+    EXPECT_EQ(a.Teiritu250, 1);
+    EXPECT_EQ(a.Teiritu200, 0);
+    EXPECT_EQ(a.SyutokuKagakuChosei, TCurrency::Parse("900000.5"));
+    EXPECT_EQ(a.KaiteiSyutokuKagaku, Yen(310000));
+    EXPECT_EQ(a.KaiteiSyutokuKagakuInput, Yen(320000));
+    EXPECT_EQ(a.IsInpKaiteiSyutokuKagaku, 1);
+    EXPECT_EQ(a.ZankaHosyougaku, TCurrency::Parse("12345.6789"));
+}
+
+TEST_F(GenkaAssetQuery, NullColumnsReadAsZeroOrEmpty) {
+    Open();
+    Exec("INSERT INTO KAMOKUMST VALUES ('300', NULL)");
+    Exec("INSERT INTO KS_SISAN (REC, KCODE, GSHOUHOU) VALUES (1, '300', 4)");
+    auto assets = ReadAll(4);
+    ASSERT_EQ(assets.size(), 1u);
+    const TAssetRecord& a = assets[0];
+    const TAssetRecord zero;
+    EXPECT_EQ(a.KName, "");
+    EXPECT_EQ(a.Meisyou, "");
+    EXPECT_TRUE(a.SyutoDate.IsZero());
+    EXPECT_EQ(a.TaiyouYY, 0);
+    EXPECT_EQ(a.SyouKikanStr, 0);
+    EXPECT_EQ(a.SyouKikanEnd, 0);
+    for (TCurrency v : {a.Syutokin, a.MatumiSyoukin, a.SyoukinKei, a.FutuSyoukin, a.WariSyoukin, a.Kisokin,
+                        a.SyutokuKagakuChosei, a.KaiteiSyutokuKagaku, a.KaiteiSyutokuKagakuInput, a.ZankaHosyougaku})
+        EXPECT_TRUE(v.IsZero());
+    EXPECT_EQ(a.Syouritu, 0.0);
+    EXPECT_EQ(a.Teiritu250, 0);
+    EXPECT_EQ(a.Teiritu200, 0);
+    EXPECT_EQ(a.IsInpKaiteiSyutokuKagaku, 0);
+
+    // The lump-sum line accepts it; a straight-line asset with a NULL date stops the run.
+    Exec("INSERT INTO KS_SISAN (REC, KCODE, GSHOUHOU, MEISYOU) VALUES (2, '100', 1, '机')");
+    THojinZeiGenka19DataMake b(Period2023());
+    try {
+        b.MakeAll(*tx);
+        ADD_FAILURE() << "a missing date was accepted";
+    } catch (const EDataExportError& e) {
+        EXPECT_EQ(e.Code, 4);
+        EXPECT_EQ(e.Detail, "資産名:机");
+    }
+}
+
+TEST_F(GenkaAssetQuery, RunReadsEveryMethodInOrderWithinThePeriod) {
+    Open();
+    // Straight-line, inserted out of order: listed by KANRI, then REC.
+    Asset(1, 2, "100", 1, "三番", "2020-01-01");
+    Asset(3, 1, "100", 1, "二番", "2020-01-01");
+    Asset(2, 1, "100", 1, "一番", "2020-01-01");
+    Asset(3000, 0, "100", 1, "ゼロ", "2020-01-01");
+    Asset(4, 1, "999", 1, "科目なし", "2020-01-01");  // no account: not listed
+    Asset(10, 1, "100", 2, "定率", "2015-01-01");
+    Asset(20, 1, "100", 3, "繰延", "2015-01-01");
+    Asset(30, 1, "200", 4, "一括", nullptr);
+    // Small-amount: only those acquired within 2023-04-01 .. 2024-03-31.
+    Asset(40, 1, "200", 5, "期首", "2023-04-01");
+    Asset(41, 2, "200", 5, "期末", "2024-03-31");
+    Asset(42, 3, "200", 5, "期首前日", "2023-03-31");
+    Asset(43, 4, "200", 5, "期末翌日", "2024-04-01");
+    Asset(50, 1, "100", 6, "リース", "2022-10-01");
+    Asset(60, 1, "100", 7, "その他", "2022-10-01");
+
+    THojinZeiGenka19DataMake b(Period2023());
+    b.MakeAll(*tx);
+    EXPECT_EQ(b.Status(), 1);
+    auto names = [&](int kind, std::size_t column) {
+        std::vector<std::string> out;
+        const TRowStore& rows = b.SectionRows(kind);
+        for (std::size_t i = 0; i < rows.Size(); ++i) out.push_back(rows.Value(i, column));
+        return out;
+    };
+    EXPECT_EQ(names(kGenkaTeigaku, 3), (std::vector<std::string>{"ゼロ            ", "一番            ",
+                                                                "二番            ", "三番            "}));
+    EXPECT_EQ(names(kGenkaTeiritu, 3), std::vector<std::string>{"定率            "});
+    EXPECT_EQ(names(kGenkaKintou, 3), std::vector<std::string>{"繰延            "});
+    EXPECT_EQ(names(kGenkaShougaku, 6), (std::vector<std::string>{"期首", "期末"}));
+    EXPECT_EQ(names(kGenkaShougaku, 0), (std::vector<std::string>{"工具&器具", "工具&器具"}));
+    EXPECT_EQ(b.SectionRows(kGenkaIkkatu).Size(), 1u);
+    EXPECT_EQ(names(kGenkaLease, 3), std::vector<std::string>{"リース          "});
+
+    TXmlSaveDoc doc("1.0", "Shift_JIS");
+    doc.CreateRoot("REPORT", "");
+    b.WriteDataNode(doc);
+    std::vector<std::string> forms;
+    for (const auto& f : doc.Root()->Child("DATA")->Children()) forms.push_back(f->Name());
+    EXPECT_EQ(forms, (std::vector<std::string>{"HJK160119", "HJK160219", "HJK160419", "HJK160619", "HJK160719",
+                                               "HJK160819"}));
+}
+
+TEST_F(GenkaAssetQuery, SmallAmountOutsideThePeriodOnlyIsNoAsset) {
+    Open();
+    Asset(1, 1, "100", 5, "前期", "2022-06-01");
+    THojinZeiGenka19DataMake b(Period2023());
+    b.MakeAll(*tx);
+    EXPECT_EQ(b.Status(), 3);
+    for (int kind = 1; kind <= 6; ++kind) EXPECT_TRUE(b.SectionRows(kind).Empty()) << kind;
+}
+
+TEST_F(GenkaAssetQuery, OlderRegisterWithoutElectionColumns) {
+    Open(false);
+    Asset(1, 1, "100", 2, "定率", "2013-01-10");
+    auto assets = ReadAll(2);
+    ASSERT_EQ(assets.size(), 1u);
+    EXPECT_EQ(assets[0].Teiritu250, 0);
+    EXPECT_EQ(assets[0].Teiritu200, 0);
+    THojinZeiGenka19DataMake b(Period2023());
+    b.MakeAll(*tx);
+    EXPECT_EQ(b.SectionRows(kGenkaTeiritu).Value(0, 8), "0");
+}
+
+TEST_F(GenkaAssetQuery, MissingRequiredColumnIsADatabaseError) {
+    Open(true, false);
+    // Raised even though no lease asset exists.
+    try {
+        TAssetQuery q(*tx, 6, Period2023());
+        ADD_FAILURE() << "a register without ZANKAHOSYOUGAKU was read";
+    } catch (const EFbError& e) {
+        EXPECT_NE(std::string(e.what()).find("ZANKAHOSYOUGAKU"), std::string::npos);
+    }
+    THojinZeiGenka19DataMake b(Period2023());
+    EXPECT_THROW(b.MakeAll(*tx), EFbError);
+}
+
+}  // namespace
