@@ -18,7 +18,8 @@ constexpr long kNetworkError = 335544721;
 constexpr int kForceCloseTries = 5;
 
 const char* const kRestartText =
-    "\r\r[OK]ボタンを押すとアプリケーションの終了処理に入ります。（[OK]後、何回かメッセージが表示される場合があり"
+    "\r\r[OK]ボタンを押すとアプリケーションの終了処理に入ります。（[OK]"
+    "後、何回かメッセージが表示される場合があり"
     "ます）\rアプリケーションが終了しましたら再起動して下さい。\r";
 const char* const kNetworkLostText =
     "何らかの原因でネットワークが物理的に切断されている か Firebirdサービス(RDBMS)との通信が切断されました。";
@@ -54,9 +55,11 @@ std::string OnOneLine(std::string_view text) {
 // Length of the UTF-8 sequence starting at s[i]; 0 when it is malformed.
 std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
     const auto c = static_cast<unsigned char>(s[i]);
-    const std::size_t n = c < 0x80 ? 1 : (c >= 0xC2 && c < 0xE0) ? 2 : (c >= 0xE0 && c < 0xF0) ? 3
-                                        : (c >= 0xF0 && c < 0xF5)   ? 4
-                                                                    : 0;
+    const std::size_t n = c < 0x80                  ? 1
+                          : (c >= 0xC2 && c < 0xE0) ? 2
+                          : (c >= 0xE0 && c < 0xF0) ? 3
+                          : (c >= 0xF0 && c < 0xF5) ? 4
+                                                    : 0;
     if (n == 0 || i + n > s.size()) return 0;
     for (std::size_t k = 1; k < n; ++k)
         if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
@@ -125,8 +128,8 @@ void LogReport(const EFbError& error, const std::string& context, const std::str
     const TSystemDef& def = SystemDef();
     // The serial number and the shared data version are never filled by this program; the log
     // keeps their fields for the readers of the accounting product's logs.
-    const std::string header = NowText() + "," + def.PcName + "," + std::to_string(def.OpCode) + ",Serial=" +
-                               ",AppVer=" + kAppVersionText + ",DBName=" + def.HostName + ":" +
+    const std::string header = NowText() + "," + def.PcName + "," + std::to_string(def.OpCode) +
+                               ",Serial=" + ",AppVer=" + kAppVersionText + ",DBName=" + def.HostName + ":" +
                                DatDatabaseName() + ",DataVer=";
     const std::string line = "Error=" + context + " [" + std::to_string(error.EngineCode()) + "] (" +
                              std::to_string(error.SqlCode()) + ") " + explanation + "," +
@@ -203,11 +206,17 @@ void Reconnect() {
 
 }  // namespace
 
-void SetDbReconnect(IDbReconnect* reconnect) { gReconnect = reconnect; }
+void SetDbReconnect(IDbReconnect* reconnect) {
+    gReconnect = reconnect;
+}
 
-bool ConnectionLost() { return gConnectionLost; }
+bool ConnectionLost() {
+    return gConnectionLost;
+}
 
-void ResetConnectionLost() { gConnectionLost = false; }
+void ResetConnectionLost() {
+    gConnectionLost = false;
+}
 
 void ReportDbError(const EFbError& error, const std::string& context, const std::string& message,
                    bool allowReconnect) {
@@ -223,9 +232,10 @@ void ReportDbError(const EFbError& error, const std::string& context, const std:
         return;
     }
     if (code != kNetworkError && !message.empty()) {
-        ShowErrorDetail(message,
-                        "IBXエラーコード:" + std::to_string(code) + "\r" + error.EngineMessage() + "\r" + explanation,
-                        TMsgKind::Error);
+        ShowErrorDetail(
+            message,
+            "IBXエラーコード:" + std::to_string(code) + "\r" + error.EngineMessage() + "\r" + explanation,
+            TMsgKind::Error);
     }
     if (allowReconnect && code == kNetworkError) Reconnect();
 }

@@ -198,7 +198,8 @@ constexpr TDbErrorTextRow kRows[] = {
     {335544520, "（長期ジャーナルは既に有効です）"},
     {335544521, "（ログを切り替えられません。Firebird のログを参照してください）"},
     {335544522, "（WAL の入出力エラーが発生しました。Firebird のログを参照してください）"},
-    {335544523, "（WAL ライターとジャーナルサーバーの通信エラーが発生しました。Firebird のログを参照してください）"},
+    {335544523,
+     "（WAL ライターとジャーナルサーバーの通信エラーが発生しました。Firebird のログを参照してください）"},
     {335544524, "（WAL バッファを増やせません。Firebird のログを参照してください）"},
     {335544525, "（WAL の設定エラーが発生しました。Firebird のログを参照してください）"},
     {335544526, "（廃止されています）"},
@@ -341,7 +342,8 @@ constexpr TDbErrorTextRow kRows[] = {
     {335544663, "（同じリクエストの同時実行が多すぎます）"},
     {335544664, "（重複した指定はサポートされていません）"},
     {335544665, "（同じコードが登録されています。「PRIMARY KEY またはUNIQUE KEY 制約に違反」）"},
-    {335544666, "（サーバーのバージョンが古いため CREATE DATABASE のすべてのオプションには対応していません）"},
+    {335544666,
+     "（サーバーのバージョンが古いため CREATE DATABASE のすべてのオプションには対応していません）"},
     {335544667, "（データベースの削除はエラーで終了しました）"},
     {335544668, "（ストアドプロシージャは値を返しません）"},
     {335544669, "（列リストと変数リストの数が一致しません）"},
@@ -395,7 +397,8 @@ constexpr long kBackupFileCannotOpen = 336330817;
 std::string DbErrorText(long engineCode, int sqlCode) {
     // Explanations that hold only in the situation the accounting product meets them in.
     if (engineCode == kNotOwner && sqlCode == -901)
-        return "（操作を実行することができません。データベースのSYSDBAか所有者のどちらかでなければなりません。）";
+        return "（操作を実行することができません。データベースのSYSDBAか所有者のどちらかでなければなりません"
+               "。）";
     if (engineCode == kBackupTargetExists) return "（データベースの上書きはできません。）";
     if (engineCode == kBackupFileCannotOpen && sqlCode == -902)
         return "（ディレクトリ名・データーベスに全角文字は使用できません。）";

@@ -23,7 +23,9 @@ bool IsBlank(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
 }
 
-bool HasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
+bool HasWildcard(const std::string& name) {
+    return name.find_first_of("*?") != std::string::npos;
+}
 
 // "*" any run of characters, "?" one character; everything else literally.
 bool WildMatch(std::string_view pattern, std::string_view name) {
@@ -95,7 +97,9 @@ void MoveItem(const fs::path& from, const fs::path& to) {
     fs::remove_all(from);
 }
 
-void ShowFailure(const std::exception& e) { UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok, e.what()); }
+void ShowFailure(const std::exception& e) {
+    UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok, e.what());
+}
 
 }  // namespace
 
@@ -114,10 +118,11 @@ bool IsSafeDirectory(const std::string& path) {
 bool ShellDeleteOrRename(const std::string& path, int operation, bool /*allowUndo*/, bool showErrors) {
     if (operation != kShellDelete && operation != kShellRename) return false;
     if (!IsSafeDirectory(path)) {
-        ShowCommaLines(std::string(operation == kShellDelete ? "ルート・システムディレクトリは、削除できません。<"
-                                                             : "ルート・システムディレクトリは、変更できません。<") +
-                           path + "> ",
-                       TMsgKind::Error);
+        ShowCommaLines(
+            std::string(operation == kShellDelete ? "ルート・システムディレクトリは、削除できません。<"
+                                                  : "ルート・システムディレクトリは、変更できません。<") +
+                path + "> ",
+            TMsgKind::Error);
         return false;
     }
     try {
@@ -133,7 +138,8 @@ bool ShellDeleteOrRename(const std::string& path, int operation, bool /*allowUnd
 bool ShellCopyOrMove(const std::string& source, const std::string& target, int operation) {
     if (operation != kShellMove && operation != kShellCopy) return false;
     if (!IsSafeDirectory(source) || !IsSafeDirectory(target)) {
-        ShowCommaLines("指定ディレクトリ[" + source + "->" + target + "]の複写・移動はできません。 ", TMsgKind::Error);
+        ShowCommaLines("指定ディレクトリ[" + source + "->" + target + "]の複写・移動はできません。 ",
+                       TMsgKind::Error);
         return false;
     }
     try {

@@ -25,11 +25,14 @@ constexpr long kConsistency = 335544333;
 constexpr long kNetwork = 335544721;
 
 const std::string kRestart =
-    "\r\r[OK]ボタンを押すとアプリケーションの終了処理に入ります。（[OK]後、何回かメッセージが表示される場合があります）"
+    "\r\r[OK]ボタンを押すとアプリケーションの終了処理に入ります。（[OK]"
+    "後、何回かメッセージが表示される場合があります）"
     "\rアプリケーションが終了しましたら再起動して下さい。\r";
 const std::string kNote = "\r※注意 共有サーバーのデータ利用時は自動保管されません。\r";
 const std::string kLost =
-    "何らかの原因でネットワークが物理的に切断されている か Firebirdサービス(RDBMS)との通信が切断されました。" + kRestart;
+    "何らかの原因でネットワークが物理的に切断されている か "
+    "Firebirdサービス(RDBMS)との通信が切断されました。" +
+    kRestart;
 
 std::vector<std::string> SplitCrLf(const std::string& bytes) {
     std::vector<std::string> lines;
@@ -88,7 +91,7 @@ struct FakeDb : IDbReconnect {
 };
 
 class DbErrorTest : public ::testing::Test {
-protected:
+  protected:
     DbErrorTest() : saved_(SystemDef()) {
         std::filesystem::create_directories(logDir);
         TSystemDef& def = SystemDef();
@@ -107,7 +110,9 @@ protected:
         SystemDef() = saved_;
     }
 
-    std::vector<std::string> LogLines() const { return SplitCrLf(cp932::Decode(ReadFileBytes(logDir + "/ErrFbAccess.log"))); }
+    std::vector<std::string> LogLines() const {
+        return SplitCrLf(cp932::Decode(ReadFileBytes(logDir + "/ErrFbAccess.log")));
+    }
     std::vector<std::string> LastLines() const {
         return SplitCrLf(cp932::Decode(ReadFileBytes(logDir + "/ErrFbAccess.txt")));
     }
@@ -117,20 +122,22 @@ protected:
     FakeDb db;
     std::string logDir = root.root() / "log";
 
-private:
+  private:
     TSystemDef saved_;
 };
 
 TEST_F(DbErrorTest, LogEntryHasTheTwoLinesInCodePage932) {
-    ReportDbError(EFbError("attempt to store duplicate value", -803, kDuplicate), "TDM.fnPutSysDef", "", false);
+    ReportDbError(EFbError("attempt to store duplicate value", -803, kDuplicate), "TDM.fnPutSysDef", "",
+                  false);
 
     const std::string raw = ReadFileBytes(logDir + "/ErrFbAccess.log");
     ASSERT_FALSE(raw.empty());
     EXPECT_EQ(raw, ReadFileBytes(logDir + "/ErrFbAccess.txt"));
     const auto lines = LogLines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d,PC01,10001,Serial=,)"
-                                                      R"(AppVer=1\.0\.0,DBName=srv:/srv/data/001/vlacc\.fdb,DataVer=)")))
+    EXPECT_TRUE(std::regex_match(
+        lines[0], std::regex(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d,PC01,10001,Serial=,)"
+                             R"(AppVer=1\.0\.0,DBName=srv:/srv/data/001/vlacc\.fdb,DataVer=)")))
         << lines[0];
     EXPECT_EQ(lines[1],
               "Error=TDM.fnPutSysDef [335544349] (-803) "
@@ -168,11 +175,12 @@ TEST_F(DbErrorTest, EngineMessageTextsAreKeptOnTheirLogLineAndStillShown) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ui.messages.clear();
-        ReportDbError(EFbError(c.engineMessage, -204, 335544569), "TDM.fnGetAccInfo", "基本情報の取得に失敗しました。\r",
-                      true);
+        ReportDbError(EFbError(c.engineMessage, -204, 335544569), "TDM.fnGetAccInfo",
+                      "基本情報の取得に失敗しました。\r", true);
         const auto last = SplitCrLf(cp932::DecodeLenient(ReadFileBytes(logDir + "/ErrFbAccess.txt")));
         ASSERT_EQ(last.size(), 2u);
-        EXPECT_EQ(last[1], "Error=TDM.fnGetAccInfo [335544569] (-204) （動的 SQL のエラーが発生しました）," + c.logged);
+        EXPECT_EQ(last[1], "Error=TDM.fnGetAccInfo [335544569] (-204) （動的 SQL のエラーが発生しました）," +
+                               c.logged);
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_NE(ui.messages[0].text.find(c.engineMessage), std::string::npos);
     }
@@ -195,10 +203,12 @@ TEST_F(DbErrorTest, MessageShowsTheDetailBlock) {
 }
 
 TEST_F(DbErrorTest, UnknownCodeIsExplainedByASpace) {
-    ReportDbError(EFbError("strange", -1, 123456), "TDM.fnGetAccTotalName", "集計名称の取得に失敗しました。", false);
+    ReportDbError(EFbError("strange", -1, 123456), "TDM.fnGetAccTotalName", "集計名称の取得に失敗しました。",
+                  false);
 
     EXPECT_EQ(LogLines().at(1), "Error=TDM.fnGetAccTotalName [123456] (-1)  ,strange");
-    EXPECT_EQ(ui.OnlyMessage(), "集計名称の取得に失敗しました。\r\r[詳細情報]\rIBXエラーコード:123456\rstrange\r ");
+    EXPECT_EQ(ui.OnlyMessage(),
+              "集計名称の取得に失敗しました。\r\r[詳細情報]\rIBXエラーコード:123456\rstrange\r ");
 }
 
 TEST_F(DbErrorTest, InternalConsistencyCheckEndsTheApplication) {
@@ -216,8 +226,8 @@ TEST_F(DbErrorTest, InternalConsistencyCheckEndsTheApplication) {
         ui.terminateRequested = false;
         SystemDef().ConnectionMode = c.mode;
         // The caller's own message gives way to the restart text.
-        ReportDbError(EFbError("internal consistency check", -902, kConsistency), "TDM.fnGetAccInfo", "ignored",
-                      true);
+        ReportDbError(EFbError("internal consistency check", -902, kConsistency), "TDM.fnGetAccInfo",
+                      "ignored", true);
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0].kind, TMsgKind::Error);
         EXPECT_EQ(ui.messages[0].text, c.shown);
@@ -253,23 +263,56 @@ TEST_F(DbErrorTest, NetworkErrorReconnectsBothDatabases) {
         int sysConnects, datConnects;
         std::size_t logLines;
     } cases[] = {
-        {.name = "connect operation: logged only", .allowReconnect = false, .lostMessages = 0, .sysConnects = 0,
-         .datConnects = 0, .logLines = 2},
+        {.name = "connect operation: logged only",
+         .allowReconnect = false,
+         .lostMessages = 0,
+         .sysConnects = 0,
+         .datConnects = 0,
+         .logLines = 2},
         {.name = "both reopen", .lostMessages = 0, .sysConnects = 1, .datConnects = 1, .logLines = 2},
-        {.name = "close errors are ignored", .closeThrows = true, .lostMessages = 0, .sysConnects = 1,
-         .datConnects = 1, .logLines = 2},
-        {.name = "data set never set up", .datParams = false, .lostMessages = 0, .sysConnects = 1,
-         .datConnects = 0, .logLines = 2},
+        {.name = "close errors are ignored",
+         .closeThrows = true,
+         .lostMessages = 0,
+         .sysConnects = 1,
+         .datConnects = 1,
+         .logLines = 2},
+        {.name = "data set never set up",
+         .datParams = false,
+         .lostMessages = 0,
+         .sysConnects = 1,
+         .datConnects = 0,
+         .logLines = 2},
         // The failed system connect logs its own report; the data-set one comes after the loss.
-        {.name = "system database down", .sysReconnects = false, .lostMessages = 2, .sysConnects = 1,
-         .datConnects = 1, .logLines = 4},
-        {.name = "system database stays open", .sysCloses = false, .lostMessages = 2, .sysConnects = 0,
-         .datConnects = 1, .logLines = 2},
-        {.name = "data-set database down", .datReconnects = false, .mode = 1, .lostMessages = 1, .sysConnects = 1,
-         .datConnects = 1, .logLines = 4},
-        {.name = "data-set database stays open", .datCloses = false, .lostMessages = 1, .sysConnects = 1,
-         .datConnects = 0, .logLines = 2},
-        {.name = "no data module", .noModule = true, .lostMessages = 1, .sysConnects = 0, .datConnects = 0,
+        {.name = "system database down",
+         .sysReconnects = false,
+         .lostMessages = 2,
+         .sysConnects = 1,
+         .datConnects = 1,
+         .logLines = 4},
+        {.name = "system database stays open",
+         .sysCloses = false,
+         .lostMessages = 2,
+         .sysConnects = 0,
+         .datConnects = 1,
+         .logLines = 2},
+        {.name = "data-set database down",
+         .datReconnects = false,
+         .mode = 1,
+         .lostMessages = 1,
+         .sysConnects = 1,
+         .datConnects = 1,
+         .logLines = 4},
+        {.name = "data-set database stays open",
+         .datCloses = false,
+         .lostMessages = 1,
+         .sysConnects = 1,
+         .datConnects = 0,
+         .logLines = 2},
+        {.name = "no data module",
+         .noModule = true,
+         .lostMessages = 1,
+         .sysConnects = 0,
+         .datConnects = 0,
          .logLines = 2},
     };
     for (const auto& c : cases) {
@@ -313,9 +356,10 @@ TEST_F(DbErrorTest, NetworkErrorReconnectsBothDatabases) {
 // Makes a folder refuse new files. Tests run as root, which ignores permission bits, so the immutable
 // attribute is used where the file system has it.
 class ImmutableFolder {
-public:
+  public:
     explicit ImmutableFolder(std::string path) : path_(std::move(path)) {
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        std::filesystem::permissions(path_,
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
         if (geteuid() == 0) immutable_ = SetFlag(true);
     }
     ~ImmutableFolder() {
@@ -332,7 +376,7 @@ public:
         return false;
     }
 
-private:
+  private:
     bool SetFlag(bool on) {
         const int fd = open(path_.c_str(), O_RDONLY | O_DIRECTORY);
         if (fd < 0) return false;
@@ -358,9 +402,12 @@ TEST_F(DbErrorTest, UnwritableLogFolderStillReachesThePerson) {
         SCOPED_TRACE(dir);
         ui.messages.clear();
         SystemDef().LogDir = dir;
-        ReportDbError(EFbError("lock conflict", -901, 335544345), "TDM.fnPutSysDef", "書き込みに失敗しました。", false);
+        ReportDbError(EFbError("lock conflict", -901, 335544345), "TDM.fnPutSysDef",
+                      "書き込みに失敗しました。", false);
         ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_EQ(ui.messages[0].text.rfind("書き込みに失敗しました。\r\r[詳細情報]\rIBXエラーコード:335544345", 0), 0u);
+        EXPECT_EQ(
+            ui.messages[0].text.rfind("書き込みに失敗しました。\r\r[詳細情報]\rIBXエラーコード:335544345", 0),
+            0u);
     }
     EXPECT_EQ(std::filesystem::exists(rootLog), rootLogExisted);  // an unset folder is not the root
 
@@ -375,7 +422,8 @@ TEST_F(DbErrorTest, UnwritableLogFolderStillReachesThePerson) {
 TEST_F(DbErrorTest, ReadOnlyLogFolderStillShowsTheMessage) {
     ImmutableFolder readOnly(logDir);
     if (!readOnly.Effective()) GTEST_SKIP() << "cannot make a read-only folder here";
-    ReportDbError(EFbError("lock conflict", -901, 335544345), "TDM.fnPutSysDef", "書き込みに失敗しました。", false);
+    ReportDbError(EFbError("lock conflict", -901, 335544345), "TDM.fnPutSysDef", "書き込みに失敗しました。",
+                  false);
     EXPECT_FALSE(std::filesystem::exists(logDir + "/ErrFbAccess.log"));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text.rfind("書き込みに失敗しました。\r\r[詳細情報]", 0), 0u);
@@ -397,7 +445,8 @@ TEST(DbErrorText, QuotedAndConditionalRows) {
         {335544375, -904, "（データベースが使用できません）"},
         {335544472, -902, "（ユーザー名とパスワードが定義されていません。）"},
         {335544665, -803, "（同じコードが登録されています。「PRIMARY KEY またはUNIQUE KEY 制約に違反」）"},
-        {335544788, -901, "（操作を実行することができません。データベースのSYSDBAか所有者のどちらかでなければなりません。）"},
+        {335544788, -901,
+         "（操作を実行することができません。データベースのSYSDBAか所有者のどちらかでなければなりません。）"},
         {335544788, -902, " "},
         {336330766, 0, "（データベースの上書きはできません。）"},
         {336330766, -901, "（データベースの上書きはできません。）"},

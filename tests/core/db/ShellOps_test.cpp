@@ -44,7 +44,7 @@ TEST(IsSafeDirectory, RefusesRootsAndTheSystemFolder) {
 }
 
 class ShellOpsTest : public ::testing::Test {
-protected:
+  protected:
     ShellOpsTest() {
         fs::create_directories(dir / "src/sub");
         WriteFileBytes(dir / "src/vlacc.fdb", "db");
@@ -116,7 +116,7 @@ TEST_F(ShellOpsTest, CopyPlacesSourcesAsTheShellDoes) {
         {dir / "src/vlacc.*", dir / "existing", dir / "existing/vlacc.fdb", "db"},   // replaced
         {dir / "src/other.fdb", dir / "renamed.fdb", dir / "renamed.fdb", "other"},  // file to a new name
         {dir / "src/other.fdb", dir / "existing", dir / "existing/other.fdb", "other"},
-        {dir / "src/sub", dir / "copyofsub", dir / "copyofsub/inner.txt", "inner"},   // folder to a new name
+        {dir / "src/sub", dir / "copyofsub", dir / "copyofsub/inner.txt", "inner"},    // folder to a new name
         {dir / "src/sub", dir / "existing", dir / "existing/sub/inner.txt", "inner"},  // folder into a folder
     };
     for (const auto& c : cases) {
@@ -152,7 +152,8 @@ TEST_F(ShellOpsTest, CopyFailuresAndRefusals) {
         std::string shown;  // "?" any text
     } cases[] = {
         {"/", dir / "t", kShellCopy, "指定ディレクトリ[/->" + (dir / "t") + "]の複写・移動はできません。 \r"},
-        {dir / "src", "C:\\", kShellMove, "指定ディレクトリ[" + (dir / "src") + "->C:\\]の複写・移動はできません。 \r"},
+        {dir / "src", "C:\\", kShellMove,
+         "指定ディレクトリ[" + (dir / "src") + "->C:\\]の複写・移動はできません。 \r"},
         {dir / "missing", dir / "t", kShellCopy, "?"},
         {dir / "src/*.none", dir / "t", kShellCopy, "?"},
         {dir / "src", dir / "src/sub/inside", kShellCopy, "?"},  // would never end
