@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "ScriptedUI.h"
 #include "TestEnv.h"
 #include "app/SystemDef.h"
+#include "db/fb/FbConnection.h"
 #include "db/fb/FbError.h"
 #include "platform/Platform.h"
 #include "util/Cp932.h"
@@ -350,6 +352,52 @@ TEST_F(DbErrorTest, NetworkErrorReconnectsBothDatabases) {
             EXPECT_EQ(db.sysCloseCalls, c.sysCloses ? 1 : 5);
             EXPECT_EQ(db.datCloseCalls, c.datCloses ? 1 : 5);
         }
+    }
+}
+
+TEST_F(DbErrorTest, RealEngineErrorsAreLoggedAndExplained) {
+    ScopedTempDir dbDir;
+    TFbConnectParams params;
+    params.Path = dbDir / "test.fdb";
+    params.User = "SYSDBA";
+    params.Password = "sesame-pw";
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        std::string explanation;
+    } cases[] = {
+        {"missing database file",
+         [&] {
+             TFbConnectParams missing = params;
+             missing.Path = dbDir / "none.fdb";
+             TFbConnection::Attach(missing);
+         },
+         "（ファイルの入出力エラーが発生しました）"},
+        {"duplicate primary key",
+         [&] {
+             auto conn = TFbConnection::Create(params);
+             conn->ExecuteScript(
+                 "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY); INSERT INTO T VALUES (1); "
+                 "INSERT INTO T VALUES (1);");
+         },
+         "（同じコードが登録されています。「PRIMARY KEY またはUNIQUE KEY 制約に違反」）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.messages.clear();
+        try {
+            c.fail();
+            ADD_FAILURE() << "no engine error";
+            continue;
+        } catch (const EFbError& e) {
+            ReportDbError(e, "TDM.fnAccDatConnected", "接続処理に失敗しました。", false);
+        }
+        const auto last = LastLines();
+        ASSERT_EQ(last.size(), 2u);
+        EXPECT_NE(last[1].find(c.explanation), std::string::npos) << last[1];
+        EXPECT_EQ(last[1].find("sesame-pw"), std::string::npos);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_NE(ui.messages[0].text.find(c.explanation), std::string::npos);
     }
 }
 
