@@ -59,9 +59,42 @@ std::string EscapeForFile(const std::string& text, bool attribute) {
     return out;
 }
 
+// Code page 932 adds NEC and IBM rows (㈱, ①, Ⅰ ...) that plain Shift_JIS readers reject, so one such
+// character would make the whole file unreadable to them. Written as character references, every XML
+// reader gets the same character back, the code page 932 readers included.
+bool IsExtensionLead(unsigned char lead) { return lead == 0x87 || lead == 0xED || lead == 0xEE || lead >= 0xFA; }
+
+std::string ReferenceExtensionRows(const std::string& bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        if (lead && i + 1 < bytes.size()) {
+            if (IsExtensionLead(c)) {
+                std::string utf8 = cp932::Decode(bytes.substr(i, 2));
+                char32_t cp = 0;
+                unsigned char u0 = static_cast<unsigned char>(utf8[0]);
+                if (u0 >= 0xE0 && utf8.size() == 3)
+                    cp = ((u0 & 0x0Fu) << 12) | ((static_cast<unsigned char>(utf8[1]) & 0x3Fu) << 6) |
+                         (static_cast<unsigned char>(utf8[2]) & 0x3Fu);
+                else if (u0 >= 0xC0 && utf8.size() == 2)
+                    cp = ((u0 & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[1]) & 0x3Fu);
+                out += "&#" + std::to_string(static_cast<unsigned long>(cp)) + ";";
+            } else {
+                out += bytes.substr(i, 2);
+            }
+            ++i;
+        } else {
+            out += bytes[i];
+        }
+    }
+    return out;
+}
+
 std::string Encode(const std::string& utf8, const std::string& element) {
     try {
-        return cp932::Encode(utf8);
+        return ReferenceExtensionRows(cp932::Encode(utf8));
     } catch (const cp932::CodecError& e) {
         throw EXmlSaveError("element " + element + ": text cannot be written in code page 932 (" + e.what() +
                             ")");

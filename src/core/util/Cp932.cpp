@@ -67,6 +67,7 @@ bool AllAscii(std::string_view s) {
 
 std::string DecodeWith(std::string_view bytes, bool strict) {
     ConverterPtr conv = OpenConverter(strict);
+    if (bytes.empty()) return {};
     std::vector<UChar> target(bytes.size() + 1);
     UChar* out = target.data();
     const char* in = bytes.data();
@@ -95,7 +96,29 @@ std::string Decode(std::string_view bytes) {
 
 std::string DecodeLenient(std::string_view bytes) {
     if (AllAscii(bytes)) return std::string(bytes);
-    return DecodeWith(bytes, false);
+    // Decode what is valid, and put U+FFFD for each offending sequence.
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        try {
+            out += DecodeWith(bytes.substr(pos), true);
+            break;
+        } catch (const CodecError& e) {
+            std::size_t bad = pos + e.offset();
+            if (bad > pos) out += DecodeWith(bytes.substr(pos, bad - pos), true);
+            out += "\xEF\xBF\xBD";
+            // A lead byte swallows its follower only when that follower is a valid trail byte.
+            unsigned char c = static_cast<unsigned char>(bytes[bad]);
+            bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+            std::size_t skip = 1;
+            if (lead && bad + 1 < bytes.size()) {
+                unsigned char t = static_cast<unsigned char>(bytes[bad + 1]);
+                if ((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC)) skip = 2;
+            }
+            pos = bad + skip;
+        }
+    }
+    return out;
 }
 
 std::string Encode(std::string_view utf8) {

@@ -132,10 +132,11 @@ TEST(XmlSaveDocTest, NamespaceOfTheDocumentElement) {
 }
 
 TEST(XmlSaveDocTest, Cp932BytesInTheFile) {
-    SampleDoc sample("㈱①ｶﾌﾞ");
+    SampleDoc sample("機械～ｶﾌﾞ㈱①Ⅰ");
     const std::string bytes = sample.doc.ToBytes();
-    // ㈱ 87 8A, ① 87 40, half-width ｶ B6, ﾌ CC, ﾞ DE
-    EXPECT_NE(bytes.find("<KOMONSAKINAME>\x87\x8A\x87\x40\xB6\xCC\xDE</KOMONSAKINAME>"), std::string::npos);
+    // 機械 8B 40 8A 42, ～ 81 60, half-width ｶ B6, ﾌ CC, ﾞ DE; the NEC rows ㈱ ① Ⅰ as references.
+    EXPECT_NE(bytes.find("<KOMONSAKINAME>\x8B\x40\x8A\x42\x81\x60\xB6\xCC\xDE&#12849;&#9312;&#8544;</KOMONSAKINAME>"),
+              std::string::npos);
 }
 
 TEST(XmlSaveDocTest, SavedFileIsAcceptedByXmllintAndReadsBackTheOriginalText) {
@@ -155,23 +156,17 @@ TEST(XmlSaveDocTest, SavedFileIsAcceptedByXmllintAndReadsBackTheOriginalText) {
     EXPECT_EQ(XPathString(file, "count(/REPORT/DATA/LINE/EMPTY)"), "1");
 }
 
-TEST(XmlSaveDocTest, NecCharactersAreWellFormedCodePage932) {
-    // Strict Shift_JIS decoders (iconv) lack the NEC and IBM rows of code page 932, where ㈱ and ①
-    // live; read as code page 932 the file is well-formed and gives them back.
+TEST(XmlSaveDocTest, NecCharactersReadBackThroughAPlainShiftJisReader) {
+    // Plain Shift_JIS decoders (iconv's) lack the NEC and IBM rows of code page 932, where ㈱ and ①
+    // live: written as references, the file stays readable to them.
     if (!HaveXmllint()) GTEST_SKIP() << "xmllint not installed";
     ScopedTempDir dir;
     const std::string file = dir / "link.xml";
     SampleDoc sample("㈱ゼノワ①");
     sample.doc.SaveToFile(file);
-    std::string bytes = ReadFileBytes(file);
-    const std::string decl = kDeclaration;
-    ASSERT_EQ(bytes.rfind(decl, 0), 0u);
-    const std::string relabelled = dir / "cp932.xml";
-    WriteFileBytes(relabelled,
-                   "<?xml version=\"1.0\" encoding=\"windows-31j\"?>" + bytes.substr(decl.size()));
     std::string out;
-    EXPECT_EQ(RunCommand("xmllint --noout '" + relabelled + "'", &out), 0) << out;
-    EXPECT_EQ(XPathString(relabelled, "/REPORT/BASIC/KOMONSAKINAME"), "㈱ゼノワ①");
+    EXPECT_EQ(RunCommand("xmllint --noout '" + file + "'", &out), 0) << out;
+    EXPECT_EQ(XPathString(file, "/REPORT/BASIC/KOMONSAKINAME"), "㈱ゼノワ①");
 }
 
 TEST(XmlSaveDocTest, LineBreaksInTextsSurviveReading) {

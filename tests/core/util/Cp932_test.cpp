@@ -37,8 +37,9 @@ TEST(Cp932, RefusesBytesThatAreNotCodePage932) {
     for (std::string bad : {std::string("AB\x82"), std::string("A\x82\x0a"), std::string("\xa0\xfd")}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(cp932::Decode(bad), cp932::CodecError);
-        EXPECT_NO_THROW(cp932::DecodeLenient(bad));
+        EXPECT_NE(cp932::DecodeLenient(bad).find("\xEF\xBF\xBD"), std::string::npos);
     }
+    EXPECT_EQ(cp932::DecodeLenient(std::string("A\x82\x0a\x8a\x94") + "B"), "A\xEF\xBF\xBD\n株B");
     try {
         cp932::Decode(std::string("abc\x82", 4));
         FAIL();
