@@ -5,28 +5,46 @@
 #include "db/fb/FbError.h"
 #include "db/fb/FbStatement.h"
 #include "db/fb/FbTransaction.h"
-#include "export/depreciation/HojinZeiGenka19DataMake.h"
 
 const std::string& genka_sql::ForGshouhou(int gshouhou) {
     switch (gshouhou) {
-        case 1: return kGshouhou1;
-        case 2: return kGshouhou2;
-        case 3: return kGshouhou3;
-        case 4: return kGshouhou4;
-        case 5: return kGshouhou5;
-        case 6: return kGshouhou6;
-        default: throw std::out_of_range("no such depreciation method");
+        case 1:
+            return kGshouhou1;
+        case 2:
+            return kGshouhou2;
+        case 3:
+            return kGshouhou3;
+        case 4:
+            return kGshouhou4;
+        case 5:
+            return kGshouhou5;
+        case 6:
+            return kGshouhou6;
+        default:
+            throw std::out_of_range("no such depreciation method");
     }
 }
 
 namespace {
 
-const char* const kRequiredColumns[] = {
-    "KNAME",       "MEISYOU",       "SYUTODATE",           "TAIYOUYY",
-    "SYOUKIKANSTR", "SYOUKIKANEND", "SYUTOKIN",            "MATUMISYOUKIN",
-    "SYOUKINKEI",  "FUTUSYOUKIN",   "WARISYOUKIN",         "KISOKIN",
-    "SYOURITU",    "SYUTOKUKAGAKUCHOSEI", "KAITEISYUTOKUKAGAKU", "KAITEISYUTOKUKAGAKU_INPUT",
-    "ISINPKAITEISYUTOKUKAGAKU", "ZANKAHOSYOUGAKU"};
+const char* const kRequiredColumns[] = {"KNAME",
+                                        "MEISYOU",
+                                        "SYUTODATE",
+                                        "TAIYOUYY",
+                                        "SYOUKIKANSTR",
+                                        "SYOUKIKANEND",
+                                        "SYUTOKIN",
+                                        "MATUMISYOUKIN",
+                                        "SYOUKINKEI",
+                                        "FUTUSYOUKIN",
+                                        "WARISYOUKIN",
+                                        "KISOKIN",
+                                        "SYOURITU",
+                                        "SYUTOKUKAGAKUCHOSEI",
+                                        "KAITEISYUTOKUKAGAKU",
+                                        "KAITEISYUTOKUKAGAKU_INPUT",
+                                        "ISINPKAITEISYUTOKUKAGAKU",
+                                        "ZANKAHOSYOUGAKU"};
 
 }  // namespace
 
@@ -86,20 +104,4 @@ bool TAssetQuery::Next(TAssetRecord& a) {
     a.IsInpKaiteiSyutokuKagaku = st.AsInt("ISINPKAITEISYUTOKUKAGAKU");
     a.ZankaHosyougaku = st.AsCurrency("ZANKAHOSYOUGAKU");
     return true;
-}
-
-void THojinZeiGenka19DataMake::MakeAll(TFbTransaction& tr) {
-    const int order[] = {kGenkaTeigaku, kGenkaTeiritu, kGenkaKintou, kGenkaShougaku, kGenkaIkkatu, kGenkaLease};
-    for (int kind : order) {
-        TAssetQuery query(tr, Gshouhou(kind), settings_);
-        TAssetSource source = [&query](TAssetRecord& a) { return query.Next(a); };
-        switch (kind) {
-            case kGenkaTeigaku: MakeTeigaku(source); break;
-            case kGenkaTeiritu: MakeTeiritu(source); break;
-            case kGenkaKintou: MakeKintou(source); break;
-            case kGenkaShougaku: MakeShougaku(source); break;
-            case kGenkaIkkatu: MakeIkkatu(source); break;
-            case kGenkaLease: MakeLease(source); break;
-        }
-    }
 }

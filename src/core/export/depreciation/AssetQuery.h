@@ -40,7 +40,7 @@ const std::string& ForGshouhou(int gshouhou);
 // the settings' period when it has them). Engine errors, a missing required column among them,
 // propagate as EFbError; so does a required column that the table lacks.
 class TAssetQuery {
-public:
+  public:
     TAssetQuery(TFbTransaction& tr, int gshouhou, const TGenkaSettings& settings);
     ~TAssetQuery();
     TAssetQuery(const TAssetQuery&) = delete;
@@ -49,7 +49,7 @@ public:
     // The next record, false after the last.
     bool Next(TAssetRecord& asset);
 
-private:
+  private:
     struct TImpl;
     std::unique_ptr<TImpl> impl_;
 };

@@ -10,19 +10,19 @@
 #include "util/Gengo.h"
 
 struct TAssetRecord {
-    std::string KName;    // account name (KAMOKUMST.KNAME), UTF-8
-    std::string Meisyou;  // asset name, UTF-8
-    TDate SyutoDate;      // acquisition date; the zero date when missing
+    std::string KName;          // account name (KAMOKUMST.KNAME), UTF-8
+    std::string Meisyou;        // asset name, UTF-8
+    TDate SyutoDate;            // acquisition date; the zero date when missing
     std::int32_t TaiyouYY = 0;  // useful life in years; the lease period for leases
     std::int32_t SyouKikanStr = 0;
     std::int32_t SyouKikanEnd = 0;
-    TCurrency Syutokin;       // acquisition cost
-    TCurrency MatumiSyoukin;  // book value at the period end
-    TCurrency SyoukinKei;     // depreciation of the period, total
-    TCurrency FutuSyoukin;    // ordinary depreciation
-    TCurrency WariSyoukin;    // special depreciation
-    TCurrency Kisokin;        // depreciation base
-    double Syouritu = 0;      // depreciation rate
+    TCurrency Syutokin;           // acquisition cost
+    TCurrency MatumiSyoukin;      // book value at the period end
+    TCurrency SyoukinKei;         // depreciation of the period, total
+    TCurrency FutuSyoukin;        // ordinary depreciation
+    TCurrency WariSyoukin;        // special depreciation
+    TCurrency Kisokin;            // depreciation base
+    double Syouritu = 0;          // depreciation rate
     std::int32_t Teiritu250 = 0;  // optional columns: 0 when the table lacks them
     std::int32_t Teiritu200 = 0;
     TCurrency SyutokuKagakuChosei;
@@ -34,8 +34,8 @@ struct TAssetRecord {
 
 // The data set's basic settings the schedule needs.
 struct TGenkaSettings {
-    TDate PeriodStart;     // KISHU
-    TDate PeriodEnd;       // KIMATU
+    TDate PeriodStart;  // KISHU
+    TDate PeriodEnd;    // KIMATU
     int PeriodMonths = 12;
     int FractionRule = 0;  // SDAI_HASUU1
     TGengoArray Eras = DefaultGengoList();

@@ -28,7 +28,9 @@ TCurrency FromWide(Int128 raw) {
 }
 
 // Rounded half away from zero to whole yen, as the amount formats show it.
-std::int64_t DisplayYen(TCurrency amount) { return RoundYen(1, amount).TruncYen(); }
+std::int64_t DisplayYen(TCurrency amount) {
+    return RoundYen(1, amount).TruncYen();
+}
 
 std::string FormatRate(const char* format, double rate) {
     char buf[64];
@@ -109,10 +111,16 @@ std::string FormatAmountHash(TCurrency amount) {
     return yen == 0 ? std::string() : std::to_string(yen);
 }
 
-std::string FormatAmountZero(TCurrency amount) { return std::to_string(DisplayYen(amount)); }
+std::string FormatAmountZero(TCurrency amount) {
+    return std::to_string(DisplayYen(amount));
+}
 
-std::string FormatRate3(double rate) { return FormatRate("%1.3f", rate); }
-std::string FormatRate5(double rate) { return FormatRate("%1.5f", rate); }
+std::string FormatRate3(double rate) {
+    return FormatRate("%1.3f", rate);
+}
+std::string FormatRate5(double rate) {
+    return FormatRate("%1.5f", rate);
+}
 
 TDate ClosingDate(TDate x, int sime) {
     int y, m, d;

@@ -36,4 +36,6 @@ TDate ClosingDate(TDate x, int sime);
 int PeriodMonths(TDate kimatu, TDate kaisi, int sime);
 
 // The era date of an acquisition date under the given era list.
-inline TEraDate ToWareki(const TGengoArray& eras, TDate date) { return ConvertToEra(date, eras); }
+inline TEraDate ToWareki(const TGengoArray& eras, TDate date) {
+    return ConvertToEra(date, eras);
+}

@@ -3,8 +3,12 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/UserInterface.h"
+#include "db/fb/FbError.h"
+#include "db/fb/FbTransaction.h"
 #include "export/DataExportError.h"
 #include "export/XmlSaveDoc.h"
+#include "export/depreciation/AssetQuery.h"
 #include "export/depreciation/GenkaMath.h"
 #include "export/depreciation/RateTables.h"
 #include "util/MojiBunkatu.h"
@@ -19,22 +23,23 @@ std::vector<std::string> Names(const char* prefix, std::initializer_list<const c
     return out;
 }
 
-const std::vector<std::string> kTeigakuNames = Names(
-    "TEIGAKU_MEISAI_19_",
-    {"ZOKUSEI", "0100", "0200", "0300", "0410", "0420", "0430", "0440", "0510", "0520", "0530", "0540", "0550",
-     "0600",    "0700", "0800", "0900", "1000", "1100", "1200", "1300", "1400", "1500", "1600", "1700", "1800",
-     "1900",    "2000", "2100", "2210", "2220", "2310", "2320", "2400", "2500", "2600", "2700", "2810", "2820",
-     "2900",    "3000", "3110", "3120", "3130", "3210", "3220", "3300", "3400", "3500", "3600", "3700", "3800",
-     "3900",    "4000", "4100", "4200", "4300", "4400", "4500", "4600", "4700"});
+const std::vector<std::string> kTeigakuNames =
+    Names("TEIGAKU_MEISAI_19_",
+          {"ZOKUSEI", "0100", "0200", "0300", "0410", "0420", "0430", "0440", "0510", "0520", "0530",
+           "0540",    "0550", "0600", "0700", "0800", "0900", "1000", "1100", "1200", "1300", "1400",
+           "1500",    "1600", "1700", "1800", "1900", "2000", "2100", "2210", "2220", "2310", "2320",
+           "2400",    "2500", "2600", "2700", "2810", "2820", "2900", "3000", "3110", "3120", "3130",
+           "3210",    "3220", "3300", "3400", "3500", "3600", "3700", "3800", "3900", "4000", "4100",
+           "4200",    "4300", "4400", "4500", "4600", "4700"});
 
-const std::vector<std::string> kTeirituNames = Names(
-    "TEIRITU_MEISAI_19_",
-    {"ZOKUSEI", "0100", "0200", "0300", "0410", "0420", "0430", "0440", "0450", "0510", "0520", "0530",
-     "0540",    "0550", "0600", "0700", "0800", "0900", "0910", "1000", "1100", "1200", "1300", "1400",
-     "1500",    "1600", "1700", "1800", "1900", "2000", "2100", "2210", "2220", "2310", "2320", "2400",
-     "2510",    "2500", "2610", "2600", "2700", "2800", "2900", "3000", "3100", "3210", "3220", "3300",
-     "3400",    "3510", "3520", "3530", "3610", "3620", "3700", "3800", "3900", "4000", "4100", "4200",
-     "4300",    "4400", "4500", "4600", "4700", "4800", "4900", "5000", "5100"});
+const std::vector<std::string> kTeirituNames =
+    Names("TEIRITU_MEISAI_19_",
+          {"ZOKUSEI", "0100", "0200", "0300", "0410", "0420", "0430", "0440", "0450", "0510", "0520", "0530",
+           "0540",    "0550", "0600", "0700", "0800", "0900", "0910", "1000", "1100", "1200", "1300", "1400",
+           "1500",    "1600", "1700", "1800", "1900", "2000", "2100", "2210", "2220", "2310", "2320", "2400",
+           "2510",    "2500", "2610", "2600", "2700", "2800", "2900", "3000", "3100", "3210", "3220", "3300",
+           "3400",    "3510", "3520", "3530", "3610", "3620", "3700", "3800", "3900", "4000", "4100", "4200",
+           "4300",    "4400", "4500", "4600", "4700", "4800", "4900", "5000", "5100"});
 
 const std::vector<std::string> kLeaseNames = Names(
     "LEASE_MEISAI_",
@@ -44,9 +49,9 @@ const std::vector<std::string> kLeaseNames = Names(
      "2410",    "2420", "2500", "2600", "2710", "2720", "2730", "2810", "2820", "2900", "3000", "3100",
      "3200",    "3300", "3400", "3500", "3600", "3700", "3800", "3900", "4000", "4100", "4200", "4300"});
 
-const std::vector<std::string> kKintouNames =
-    Names("KINTOUSHOUKYAKU_MEISAI_", {"ZOKUSEI", "0110", "0120", "0130", "0210", "0220", "0230", "0300", "0400",
-                                      "0500", "0600", "0700", "0800", "0900", "1000", "1100", "1200"});
+const std::vector<std::string> kKintouNames = Names(
+    "KINTOUSHOUKYAKU_MEISAI_", {"ZOKUSEI", "0110", "0120", "0130", "0210", "0220", "0230", "0300", "0400",
+                                "0500", "0600", "0700", "0800", "0900", "1000", "1100", "1200"});
 
 const std::vector<std::string> kShougakuNames =
     Names("SHOUGAKU_MEISAI_", {"0110", "0120", "0130", "0210", "0220", "0230", "0310", "0320", "0330", "0410",
@@ -73,7 +78,8 @@ TDate D12() {
 }
 
 void CheckSyutoDate(const TAssetRecord& a) {
-    if (a.SyutoDate.IsZero()) throw EDataExportError("取得年月が設定されていません。", "資産名:" + a.Meisyou, 4);
+    if (a.SyutoDate.IsZero())
+        throw EDataExportError("取得年月が設定されていません。", "資産名:" + a.Meisyou, 4);
 }
 
 // Era, era year, month and day of the acquisition date.
@@ -104,8 +110,8 @@ std::string THojinZeiGenka19DataMake::FormId(int kind) {
 }
 
 std::string THojinZeiGenka19DataMake::LineElementName(int kind, int which) {
-    static const char* const kLines[] = {"TEIGAKU_MEISAI_19", "TEIRITU_MEISAI_19", "LEASE_MEISAI",
-                                         "KINTOUSHOUKYAKU_MEISAI", "SHOUGAKU_MEISAI", "IKKATU_MEISAI"};
+    static const char* const kLines[] = {"TEIGAKU_MEISAI_19",      "TEIRITU_MEISAI_19", "LEASE_MEISAI",
+                                         "KINTOUSHOUKYAKU_MEISAI", "SHOUGAKU_MEISAI",   "IKKATU_MEISAI"};
     if (kind < 1 || kind > kKindCount) return {};
     if (which == 0) return kLines[kind - 1];
     if (which == 1 && kind == kGenkaLease) return "LEASE_OTHER";
@@ -115,13 +121,20 @@ std::string THojinZeiGenka19DataMake::LineElementName(int kind, int which) {
 
 const std::vector<std::string>& THojinZeiGenka19DataMake::SectionNames(int kind) {
     switch (kind) {
-        case kGenkaTeigaku: return kTeigakuNames;
-        case kGenkaTeiritu: return kTeirituNames;
-        case kGenkaLease: return kLeaseNames;
-        case kGenkaKintou: return kKintouNames;
-        case kGenkaShougaku: return kShougakuNames;
-        case kGenkaIkkatu: return kIkkatuNames;
-        default: throw std::out_of_range("no such depreciation kind");
+        case kGenkaTeigaku:
+            return kTeigakuNames;
+        case kGenkaTeiritu:
+            return kTeirituNames;
+        case kGenkaLease:
+            return kLeaseNames;
+        case kGenkaKintou:
+            return kKintouNames;
+        case kGenkaShougaku:
+            return kShougakuNames;
+        case kGenkaIkkatu:
+            return kIkkatuNames;
+        default:
+            throw std::out_of_range("no such depreciation kind");
     }
 }
 
@@ -388,4 +401,58 @@ void THojinZeiGenka19DataMake::WriteDataNode(TXmlSaveDoc& doc) const {
             for (int k = 0; k < kToukiCount; ++k) doc.AddTextNode(trailer, kToukiNames[k], toukiValues_[k]);
         }
     }
+}
+
+void THojinZeiGenka19DataMake::MakeAll(TFbTransaction& tr) {
+    const int order[] = {kGenkaTeigaku,  kGenkaTeiritu, kGenkaKintou,
+                         kGenkaShougaku, kGenkaIkkatu,  kGenkaLease};
+    for (int kind : order) {
+        TAssetQuery query(tr, Gshouhou(kind), settings_);
+        TAssetSource source = [&query](TAssetRecord& a) { return query.Next(a); };
+        switch (kind) {
+            case kGenkaTeigaku:
+                MakeTeigaku(source);
+                break;
+            case kGenkaTeiritu:
+                MakeTeiritu(source);
+                break;
+            case kGenkaKintou:
+                MakeKintou(source);
+                break;
+            case kGenkaShougaku:
+                MakeShougaku(source);
+                break;
+            case kGenkaIkkatu:
+                MakeIkkatu(source);
+                break;
+            case kGenkaLease:
+                MakeLease(source);
+                break;
+        }
+    }
+}
+
+std::int32_t THojinZeiGenka19DataMake::Execute(TXmlSaveDoc& doc, TFbTransaction& tr) {
+    status_ = 3;
+    const bool own = !tr.Active();
+    if (own) tr.Start();
+    try {
+        MakeAll(tr);
+        if (own) tr.Commit();
+    } catch (const std::exception& e) {
+        if (own && tr.Active()) {
+            // The step's error is the one to report; a commit that fails as well adds nothing.
+            try {
+                tr.Commit();
+            } catch (const std::exception&) {
+            }
+        }
+        const bool dbError = dynamic_cast<const EFbError*>(&e) != nullptr;
+        UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok,
+                         std::string(dbError ? "ﾃﾞｰﾀﾍﾞｰｽ ｴﾗｰ\r" : "例外エラー\r") + e.what() + "\r" + "\r");
+        status_ = 16;
+        return status_;
+    }
+    WriteDataNode(doc);
+    return status_;
 }

@@ -27,7 +27,7 @@ enum TGenkaKind : int {
 using TAssetSource = std::function<bool(TAssetRecord&)>;
 
 class THojinZeiGenka19DataMake {
-public:
+  public:
     static constexpr int kKindCount = 6;
     static constexpr int kToukiCount = 9;
 
@@ -60,11 +60,18 @@ public:
     // missing-date error propagate; the transaction must be active.
     void MakeAll(TFbTransaction& tr);
 
+    // The whole run: reads every kind (starting and committing the transaction only when it was not
+    // active), then writes DATA. Returns 1 when a row was written, 3 when no asset was found (DATA is
+    // written empty), 16 after a failure, which has been shown as an error box and left the document
+    // untouched.
+    std::int32_t Execute(TXmlSaveDoc& doc, TFbTransaction& tr);
+
     // Appends DATA to the document element and the sections that have rows below it.
     void WriteDataNode(TXmlSaveDoc& doc) const;
 
-private:
-    void RunStep(int kind, const TAssetSource& source, void (THojinZeiGenka19DataMake::*fill)(const TAssetRecord&));
+  private:
+    void RunStep(int kind, const TAssetSource& source,
+                 void (THojinZeiGenka19DataMake::*fill)(const TAssetRecord&));
     void FillTeigaku(const TAssetRecord& a);
     void FillTeiritu(const TAssetRecord& a);
     void FillLease(const TAssetRecord& a);

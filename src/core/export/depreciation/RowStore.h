@@ -8,7 +8,7 @@
 #include <vector>
 
 class TRowStore {
-public:
+  public:
     explicit TRowStore(std::size_t width) : width_(width) {}
 
     std::size_t Width() const { return width_; }
@@ -34,7 +34,7 @@ public:
     // Bytes held, for the memory benchmark.
     std::size_t CapacityBytes() const { return data_.capacity() + starts_.capacity() * sizeof(std::size_t); }
 
-private:
+  private:
     std::size_t ReadLength(std::size_t& pos) const;
 
     std::size_t width_;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "GenkaTestData.h"
+#include "ScriptedUI.h"
 #include "TestEnv.h"
 #include "db/fb/FbConnection.h"
 #include "db/fb/FbError.h"
@@ -27,15 +28,16 @@ std::string Ddl(bool electionColumns, bool residualColumn) {
         " SYOUKINKEI NUMERIC(18,4), FUTUSYOUKIN NUMERIC(18,4), WARISYOUKIN NUMERIC(18,4),"
         " KISOKIN NUMERIC(18,4), SYOURITU NUMERIC(9,5),";
     if (electionColumns) ddl += " TEIRITU250 INTEGER, TEIRITU200 INTEGER,";
-    ddl += " SYUTOKUKAGAKUCHOSEI NUMERIC(18,4), KAITEISYUTOKUKAGAKU NUMERIC(18,4),"
-           " KAITEISYUTOKUKAGAKU_INPUT NUMERIC(18,4), ISINPKAITEISYUTOKUKAGAKU INTEGER";
+    ddl +=
+        " SYUTOKUKAGAKUCHOSEI NUMERIC(18,4), KAITEISYUTOKUKAGAKU NUMERIC(18,4),"
+        " KAITEISYUTOKUKAGAKU_INPUT NUMERIC(18,4), ISINPKAITEISYUTOKUKAGAKU INTEGER";
     if (residualColumn) ddl += ", ZANKAHOSYOUGAKU NUMERIC(18,4)";
     ddl += ");";
     return ddl;
 }
 
 class GenkaAssetQuery : public ::testing::Test {
-protected:
+  protected:
     void Open(bool electionColumns = true, bool residualColumn = true) {
         TFbConnectParams p;
         p.Path = dir / "data.fdb";
@@ -56,8 +58,8 @@ protected:
     void Asset(int rec, int kanri, const char* kcode, int gshouhou, const char* name, const char* date) {
         std::string d = date ? std::string("'") + date + "'" : "NULL";
         Exec("INSERT INTO KS_SISAN (REC, KANRI, KCODE, GSHOUHOU, MEISYOU, SYUTODATE) VALUES (" +
-             std::to_string(rec) + ", " + std::to_string(kanri) + ", '" + kcode + "', " + std::to_string(gshouhou) +
-             ", '" + name + "', " + d + ")");
+             std::to_string(rec) + ", " + std::to_string(kanri) + ", '" + kcode + "', " +
+             std::to_string(gshouhou) + ", '" + name + "', " + d + ")");
     }
     std::vector<TAssetRecord> ReadAll(int gshouhou) {
         std::vector<TAssetRecord> out;
@@ -90,8 +92,10 @@ TEST(GenkaSql, QueryTexts) {
 
 TEST_F(GenkaAssetQuery, ReadsEveryColumnExactly) {
     Open();
-    Exec("INSERT INTO KS_SISAN VALUES (1, 1, '200', 2, '旋盤㈱', '2013-01-10', 10, 4, 12, 1000000.5, 240000.25,"
-         " 60000.0001, 59000, 1000.9999, 300000, 0.125, 1, 0, 900000.5, 310000, 320000, 1, 12345.6789)");
+    Exec(
+        "INSERT INTO KS_SISAN VALUES (1, 1, '200', 2, '旋盤㈱', '2013-01-10', 10, 4, 12, 1000000.5, "
+        "240000.25,"
+        " 60000.0001, 59000, 1000.9999, 300000, 0.125, 1, 0, 900000.5, 310000, 320000, 1, 12345.6789)");
     auto assets = ReadAll(2);
     ASSERT_EQ(assets.size(), 1u);
     const TAssetRecord& a = assets[0];
@@ -131,8 +135,9 @@ TEST_F(GenkaAssetQuery, NullColumnsReadAsZeroOrEmpty) {
     EXPECT_EQ(a.TaiyouYY, 0);
     EXPECT_EQ(a.SyouKikanStr, 0);
     EXPECT_EQ(a.SyouKikanEnd, 0);
-    for (TCurrency v : {a.Syutokin, a.MatumiSyoukin, a.SyoukinKei, a.FutuSyoukin, a.WariSyoukin, a.Kisokin,
-                        a.SyutokuKagakuChosei, a.KaiteiSyutokuKagaku, a.KaiteiSyutokuKagakuInput, a.ZankaHosyougaku})
+    for (TCurrency v :
+         {a.Syutokin, a.MatumiSyoukin, a.SyoukinKei, a.FutuSyoukin, a.WariSyoukin, a.Kisokin,
+          a.SyutokuKagakuChosei, a.KaiteiSyutokuKagaku, a.KaiteiSyutokuKagakuInput, a.ZankaHosyougaku})
         EXPECT_TRUE(v.IsZero());
     EXPECT_EQ(a.Syouritu, 0.0);
     EXPECT_EQ(a.Teiritu250, 0);
@@ -180,7 +185,7 @@ TEST_F(GenkaAssetQuery, RunReadsEveryMethodInOrderWithinThePeriod) {
         return out;
     };
     EXPECT_EQ(names(kGenkaTeigaku, 3), (std::vector<std::string>{"ゼロ            ", "一番            ",
-                                                                "二番            ", "三番            "}));
+                                                                 "二番            ", "三番            "}));
     EXPECT_EQ(names(kGenkaTeiritu, 3), std::vector<std::string>{"定率            "});
     EXPECT_EQ(names(kGenkaKintou, 3), std::vector<std::string>{"繰延            "});
     EXPECT_EQ(names(kGenkaShougaku, 6), (std::vector<std::string>{"期首", "期末"}));
@@ -193,8 +198,8 @@ TEST_F(GenkaAssetQuery, RunReadsEveryMethodInOrderWithinThePeriod) {
     b.WriteDataNode(doc);
     std::vector<std::string> forms;
     for (const auto& f : doc.Root()->Child("DATA")->Children()) forms.push_back(f->Name());
-    EXPECT_EQ(forms, (std::vector<std::string>{"HJK160119", "HJK160219", "HJK160419", "HJK160619", "HJK160719",
-                                               "HJK160819"}));
+    EXPECT_EQ(forms, (std::vector<std::string>{"HJK160119", "HJK160219", "HJK160419", "HJK160619",
+                                               "HJK160719", "HJK160819"}));
 }
 
 TEST_F(GenkaAssetQuery, SmallAmountOutsideThePeriodOnlyIsNoAsset) {
@@ -229,6 +234,75 @@ TEST_F(GenkaAssetQuery, MissingRequiredColumnIsADatabaseError) {
     }
     THojinZeiGenka19DataMake b(Period2023());
     EXPECT_THROW(b.MakeAll(*tx), EFbError);
+}
+
+TEST_F(GenkaAssetQuery, ExecuteOwnsOnlyTheTransactionItStarted) {
+    Open();
+    Asset(1, 1, "100", 1, "机", "2020-01-01");
+    tx->Commit();
+    for (bool activeBefore : {false, true}) {
+        if (activeBefore) tx->Start();
+        ScriptedUI ui;
+        TXmlSaveDoc doc("1.0", "Shift_JIS");
+        doc.CreateRoot("REPORT", "");
+        THojinZeiGenka19DataMake b(Period2023());
+        EXPECT_EQ(b.Execute(doc, *tx), 1);
+        EXPECT_EQ(tx->Active(), activeBefore);
+        EXPECT_TRUE(ui.messages.empty());
+        ASSERT_NE(doc.Root()->Child("DATA"), nullptr);
+        EXPECT_NE(doc.Root()->Child("DATA")->Child("HJK160119"), nullptr);
+    }
+}
+
+TEST_F(GenkaAssetQuery, ExecuteReportsFailuresAndWritesNothing) {
+    struct Case {
+        bool residualColumn;
+        const char* date;
+        const char* message;
+    };
+    const Case cases[] = {
+        {true, nullptr, "例外エラー\r取得年月が設定されていません。\r\r"},
+        {false, "2020-01-01", "ﾃﾞｰﾀﾍﾞｰｽ ｴﾗｰ\rColumn unknown\nZANKAHOSYOUGAKU\r\r"},
+    };
+    for (const Case& c : cases) {
+        ScopedTempDir caseDir;
+        TFbConnectParams p;
+        p.Path = caseDir / "data.fdb";
+        p.User = "SYSDBA";
+        p.Password = "masterkey";
+        auto db = TFbConnection::Create(p);
+        db->ExecuteScript(Ddl(true, c.residualColumn));
+        db->ExecuteScript(
+            "INSERT INTO KAMOKUMST VALUES ('100', '建物');"
+            "INSERT INTO KS_SISAN (REC, KANRI, KCODE, GSHOUHOU, MEISYOU, SYUTODATE) VALUES (1, 1, '100', 1, "
+            "'机', " +
+            std::string(c.date ? std::string("'") + c.date + "'" : "NULL") + ");");
+        TFbTransaction t(*db);
+        ScriptedUI ui;
+        TXmlSaveDoc doc("1.0", "Shift_JIS");
+        doc.CreateRoot("REPORT", "");
+        THojinZeiGenka19DataMake b(Period2023());
+        EXPECT_EQ(b.Execute(doc, t), 16);
+        EXPECT_EQ(b.Status(), 16);
+        EXPECT_FALSE(t.Active());
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].kind, TMsgKind::Error);
+        EXPECT_EQ(ui.messages[0].buttons, TMsgButtons::Ok);
+        EXPECT_EQ(ui.messages[0].text, c.message);
+        EXPECT_TRUE(doc.Root()->Children().empty());
+    }
+}
+
+TEST_F(GenkaAssetQuery, ExecuteWithoutAssetsWritesAnEmptyData) {
+    Open();
+    tx->Commit();
+    ScriptedUI ui;
+    TXmlSaveDoc doc("1.0", "Shift_JIS");
+    doc.CreateRoot("REPORT", "");
+    THojinZeiGenka19DataMake b(Period2023());
+    EXPECT_EQ(b.Execute(doc, *tx), 3);
+    ASSERT_NE(doc.Root()->Child("DATA"), nullptr);
+    EXPECT_TRUE(doc.Root()->Child("DATA")->Children().empty());
 }
 
 }  // namespace

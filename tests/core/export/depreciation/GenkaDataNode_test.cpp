@@ -86,7 +86,8 @@ TEST(GenkaDataNode, LeaseTrailerAndSectionOrder) {
     Document d;
     b.WriteDataNode(d.doc);
     const TXmlNode& data = d.Data();
-    ASSERT_EQ(ChildNames(data), (std::vector<std::string>{"HJK160219", "HJK160419", "HJK160619", "HJK160719"}));
+    ASSERT_EQ(ChildNames(data),
+              (std::vector<std::string>{"HJK160219", "HJK160419", "HJK160619", "HJK160719"}));
     const TXmlNode& lease = *data.Children()[1];
     ASSERT_EQ(ChildNames(lease), (std::vector<std::string>{"LEASE_MEISAI", "LEASE_MEISAI", "LEASE_OTHER"}));
     const TXmlNode& other = *lease.Children()[2];
@@ -119,7 +120,8 @@ TEST(GenkaDataNode, MarkupInNamesReachesTheFileEscaped) {
     Document d;
     b.WriteDataNode(d.doc);
     const std::string file = cp932::Decode(d.doc.ToBytes());
-    EXPECT_NE(file.find("<TEIGAKU_MEISAI_19_0300>A&amp;B&lt;C&gt;&quot;D&apos;       <"), std::string::npos) << file;
+    EXPECT_NE(file.find("<TEIGAKU_MEISAI_19_0300>A&amp;B&lt;C&gt;&quot;D&apos;       <"), std::string::npos)
+        << file;
     EXPECT_NE(file.find("<TEIGAKU_MEISAI_19_0100>科目&amp;&lt;&gt;         <"), std::string::npos) << file;
     EXPECT_EQ(file.find("A&B"), std::string::npos);
 }

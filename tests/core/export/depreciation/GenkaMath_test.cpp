@@ -7,8 +7,12 @@
 
 namespace {
 
-TCurrency C(const char* text) { return TCurrency::Parse(text); }
-TDate D(int y, int m, int d) { return TDate::FromYmd(y, m, d); }
+TCurrency C(const char* text) {
+    return TCurrency::Parse(text);
+}
+TDate D(int y, int m, int d) {
+    return TDate::FromYmd(y, m, d);
+}
 
 TEST(GenkaRoundYen, RulesOnBothSigns) {
     struct Case {
@@ -17,13 +21,14 @@ TEST(GenkaRoundYen, RulesOnBothSigns) {
         const char* expected;
     };
     const Case cases[] = {
-        {0, "12.9", "12"},      {0, "-12.9", "-12"},     {0, "12", "12"},          {1, "12.5", "13"},
-        {1, "-12.5", "-13"},    {1, "12.4999", "12"},    {1, "-12.4999", "-12"},   {2, "12.0001", "13"},
-        {2, "-12.0001", "-13"}, {2, "12", "12"},         {2, "0", "0"},            {7, "12.5", "13"},
-        {-1, "-0.5", "-1"},     {1, "0.4999", "0"},      {0, "-0.9999", "0"},
+        {0, "12.9", "12"},      {0, "-12.9", "-12"},  {0, "12", "12"},        {1, "12.5", "13"},
+        {1, "-12.5", "-13"},    {1, "12.4999", "12"}, {1, "-12.4999", "-12"}, {2, "12.0001", "13"},
+        {2, "-12.0001", "-13"}, {2, "12", "12"},      {2, "0", "0"},          {7, "12.5", "13"},
+        {-1, "-0.5", "-1"},     {1, "0.4999", "0"},   {0, "-0.9999", "0"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(RoundYen(c.rule, C(c.amount)), C(c.expected)) << "rule " << c.rule << " amount " << c.amount;
+        EXPECT_EQ(RoundYen(c.rule, C(c.amount)), C(c.expected))
+            << "rule " << c.rule << " amount " << c.amount;
     }
 }
 
@@ -34,17 +39,17 @@ TEST(GenkaMulRate, ExactDecimalProductRoundedHalfEvenAtFourthPlace) {
         const char* expected;
     };
     const Case cases[] = {
-        {"1000005", 0.1, "100000.5"},       // 0.1 is one tenth, not 0.1000000000000000055...
+        {"1000005", 0.1, "100000.5"},  // 0.1 is one tenth, not 0.1000000000000000055...
         {"1000005", 0.05, "50000.25"},
-        {"0.0005", 0.1, "0"},               // 0.00005 is a half: to even, although the double 0.1 is larger
+        {"0.0005", 0.1, "0"},  // 0.00005 is a half: to even, although the double 0.1 is larger
         {"0.0015", 0.1, "0.0002"},
-        {"1000000", 0.06552, "65520"},      // guarantee rate of life 10 (200 %)
-        {"1000006", 0.06552, "65520.3931"}, // 65520.39312
-        {"0.0001", 0.5, "0"},               // 0.00005: half, to even (0)
-        {"0.0003", 0.5, "0.0002"},          // 0.00015: half, to even (0.0002)
-        {"0.0005", 0.5, "0.0002"},          // 0.00025: half, to even (0.0002)
+        {"1000000", 0.06552, "65520"},       // guarantee rate of life 10 (200 %)
+        {"1000006", 0.06552, "65520.3931"},  // 65520.39312
+        {"0.0001", 0.5, "0"},                // 0.00005: half, to even (0)
+        {"0.0003", 0.5, "0.0002"},           // 0.00015: half, to even (0.0002)
+        {"0.0005", 0.5, "0.0002"},           // 0.00025: half, to even (0.0002)
         {"-0.0003", 0.5, "-0.0002"},
-        {"0.0001", 0.50001, "0.0001"},      // just above half
+        {"0.0001", 0.50001, "0.0001"},  // just above half
         {"-1000000", 0.2, "-200000"},
         {"300000", 0.2, "60000"},
         {"123456", 0, "0"},
@@ -78,9 +83,14 @@ TEST(GenkaFormats, AmountsAndRates) {
         const char* zero;
     };
     const Case cases[] = {
-        {"0", "", "0"},          {"1234567", "1234567", "1234567"}, {"-1500", "-1500", "-1500"},
-        {"12.5", "13", "13"},    {"-12.5", "-13", "-13"},           {"0.4999", "", "0"},
-        {"-0.4", "", "0"},       {"99999999999.9999", "100000000000", "100000000000"},
+        {"0", "", "0"},
+        {"1234567", "1234567", "1234567"},
+        {"-1500", "-1500", "-1500"},
+        {"12.5", "13", "13"},
+        {"-12.5", "-13", "-13"},
+        {"0.4999", "", "0"},
+        {"-0.4", "", "0"},
+        {"99999999999.9999", "100000000000", "100000000000"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FormatAmountHash(C(c.amount)), c.hash) << c.amount;
@@ -104,8 +114,8 @@ TEST(GenkaToWareki, BuiltInEras) {
         {D(2019, 4, 30), "平成", 31, 4, 30}, {D(2019, 5, 1), "令和", 1, 5, 1},
         {D(1989, 1, 7), "昭和", 64, 1, 7},   {D(1989, 1, 8), "平成", 1, 1, 8},
         {D(2005, 6, 15), "平成", 17, 6, 15}, {D(1900, 1, 1), "明治", 33, 1, 1},
-        {TDate(), "", 1899, 12, 30},         // the zero date
-        {D(1868, 9, 8), "", 1868, 9, 8},     // before the zero point: no era
+        {TDate(), "", 1899, 12, 30},      // the zero date
+        {D(1868, 9, 8), "", 1868, 9, 8},  // before the zero point: no era
     };
     const TGengoArray eras = DefaultGengoList();
     for (const Case& c : cases) {

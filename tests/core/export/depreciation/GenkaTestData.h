@@ -11,8 +11,12 @@
 
 namespace genka_test {
 
-inline TDate D(int y, int m, int d) { return TDate::FromYmd(y, m, d); }
-inline TCurrency Yen(long long yen) { return TCurrency::FromYen(yen); }
+inline TDate D(int y, int m, int d) {
+    return TDate::FromYmd(y, m, d);
+}
+inline TCurrency Yen(long long yen) {
+    return TCurrency::FromYen(yen);
+}
 
 // Period 2023-04-01 to 2024-03-31, twelve months, truncating fraction rule.
 inline TGenkaSettings Period2023() {
@@ -36,13 +40,26 @@ inline TAssetSource From(std::vector<TAssetRecord> assets) {
 
 inline void Make(THojinZeiGenka19DataMake& b, int kind, const TAssetSource& source) {
     switch (kind) {
-        case kGenkaTeigaku: b.MakeTeigaku(source); break;
-        case kGenkaTeiritu: b.MakeTeiritu(source); break;
-        case kGenkaLease: b.MakeLease(source); break;
-        case kGenkaKintou: b.MakeKintou(source); break;
-        case kGenkaShougaku: b.MakeShougaku(source); break;
-        case kGenkaIkkatu: b.MakeIkkatu(source); break;
-        default: FAIL() << "kind " << kind;
+        case kGenkaTeigaku:
+            b.MakeTeigaku(source);
+            break;
+        case kGenkaTeiritu:
+            b.MakeTeiritu(source);
+            break;
+        case kGenkaLease:
+            b.MakeLease(source);
+            break;
+        case kGenkaKintou:
+            b.MakeKintou(source);
+            break;
+        case kGenkaShougaku:
+            b.MakeShougaku(source);
+            break;
+        case kGenkaIkkatu:
+            b.MakeIkkatu(source);
+            break;
+        default:
+            FAIL() << "kind " << kind;
     }
 }
 

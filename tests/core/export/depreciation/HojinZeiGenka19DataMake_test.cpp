@@ -12,8 +12,8 @@ using namespace genka_test;
 
 namespace {
 
-const std::string kAccount16 = "建物            ";    // "建物" and 12 blanks
-const std::string kAsset16 = "本社ビル        ";      // "本社ビル" and 8 blanks
+const std::string kAccount16 = "建物            ";  // "建物" and 12 blanks
+const std::string kAsset16 = "本社ビル        ";    // "本社ビル" and 8 blanks
 
 TAssetRecord Building(TDate acquired) {
     TAssetRecord a;
@@ -42,25 +42,59 @@ TAssetRecord OldStraight(long long matumi, long long syoukinkei) {
 
 TExpected TeigakuCommon(const TAssetRecord& a, const char* era, const char* year, const char* month,
                         const char* day) {
-    return {{0, "2"}, {1, kAccount16}, {3, kAsset16}, {4, era}, {5, year}, {6, month}, {7, day}, {8, era},
-            {9, year}, {10, month}, {11, std::to_string(a.SyouKikanEnd - a.SyouKikanStr + 1)}, {12, "12"},
+    return {{0, "2"},
+            {1, kAccount16},
+            {3, kAsset16},
+            {4, era},
+            {5, year},
+            {6, month},
+            {7, day},
+            {8, era},
+            {9, year},
+            {10, month},
+            {11, std::to_string(a.SyouKikanEnd - a.SyouKikanStr + 1)},
+            {12, "12"},
             {13, std::to_string(a.TaiyouYY)}};
 }
 
 TEST(GenkaTeigaku, OldMethodReachedFivePercent) {
     TAssetRecord a = OldStraight(40000, 9999);
     TExpected e = TeigakuCommon(a, "平成", "17", "6", "15");
-    e.insert({{14, "1000000"}, {16, "1000000"}, {17, "40000"}, {20, "40000"}, {21, "9999"}, {23, "49999"},
-              {24, "100000"}, {25, "50000"}, {33, "9999"}, {40, "9999"}, {47, "9999"}, {48, "9999"}});
+    e.insert({{14, "1000000"},
+              {16, "1000000"},
+              {17, "40000"},
+              {20, "40000"},
+              {21, "9999"},
+              {23, "49999"},
+              {24, "100000"},
+              {25, "50000"},
+              {33, "9999"},
+              {40, "9999"},
+              {47, "9999"},
+              {48, "9999"}});
     ExpectRow(RowOf(kGenkaTeigaku, a), e, 61);
 }
 
 TEST(GenkaTeigaku, OldMethodNotYetAtFivePercent) {
     TAssetRecord a = OldStraight(60000, 20000);
     TExpected e = TeigakuCommon(a, "平成", "17", "6", "15");
-    e.insert({{14, "1000000"}, {16, "1000000"}, {17, "60000"}, {20, "60000"}, {21, "20000"}, {23, "80000"},
-              {24, "100000"}, {25, "50000"}, {26, "900000"}, {27, "0.100"}, {28, "19000"}, {30, "1000"},
-              {31, "(21)+(22)"}, {32, "20000"}, {40, "20000"}, {47, "20000"}, {48, "20000"}});
+    e.insert({{14, "1000000"},
+              {16, "1000000"},
+              {17, "60000"},
+              {20, "60000"},
+              {21, "20000"},
+              {23, "80000"},
+              {24, "100000"},
+              {25, "50000"},
+              {26, "900000"},
+              {27, "0.100"},
+              {28, "19000"},
+              {30, "1000"},
+              {31, "(21)+(22)"},
+              {32, "20000"},
+              {40, "20000"},
+              {47, "20000"},
+              {48, "20000"}});
     ExpectRow(RowOf(kGenkaTeigaku, a), e, 61);
 }
 
@@ -77,9 +111,20 @@ TEST(GenkaTeigaku, CurrentMethod) {
     a.Kisokin = Yen(800000);
     a.Syouritu = 0.125;
     TExpected e = TeigakuCommon(a, "平成", "27", "7", "20");
-    e.insert({{14, "800000"}, {16, "800000"}, {17, "500000"}, {20, "500000"}, {21, "75000"}, {23, "575000"},
-              {34, "800000"}, {35, "0.125"}, {36, "70000"}, {38, "5000"}, {39, "75000"}, {40, "75000"},
-              {47, "75000"}, {48, "75000"}});
+    e.insert({{14, "800000"},
+              {16, "800000"},
+              {17, "500000"},
+              {20, "500000"},
+              {21, "75000"},
+              {23, "575000"},
+              {34, "800000"},
+              {35, "0.125"},
+              {36, "70000"},
+              {38, "5000"},
+              {39, "75000"},
+              {40, "75000"},
+              {47, "75000"},
+              {48, "75000"}});
     EXPECT_EQ(e.at(11), "9");
     ExpectRow(RowOf(kGenkaTeigaku, a), e, 61);
 }
@@ -91,10 +136,10 @@ TEST(GenkaTeigaku, MethodAndFivePercentSelection) {
     };
     const Case cases[] = {
         {D(2007, 3, 31), D(2023, 4, 1), D(2024, 3, 31), 33},
-        {D(2007, 4, 1), D(2023, 4, 1), D(2024, 3, 31), 39},  // the first day of the current method
+        {D(2007, 4, 1), D(2023, 4, 1), D(2024, 3, 31), 39},    // the first day of the current method
         {D(2005, 6, 15), D(2006, 10, 1), D(2007, 9, 30), 32},  // period began before 2007-04-01
         {D(2005, 6, 15), D(2006, 4, 1), D(2007, 3, 31), 32},
-        {D(2005, 6, 15), D(2007, 4, 1), D(2008, 3, 31), 33},   // period began on 2007-04-01
+        {D(2005, 6, 15), D(2007, 4, 1), D(2008, 3, 31), 33},  // period began on 2007-04-01
     };
     for (const Case& c : cases) {
         TAssetRecord a = OldStraight(40000, 9999);
@@ -106,7 +151,9 @@ TEST(GenkaTeigaku, MethodAndFivePercentSelection) {
         ASSERT_EQ(row.size(), 61u);
         EXPECT_EQ(row[c.chosen], "9999") << c.acquired.Iso() << " " << c.periodStart.Iso();
         for (std::size_t i : {32u, 33u, 39u}) {
-            if (i != c.chosen) EXPECT_EQ(row[i], "") << i << " " << c.acquired.Iso();
+            if (i != c.chosen) {
+                EXPECT_EQ(row[i], "") << i << " " << c.acquired.Iso();
+            }
         }
         EXPECT_EQ(row[40], "9999");
     }
@@ -156,13 +203,13 @@ TAssetRecord Declining(TDate acquired, int life) {
 TEST(GenkaTeiritu, CurrentMethodSwitchesToTheRevisedRate) {
     TAssetRecord a = Declining(D(2013, 1, 10), 10);
     a.WariSyoukin = Yen(2000);
-    TExpected e = {{0, "2"},       {1, kAccount16}, {3, kAsset16},    {4, "平成"},      {5, "25"},
-                   {6, "1"},       {7, "10"},       {8, "0"},         {9, "平成"},      {10, "25"},
-                   {11, "1"},      {12, "12"},      {13, "12"},       {14, "10"},       {15, "1000000"},
-                   {17, "1000000"}, {19, "240000"}, {22, "240000"},   {23, "60000"},    {25, "300000"},
-                   {27, "300000"}, {37, "0.200"},   {39, "60000"},    {40, "0.06552"},  {41, "65520"},
-                   {42, "300000"}, {43, "0.250"},   {44, "60000"},    {46, "2000"},     {47, "60000"},
-                   {48, "60000"},  {55, "60000"},   {56, "60000"}};
+    TExpected e = {{0, "2"},        {1, kAccount16}, {3, kAsset16},  {4, "平成"},     {5, "25"},
+                   {6, "1"},        {7, "10"},       {8, "0"},       {9, "平成"},     {10, "25"},
+                   {11, "1"},       {12, "12"},      {13, "12"},     {14, "10"},      {15, "1000000"},
+                   {17, "1000000"}, {19, "240000"},  {22, "240000"}, {23, "60000"},   {25, "300000"},
+                   {27, "300000"},  {37, "0.200"},   {39, "60000"},  {40, "0.06552"}, {41, "65520"},
+                   {42, "300000"},  {43, "0.250"},   {44, "60000"},  {46, "2000"},    {47, "60000"},
+                   {48, "60000"},   {55, "60000"},   {56, "60000"}};
     ExpectRow(RowOf(kGenkaTeiritu, a), e, 69);
 
     a.IsInpKaiteiSyutokuKagaku = 1;
@@ -200,14 +247,10 @@ TEST(GenkaTeiritu, RateTableChoice) {
         const char* guarantee;  // life 10: 0.04448 in the 250 % table, 0.06552 in the 200 % one
     };
     const Case cases[] = {
-        {D(2010, 6, 1), 0, 0, D(2024, 3, 31), "0.04448"},
-        {D(2010, 6, 1), 0, 1, D(2024, 3, 31), "0.06552"},
-        {D(2010, 6, 1), 1, 1, D(2024, 3, 31), "0.06552"},
-        {D(2012, 3, 31), 0, 0, D(2024, 3, 31), "0.04448"},
-        {D(2012, 4, 1), 0, 0, D(2024, 3, 31), "0.06552"},
-        {D(2013, 1, 10), 1, 0, D(2024, 3, 31), "0.04448"},
-        {D(2013, 1, 10), 0, 0, D(2024, 3, 31), "0.06552"},
-        {D(2013, 1, 10), 1, 1, D(2024, 3, 31), "0.06552"},
+        {D(2010, 6, 1), 0, 0, D(2024, 3, 31), "0.04448"},  {D(2010, 6, 1), 0, 1, D(2024, 3, 31), "0.06552"},
+        {D(2010, 6, 1), 1, 1, D(2024, 3, 31), "0.06552"},  {D(2012, 3, 31), 0, 0, D(2024, 3, 31), "0.04448"},
+        {D(2012, 4, 1), 0, 0, D(2024, 3, 31), "0.06552"},  {D(2013, 1, 10), 1, 0, D(2024, 3, 31), "0.04448"},
+        {D(2013, 1, 10), 0, 0, D(2024, 3, 31), "0.06552"}, {D(2013, 1, 10), 1, 1, D(2024, 3, 31), "0.06552"},
         {D(2013, 1, 10), 0, 1, D(2007, 3, 31), "0.04448"},  // period before the current method
         {D(2007, 4, 1), 0, 1, D(2007, 3, 31), "0.04448"},
     };
@@ -247,8 +290,8 @@ TEST(GenkaTeiritu, UsefulLivesAtAndBeyondTheTableEdges) {
         const char* guaranteeAmount;
     };
     const Case cases[] = {
-        {0, "0.00000", ""},  {1, "0.00000", ""},       {2, "0.00000", ""},   {100, "0.00742", "7420"},
-        {101, "0.00000", ""}, {-1, "0.00000", ""},     {INT32_MIN, "0.00000", ""}, {INT32_MAX, "0.00000", ""},
+        {0, "0.00000", ""},   {1, "0.00000", ""},  {2, "0.00000", ""},         {100, "0.00742", "7420"},
+        {101, "0.00000", ""}, {-1, "0.00000", ""}, {INT32_MIN, "0.00000", ""}, {INT32_MAX, "0.00000", ""},
     };
     for (const Case& c : cases) {
         TAssetRecord a = Declining(D(2013, 1, 10), c.life);
@@ -267,12 +310,12 @@ TEST(GenkaTeiritu, OldMethod) {
     a.WariSyoukin = Yen(1500);
     a.Teiritu200 = 1;  // ignored by the old method
     a.SyutokuKagakuChosei = Yen(500000);
-    TExpected e = {{0, "2"},        {1, kAccount16},  {3, kAsset16},   {4, "平成"},    {5, "18"},
-                   {6, "10"},       {7, "1"},         {8, "0"},        {9, "平成"},    {10, "18"},
-                   {11, "10"},      {12, "12"},       {13, "12"},      {14, "10"},     {15, "1000000"},
-                   {17, "1000000"}, {19, "240000"},   {22, "240000"},  {23, "60000"},  {25, "300000"},
-                   {27, "300000"},  {28, "50000"},    {29, "0.200"},   {30, "60000"},  {32, "1500"},
-                   {33, "(21)+(22)"}, {34, "60000"},  {48, "60000"},   {55, "60000"},  {56, "60000"}};
+    TExpected e = {{0, "2"},          {1, kAccount16}, {3, kAsset16},  {4, "平成"},   {5, "18"},
+                   {6, "10"},         {7, "1"},        {8, "0"},       {9, "平成"},   {10, "18"},
+                   {11, "10"},        {12, "12"},      {13, "12"},     {14, "10"},    {15, "1000000"},
+                   {17, "1000000"},   {19, "240000"},  {22, "240000"}, {23, "60000"}, {25, "300000"},
+                   {27, "300000"},    {28, "50000"},   {29, "0.200"},  {30, "60000"}, {32, "1500"},
+                   {33, "(21)+(22)"}, {34, "60000"},   {48, "60000"},  {55, "60000"}, {56, "60000"}};
     ExpectRow(RowOf(kGenkaTeiritu, a), e, 69);
 
     a.MatumiSyoukin = Yen(45000);
@@ -293,9 +336,9 @@ TEST(GenkaLease, Row) {
     a.SyouKikanEnd = 12;
     a.Syutokin = Yen(600000);
     a.FutuSyoukin = Yen(90000);
-    TExpected e = {{0, "1"},     {1, kAccount16}, {3, kAsset16}, {4, "令和"}, {5, "2"},     {6, "10"},
-                   {7, "5"},     {8, "令和"},     {9, "2"},      {10, "10"},  {29, "600000"}, {31, "600000"},
-                   {37, "5"},    {38, "9"},       {39, "90000"}};
+    TExpected e = {{0, "1"},       {1, kAccount16}, {3, kAsset16}, {4, "令和"}, {5, "2"},
+                   {6, "10"},      {7, "5"},        {8, "令和"},   {9, "2"},    {10, "10"},
+                   {29, "600000"}, {31, "600000"},  {37, "5"},     {38, "9"},   {39, "90000"}};
     ExpectRow(RowOf(kGenkaLease, a), e, 60);
 
     a.ZankaHosyougaku = Yen(100000);
@@ -311,8 +354,8 @@ TEST(GenkaKintou, Row) {
     a.SyouKikanEnd = 12;
     a.Kisokin = Yen(500000);
     a.SyoukinKei = Yen(100000);
-    TExpected e = {{0, "1"},    {1, kAccount16}, {3, kAsset16}, {4, "令和"},  {5, "3"},      {6, "4"},
-                   {7, "500000"}, {8, "60"},      {9, "12"},     {10, "100000"}, {11, "100000"}};
+    TExpected e = {{0, "1"},      {1, kAccount16}, {3, kAsset16}, {4, "令和"},    {5, "3"},      {6, "4"},
+                   {7, "500000"}, {8, "60"},       {9, "12"},     {10, "100000"}, {11, "100000"}};
     ExpectRow(RowOf(kGenkaKintou, a), e, 17);
 
     a.TaiyouYY = INT32_MAX;  // the month count must not wrap
@@ -323,8 +366,8 @@ TEST(GenkaShougaku, Row) {
     TAssetRecord a = Building(D(2023, 8, 1));
     a.KName = "ABCDEFGHIJ";
     a.Syutokin = Yen(250000);
-    TExpected e = {{0, "ABCDEFGHIJ"}, {6, "本社ビル"}, {9, "令和"}, {10, "5"}, {11, "8"}, {12, "250000"},
-                   {14, "250000"}};
+    TExpected e = {{0, "ABCDEFGHIJ"}, {6, "本社ビル"}, {9, "令和"},   {10, "5"},
+                   {11, "8"},         {12, "250000"},  {14, "250000"}};
     ExpectRow(RowOf(kGenkaShougaku, a), e, 15);
 }
 
@@ -436,9 +479,24 @@ TEST(GenkaBuilder, AllColumnsZeroOrEmpty) {
     a.SyutoDate = D(2010, 1, 1);
     const std::string blanks(16, ' ');
     ExpectRow(RowOf(kGenkaTeigaku, a),
-              {{0, "2"}, {1, blanks}, {3, blanks}, {4, "平成"}, {5, "22"}, {6, "1"}, {7, "1"}, {8, "平成"},
-               {9, "22"}, {10, "1"}, {11, "1"}, {12, "12"}, {13, "0"}, {35, "0.000"}, {39, "0"}, {40, "0"},
-               {47, "0"}, {48, "0"}},
+              {{0, "2"},
+               {1, blanks},
+               {3, blanks},
+               {4, "平成"},
+               {5, "22"},
+               {6, "1"},
+               {7, "1"},
+               {8, "平成"},
+               {9, "22"},
+               {10, "1"},
+               {11, "1"},
+               {12, "12"},
+               {13, "0"},
+               {35, "0.000"},
+               {39, "0"},
+               {40, "0"},
+               {47, "0"},
+               {48, "0"}},
               61);
     auto teiritu = RowOf(kGenkaTeiritu, a);
     EXPECT_EQ(teiritu[40], "0.00000");  // life 0
@@ -457,8 +515,8 @@ TEST(GenkaBuilder, NamesArePaddedOrCutToSixteenBytes) {
     };
     const Case cases[] = {
         {"ABC", "ABC" + std::string(13, ' ')},
-        {"ABCDEFGHIJKLMNあ", "ABCDEFGHIJKLMNあ"},     // exactly 16 bytes, ending in a double-byte character
-        {"ABCDEFGHIJKLMNOあ", "ABCDEFGHIJKLMNO "},    // 17 bytes: the cut halves あ, its lead byte is blanked
+        {"ABCDEFGHIJKLMNあ", "ABCDEFGHIJKLMNあ"},   // exactly 16 bytes, ending in a double-byte character
+        {"ABCDEFGHIJKLMNOあ", "ABCDEFGHIJKLMNO "},  // 17 bytes: the cut halves あ, its lead byte is blanked
         {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOP"},  // 20 bytes
         {"あいうえおかきくけこ", "あいうえおかきく"},
         {"A&B<C>\"D'", "A&B<C>\"D'       "},
@@ -503,8 +561,10 @@ TEST(GenkaBuilder, SectionTable) {
         const char* lastName;
     };
     const Case cases[] = {
-        {1, "HJK160119", "TEIGAKU_MEISAI_19", "", 61, 1, "TEIGAKU_MEISAI_19_ZOKUSEI", "TEIGAKU_MEISAI_19_4700"},
-        {2, "HJK160219", "TEIRITU_MEISAI_19", "", 69, 2, "TEIRITU_MEISAI_19_ZOKUSEI", "TEIRITU_MEISAI_19_5100"},
+        {1, "HJK160119", "TEIGAKU_MEISAI_19", "", 61, 1, "TEIGAKU_MEISAI_19_ZOKUSEI",
+         "TEIGAKU_MEISAI_19_4700"},
+        {2, "HJK160219", "TEIRITU_MEISAI_19", "", 69, 2, "TEIRITU_MEISAI_19_ZOKUSEI",
+         "TEIRITU_MEISAI_19_5100"},
         {3, "HJK160419", "LEASE_MEISAI", "LEASE_OTHER", 60, 6, "LEASE_MEISAI_ZOKUSEI", "LEASE_MEISAI_4300"},
         {4, "HJK160619", "KINTOUSHOUKYAKU_MEISAI", "", 17, 3, "KINTOUSHOUKYAKU_MEISAI_ZOKUSEI",
          "KINTOUSHOUKYAKU_MEISAI_1200"},

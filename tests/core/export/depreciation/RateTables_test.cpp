@@ -27,7 +27,8 @@ std::map<int, std::map<std::string, double>> ReadCsv() {
         std::stringstream ls(line);
         std::map<std::string, double> row;
         std::size_t i = 0;
-        for (std::string cell; std::getline(ls, cell, ','); ++i) row[header.at(i)] = cell.empty() ? 0 : std::stod(cell);
+        for (std::string cell; std::getline(ls, cell, ','); ++i)
+            row[header.at(i)] = cell.empty() ? 0 : std::stod(cell);
         rows[static_cast<int>(row.at("life"))] = row;
     }
     return rows;
@@ -52,8 +53,8 @@ TEST(GenkaRateTables, MatchTheOrdinanceForEveryLifeAndColumn) {
             if (it == csv.end()) {
                 // Lives 0 and 1 are not in the ordinance.
                 ASSERT_LT(life, 2);
-                for (double v : {r.StraightRate, r.DecliningRate, r.RevisedRate, r.GuaranteeRate, r.OldStraightRate,
-                                 r.OldDecliningRate})
+                for (double v : {r.StraightRate, r.DecliningRate, r.RevisedRate, r.GuaranteeRate,
+                                 r.OldStraightRate, r.OldDecliningRate})
                     EXPECT_EQ(v, 0.0) << t.rate << " life " << life;
                 continue;
             }
