@@ -38,5 +38,5 @@ struct TGenkaSettings {
     TDate PeriodEnd;    // KIMATU
     int PeriodMonths = 12;
     int FractionRule = 0;  // SDAI_HASUU1
-    TGengoArray Eras = DefaultGengoList();
+    TGengoArray Eras = GengoList();  // the era list in force
 };

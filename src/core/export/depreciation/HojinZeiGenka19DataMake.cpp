@@ -435,8 +435,8 @@ void THojinZeiGenka19DataMake::MakeAll(TFbTransaction& tr) {
 std::int32_t THojinZeiGenka19DataMake::Execute(TXmlSaveDoc& doc, TFbTransaction& tr) {
     status_ = 3;
     const bool own = !tr.Active();
-    if (own) tr.Start();
     try {
+        if (own) tr.Start();
         MakeAll(tr);
         if (own) tr.Commit();
     } catch (const std::exception& e) {
