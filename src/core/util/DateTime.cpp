@@ -6,7 +6,7 @@
 namespace {
 
 // Days from 1970-01-01 to y-m-d in the proleptic Gregorian calendar.
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+constexpr std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -28,7 +28,8 @@ void CivilFromDays(std::int64_t z, int& year, int& month, int& day) {
     year = static_cast<int>(y + (month <= 2));
 }
 
-const std::int64_t kZeroPoint = DaysFromCivil(1899, 12, 30);
+// constexpr: dates built during other files' static initialisation must already see it.
+constexpr std::int64_t kZeroPoint = DaysFromCivil(1899, 12, 30);
 
 }  // namespace
 
