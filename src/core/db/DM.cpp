@@ -1,0 +1,380 @@
+#include "db/DM.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "app/SystemDef.h"
+#include "app/ProductSettings.h"
+#include "db/DataInfomation.h"
+#include "db/DbError.h"
+#include "db/Logon.h"
+#include "db/SettingsStoreTx.h"
+#include "db/fb/FbError.h"
+#include "db/fb/FbStatement.h"
+#include "util/DateTime.h"
+#include "util/Gengo.h"
+
+namespace {
+
+TDM* gDM = nullptr;
+
+const char kDefConnectFailed[] = "システムデータベースの接続処理に失敗しました。";
+const char kDatConnectFailed[] =
+    "ユーザーデータベースの接続処理に失敗しました。\rDBファイルが削除、破損 または "
+    "使用中の可能性がありますので接続パスを確認して下さい。";
+
+}  // namespace
+
+
+// What the error reporter needs to reopen both databases after a network error.
+class TDM::TReconnect final : public IDbReconnect {
+  public:
+    explicit TReconnect(TDM& dm) : dm_(dm) {}
+    bool SysConnected() override { return dm_.DefConnected(); }
+    void ForceCloseSys() override { dm_.Close(*dm_.def_); }
+    bool ConnectSys() override { return dm_.fnAccDefConnected(SystemDef().HostName, true); }
+    bool DatHasParams() override { return dm_.dat_->HasParams; }
+    bool DatConnected() override { return dm_.DatConnected(); }
+    void ForceCloseDat() override { dm_.Close(*dm_.dat_); }
+    bool ConnectDat() override {
+        const std::string folder = dm_.datFolder_.empty() ? SystemDef().DataPath : dm_.datFolder_;
+        return dm_.fnAccDatConnected(SystemDef().HostName, folder, false);
+    }
+    std::string DatDatabaseName() override {
+        const auto& p = dm_.dat_->Params;
+        if (!dm_.dat_->HasParams) return {};
+        return p.Host.empty() ? p.Path : p.Host + ":" + p.Path;
+    }
+
+  private:
+    TDM& dm_;
+};
+
+// The logon's view of the system database.
+class TDM::TLogonDb final : public ILogonDatabase {
+  public:
+    explicit TLogonDb(TDM& dm) : dm_(dm) {}
+    void SysDisconnect() override { dm_.AccDefDisConnect(); }
+    bool SysConnect(const std::string& host) override { return dm_.fnAccDefConnected(host, false); }
+    TFbTransaction& SysTransaction() override { return dm_.IBTransactionDEF(); }
+
+  private:
+    TDM& dm_;
+};
+
+TDM::TDM()
+    : def_(std::make_unique<TLink>()),
+      dat_(std::make_unique<TLink>()),
+      reconnect_(std::make_unique<TReconnect>(*this)),
+      logonDb_(std::make_unique<TLogonDb>(*this)) {
+    gDM = this;
+    SetDbReconnect(reconnect_.get());
+}
+
+TDM::~TDM() {
+    SetDbReconnect(nullptr);
+    Close(*dat_);
+    Close(*def_);
+    if (gDM == this) gDM = nullptr;
+}
+
+TDM& DM() {
+    if (!gDM) throw std::logic_error("the data module does not exist");
+    return *gDM;
+}
+
+bool DMExists() { return gDM != nullptr; }
+
+ILogonDatabase& TDM::LogonDatabase() { return *logonDb_; }
+
+std::string TDM::SystemDbFileName() {
+    const std::string& f = ProductSettings().SystemDbFile;
+    return f.empty() ? "vlaccdef.fdb" : f;
+}
+
+std::string TDM::DataDbFileName() {
+    const std::string& f = ProductSettings().DataDbFile;
+    return f.empty() ? "vlacc.fdb" : f;
+}
+
+TFbConnectParams TDM::ParamsFor(int kind, const std::string& host, const std::string& folder) const {
+    const TSystemDef& sd = SystemDef();
+    TFbConnectParams p;
+    // An empty host cannot name a server: it is this machine like "127.0.0.1".
+    if (sd.ConnectionMode != 0 && !host.empty() && host != "127.0.0.1") p.Host = host;
+    p.Path = dmtext::JoinPath(kind == 0 ? sd.SysDir : folder, kind == 0 ? SystemDbFileName() : DataDbFileName());
+    p.User = sd.DbUserName.empty() ? DefaultDbUserName() : sd.DbUserName;
+    p.Password = sd.DbPassword.empty() ? DefaultDbPassword() : sd.DbPassword;
+    p.Charset = "SJIS_0208";
+    return p;
+}
+
+std::string TDM::DatabaseName(int kind, const std::string& host, const std::string& folder) const {
+    const TFbConnectParams p = ParamsFor(kind, host, folder);
+    return p.Host.empty() ? p.Path : p.Host + ":" + p.Path;
+}
+
+void TDM::Attach(TLink& link, const TFbConnectParams& params) {
+    Close(link);
+    link.Params = params;
+    link.HasParams = true;
+    link.Conn = TFbConnection::Attach(params);
+    link.Tx = std::make_unique<TFbTransaction>(*link.Conn, TFbTxKind::ReadCommitted);
+    link.TxSS = std::make_unique<TFbTransaction>(*link.Conn, TFbTxKind::Concurrency);
+    link.TxStable = std::make_unique<TFbTransaction>(*link.Conn, TFbTxKind::WriteConsistency);
+    link.TxThread = std::make_unique<TFbTransaction>(*link.Conn, TFbTxKind::ReadCommitted);
+}
+
+void TDM::Close(TLink& link) {
+    // Transactions first: they roll back what is still open while the connection still exists.
+    link.TxThread.reset();
+    link.TxStable.reset();
+    link.TxSS.reset();
+    link.Tx.reset();
+    if (link.Conn) {
+        try {
+            link.Conn->Detach();
+        } catch (...) {
+            // A lost connection cannot be detached cleanly; the object is dropped all the same.
+        }
+        link.Conn.reset();
+    }
+}
+
+bool TDM::DefConnected() const { return def_->Connected(); }
+bool TDM::DatConnected() const { return dat_->Connected(); }
+
+namespace {
+template <typename T>
+T& Need(const std::unique_ptr<T>& p, const char* what) {
+    if (!p) throw std::logic_error(std::string(what) + " is not connected");
+    return *p;
+}
+}  // namespace
+
+TFbConnection& TDM::IBDatabaseDEF() { return Need(def_->Conn, "the system database"); }
+TFbConnection& TDM::IBDatabaseDAT() { return Need(dat_->Conn, "the data set database"); }
+TFbTransaction& TDM::IBTransactionDEF() { return Need(def_->Tx, "the system database"); }
+TFbTransaction& TDM::IBTransactionDAT() { return Need(dat_->Tx, "the data set database"); }
+TFbTransaction& TDM::IBTransactionDATSS() { return Need(dat_->TxSS, "the data set database"); }
+TFbTransaction& TDM::IBTransactionDATStable() { return Need(dat_->TxStable, "the data set database"); }
+TFbTransaction& TDM::IBTransactionDAT_Thread() { return Need(dat_->TxThread, "the data set database"); }
+
+bool TDM::fnAccDefConnected(const std::string& host, bool showErrors) {
+    const std::string h = host.empty() ? SystemDef().HostName : host;
+    if (DefConnected()) return true;
+    if (!showErrors) {
+        Attach(*def_, ParamsFor(0, h, {}));
+        return DefConnected();
+    }
+    try {
+        Attach(*def_, ParamsFor(0, h, {}));
+        return DefConnected();
+    } catch (const EFbError& e) {
+        ReportDbError(e, "TDM.fnAccDefConnected", kDefConnectFailed, false);
+    } catch (const std::exception& e) {
+        ShowErrorDetail(kDefConnectFailed, e.what(), TMsgKind::Error);
+    }
+    return false;
+}
+
+void TDM::AccDefDisConnect() {
+    Close(*def_);
+    def_->HasParams = false;
+}
+
+bool TDM::fnAccDatConnected(const std::string& host, const std::string& folder, bool markInUse) {
+    const TSystemDef& sd = SystemDef();
+    const std::string h = host.empty() ? sd.HostName : host;
+    const std::string f = folder.empty() ? sd.DataPath : folder;
+    try {
+        Close(*dat_);
+        datFolder_ = f;
+        Attach(*dat_, ParamsFor(1, h, f));
+        if (markInUse) {
+            TDataInfomation info;
+            TDataInfomationRec rec;
+            // A block that could not be collected is not written: it would wipe the file's contents.
+            if (info.GetDataInfoRec(rec)) {
+                rec.Status = 2;
+                rec.OpCode = sd.OpCode;
+                rec.Operator = sd.OpName;
+                if (sd.ConnectionMode == 0) info.WriteIniFile(f, {}, rec);
+            }
+        }
+        return DatConnected();
+    } catch (const EFbError& e) {
+        ReportDbError(e, "TDM.fnAccDatConnected", kDatConnectFailed, false);
+        if (e.EngineCode() != fbcode::kIoError) CheckDataBroken(h, f, false, true);
+    } catch (const std::exception& e) {
+        ShowErrorDetail(kDatConnectFailed, e.what(), TMsgKind::Error);
+    }
+    return false;
+}
+
+bool TDM::ConnectDatQuiet() {
+    if (DatConnected()) return true;
+    if (dat_->HasParams) {
+        Attach(*dat_, dat_->Params);
+    } else {
+        const std::string f = datFolder_.empty() ? SystemDef().DataPath : datFolder_;
+        datFolder_ = f;
+        Attach(*dat_, ParamsFor(1, SystemDef().HostName, f));
+    }
+    return DatConnected();
+}
+
+bool TDM::AccDatDisConnect(const std::string& folder, bool markFree, bool refreshList) {
+    const TSystemDef& sd = SystemDef();
+    const std::string f = folder.empty() ? sd.DataPath : folder;
+    const bool refresh = refreshList && sd.SettingsSource != 1;
+    if (markFree || refresh) {
+        try {
+            TDataInfomation info;
+            TDataInfomationRec rec;
+            if (info.GetDataInfoRec(rec)) {
+                rec.Status = 1;
+                if (markFree && sd.ConnectionMode == 0) info.WriteIniFile(f, {}, rec);
+                if (refresh) RefreshDataListEntry(f, rec);
+            }
+        } catch (const EFbError& e) {
+            ReportDbError(e, "TDM.AccDatDisConnect", {}, false);
+        } catch (const std::exception&) {
+            // Closing must go on: the data set is released whatever its information says.
+        }
+    }
+    Close(*dat_);
+    dat_->HasParams = false;
+    return true;
+}
+
+void TDM::RefreshDataListEntry(const std::string& folder, const TDataInfomationRec& rec) {
+    if (!DefConnected()) return;
+    const TSystemDef& sd = SystemDef();
+    int listRec = 0, rowNo = 0;
+    GetDataListRec(folder, listRec, rowNo);
+    TOwnedTransaction own(IBTransactionDEF());
+    try {
+        if (listRec <= 0) {
+            // A data set kept outside the slot folders is found by its registered folder.
+            TFbStatement find(IBTransactionDEF(),
+                              "SELECT REC,0 AS ROWNO FROM DATALIST WHERE (GROUPID=:GROUPID) AND "
+                              "(UPPER(PASNAME)=:PASNAME) UNION ALL SELECT REC,ROWNO FROM CHILD_DATALIST "
+                              "WHERE (GROUPID=:GROUPID) AND (UPPER(PASNAME)=:PASNAME)");
+            find.SetInt("GROUPID", sd.GroupId);
+            find.SetString("PASNAME", dmtext::Upper(folder));
+            find.Execute();
+            if (find.Fetch()) {
+                listRec = find.AsInt("REC");
+                rowNo = find.AsInt("ROWNO");
+            }
+        }
+        if (listRec > 0) {
+            const std::string table = rowNo > 0 ? "CHILD_DATALIST" : "DATALIST";
+            // A member keeps its GASSAN mark (10): the data set's own combined-data kind is not its role
+            // in the list.
+            std::string sql = "UPDATE " + table +
+                              " SET GROUPID=:GROUPID,DATACODE=:DATACODE,SHOUGOU=:SHOUGOU,NENDO=:NENDO,"
+                              "KISHU=:KISHU,KIMATU=:KIMATU,DATATYPE=:DATATYPE,CODETYPE=:CODETYPE,"
+                              "TANTOU=:TANTOU,VER_MAJOR=:VER_MAJOR,VER_MINOR1=:VER_MINOR1,"
+                              "VER_MINOR2=:VER_MINOR2,VER_TEXT=:VER_TEXT,CLOUD=:CLOUD";
+            if (rowNo == 0) sql += ",GASSAN=:GASSAN";
+            sql += rowNo > 0 ? " WHERE (REC=:REC) AND (ROWNO=:ROWNO)" : " WHERE (REC=:REC)";
+            TFbStatement up(IBTransactionDEF(), sql);
+            up.SetInt("GROUPID", sd.GroupId);
+            up.SetString("DATACODE", dmtext::CutBytes(rec.Code, 10));
+            up.SetString("SHOUGOU", dmtext::CutBytes(rec.Shougou, 40));
+            up.SetInt("NENDO", rec.Nendo);
+            TDate kishu, kimatu;
+            if (dmtext::ParseSlashDate(rec.Kishu, kishu)) up.SetTimestamp("KISHU", kishu); else up.SetNull("KISHU");
+            if (dmtext::ParseSlashDate(rec.Kimatu, kimatu)) up.SetTimestamp("KIMATU", kimatu); else up.SetNull("KIMATU");
+            up.SetInt("DATATYPE", rec.DataKbn);
+            up.SetInt("CODETYPE", rec.CodeKbn);
+            up.SetInt("TANTOU", rec.Tanto);
+            up.SetInt("VER_MAJOR", rec.VerMajor);
+            up.SetInt("VER_MINOR1", rec.VerMinor1);
+            up.SetInt("VER_MINOR2", rec.VerMinor2);
+            up.SetString("VER_TEXT", dmtext::CutBytes(rec.Version2, 40));
+            up.SetInt("CLOUD", rec.CloudShare);
+            if (rowNo == 0) up.SetInt("GASSAN", rec.GassanKbn);
+            up.SetInt("REC", listRec);
+            if (rowNo > 0) up.SetInt("ROWNO", rowNo);
+            up.Execute();
+        }
+        own.Commit();
+    } catch (const EFbError& e) {
+        own.RollbackQuietly();
+        ReportDbError(e, "TDM.AccDatDisConnect", "データリストの更新に失敗しました。", true);
+    }
+}
+
+void TDM::DeleteLogonInfo() {
+    const TSystemDef& sd = SystemDef();
+    if (!DefConnected()) return;
+    std::int32_t key = sd.OpCode;
+    if (sd.SettingsSource == 1 || sd.SettingsSource == 2) key = sd.GroupId * 10000 + 1;
+    if (sd.SettingsSource == 3) key = sd.GroupId * 10000 + 2;
+    TOwnedTransaction own(IBTransactionDEF());
+    try {
+        TFbStatement st(IBTransactionDEF(), "DELETE FROM LOGONUSERLIST WHERE OPCODE=:OPCODE");
+        st.SetInt("OPCODE", key);
+        st.Execute();
+        own.Commit();
+    } catch (const EFbError& e) {
+        ReportDbError(e, "TDM.DeleteLogonInfo", "ログイン情報の削除に失敗しました。", true);
+        own.RollbackQuietly();
+    } catch (const std::exception& e) {
+        ShowErrorDetail("ログイン情報の削除に失敗しました。", e.what(), TMsgKind::Error);
+        own.RollbackQuietly();
+    }
+}
+
+void TDM::LoadGengoList() {
+    TGengoArray list;
+    if (DefConnected()) {
+        TOwnedTransaction own(IBTransactionDEF());
+        try {
+            TFbStatement cnt(IBTransactionDEF(), "SELECT COUNT(*) AS RECCNT FROM GENGO");
+            cnt.Execute();
+            if (cnt.Fetch()) list.reserve(static_cast<std::size_t>(std::max(0, cnt.AsInt("RECCNT"))));
+            TFbStatement st(IBTransactionDEF(),
+                            "SELECT GNAME,GSIGN,STARTDATE,YEAROFFSET FROM GENGO ORDER BY YEAROFFSET DESC");
+            st.Execute();
+            while (st.Fetch()) {
+                TGengoRec g;
+                g.Name = st.AsString("GNAME");
+                g.Sign = st.AsString("GSIGN");
+                g.StartDate = st.AsDate("STARTDATE");
+                g.YearOffset = st.AsInt("YEAROFFSET");
+                list.push_back(std::move(g));
+            }
+            own.Commit();
+        } catch (const std::exception&) {
+            // An unreadable era table leaves the built-in eras in force.
+            list.clear();
+            try {
+                own.Commit();
+            } catch (const std::exception&) {
+                own.RollbackQuietly();
+            }
+        }
+    }
+    SetGengoList(list.empty() ? DefaultGengoList() : std::move(list));
+    SetEraDisplay(AccInf().GENGOU_FLG != 0);
+}
+
+void TDM::SetPendingProcessing(const std::string& name, int mode, const std::string& params) {
+    pending_ = TPendingProcessing{name, mode, params};
+}
+
+int TDM::FirePendingProcessing() {
+    if (pending_.Empty()) return -1;
+    const TPendingProcessing request = pending_;
+    pending_ = {};
+    return CallLaunchProcessingHook(request.Name, request.Mode, request.Params);
+}
+
+TACCINF& AccInf() {
+    static TACCINF rec;
+    return rec;
+}

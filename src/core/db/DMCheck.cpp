@@ -1,0 +1,271 @@
+// Rights, version and integrity checks of the data module, and the data list lookups they need.
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+
+#include "app/SystemDef.h"
+#include "app/UserInterface.h"
+#include "db/DM.h"
+#include "db/DbError.h"
+#include "db/Logon.h"
+#include "db/SettingsStoreTx.h"
+#include "db/fb/FbError.h"
+#include "db/fb/FbServices.h"
+#include "db/fb/FbStatement.h"
+
+namespace {
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+int DecimalOrZero(const std::string& s) {
+    int v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc() && p == s.data() + s.size() ? v : 0;
+}
+
+}  // namespace
+
+bool TDM::IsAllSisetuUser() const { return Shared.AllSisetu == 1 || LogonInfo().JobLevel == 9; }
+
+bool TDM::fnGetExistsOpeDefSisetu() {
+    if (IsAllSisetuUser()) return true;
+    const char* message = "通常使用するデータ（本・支店）の取得に失敗しました。";
+    TFbTransaction* tx = nullptr;
+    bool own = false;
+    try {
+        tx = &IBTransactionDAT();
+        own = !tx->Active();
+        if (own) tx->Start();
+        int rows = 0;
+        {
+            TFbStatement st(*tx,
+                            "SELECT OD.OPCODE,OD.SCODE FROM OPDEFSISETU OD INNER JOIN OPLICENSE OL ON "
+                            "(OD.OPCODE=OL.OPCODE) WHERE OD.OPCODE=:OPCODE");
+            st.SetInt("OPCODE", SystemDef().OpCode);
+            st.Execute();
+            while (st.Fetch()) ++rows;
+        }
+        if (own) tx->Commit();
+        return rows > 0;
+    } catch (const EFbError& e) {
+        ReportDbError(e, "TDM.fnGetExistsOpeDefSisetu", message, true);
+    } catch (const std::exception& e) {
+        ShowErrorDetail(message, e.what(), TMsgKind::Error);
+    }
+    try {
+        if (own && tx && tx->Active()) tx->Rollback();
+    } catch (const std::exception&) {
+    }
+    return false;
+}
+
+std::string TDM::fnGetDataBaseVer() {
+    const char* message = "データベースのバージョンの取得に失敗しました。";
+    std::string result = "0.0.0";
+    TFbTransaction* tx = nullptr;
+    try {
+        tx = &IBTransactionDAT();
+        if (tx->Active()) tx->Commit();
+        tx->Start();
+        {
+            TFbStatement st(*tx, "SELECT MAJOR,MINOR1,MINOR2 FROM ACCVERSION WHERE REC=1");
+            st.Execute();
+            if (st.Fetch()) {
+                char buf[48];
+                std::snprintf(buf, sizeof buf, "%d.%d.%d", st.AsInt("MAJOR"), st.AsInt("MINOR1"), st.AsInt("MINOR2"));
+                result = buf;
+            }
+        }
+        tx->Commit();
+        return result;
+    } catch (const EFbError& e) {
+        ReportDbError(e, "TDM.fnGetDataBaseVer", message, true);
+    } catch (const std::exception& e) {
+        ShowErrorDetail(message, e.what(), TMsgKind::Error);
+    }
+    try {
+        if (tx && tx->Active()) tx->Rollback();
+    } catch (const std::exception&) {
+    }
+    return "0.0.0";
+}
+
+bool TDM::InputDataPassword() {
+    const TSystemDef& sd = SystemDef();
+    const std::string& password = AccInf().DataPassword;
+    if (sd.SettingsSource == 1 || sd.SettingsSource == 3 || password.empty()) return true;
+    const std::string hint =
+        "パスワード(英数字8文字以内)を入力し、[OK]ボタンを押して下さい。3回続けて失敗すると「データ選択」画面に戻ります。";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::string prompt =
+            (attempt == 0 ? "パスワードを入力して下さい。" : "正しいパスワードを入力して下さい。") + std::string("\r") + hint;
+        std::string entry;
+        if (!UI().PromptPassword("パスワードの確認", prompt, entry)) return false;
+        // The entry box holds at most eight characters.
+        std::size_t i = 0, n = 0;
+        while (i < entry.size() && n < 8) {
+            const auto c = static_cast<unsigned char>(entry[i]);
+            i += c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+            ++n;
+        }
+        if (dmtext::TrimSpaces(entry.substr(0, i)) == password) return true;
+    }
+    return false;
+}
+
+bool TDM::ValidateDatabase(int protocol, const std::string& host, const std::string& databaseFile) {
+    const TSystemDef& sd = SystemDef();
+    const bool wasConnected = DatConnected();
+    if (wasConnected) Close(*dat_);
+    const std::string user = sd.DbUserName.empty() ? DefaultDbUserName() : sd.DbUserName;
+    const std::string password = sd.DbPassword.empty() ? DefaultDbPassword() : sd.DbPassword;
+    try {
+        const auto problems = ::ValidateDatabase(protocol == 3 ? std::string() : host, databaseFile, user, password);
+        const bool sound = std::none_of(problems.begin(), problems.end(), [](const std::string& line) {
+            return line.find_first_not_of(" \t\r\n") != std::string::npos;
+        });
+        if (wasConnected) ConnectDatQuiet();
+        return sound;
+    } catch (const EFbError& e) {
+        // A file that cannot be reached is not called damaged.
+        return e.EngineCode() == fbcode::kBadDpb || e.EngineCode() == fbcode::kIoError;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TDM::CheckDataBroken(const std::string& host, const std::string& folder, bool force, bool quiet) {
+    if (!force && Shared.DataBrokenCheck != 1) return true;
+    if (!DataVerifyHook) return true;
+    int result = 1;
+    DataVerifyHook(host, folder, quiet ? 1 : 0, result);
+    return result != 0;
+}
+
+void TDM::SplitDataPath(const std::string& folder, std::string& first, std::string& second) {
+    first.clear();
+    second.clear();
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : folder) {
+        if (c == '/' || c == '\\') {
+            parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty()) parts.push_back(part);  // a trailing separator makes no extra part
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string up = dmtext::Upper(parts[i]);
+        if (up == "DATA" || up == "CB_DATA") {
+            if (i + 1 < parts.size()) first = parts[i + 1];
+            if (i + 2 < parts.size()) second = parts[i + 2];
+            return;
+        }
+    }
+}
+
+void TDM::GetDataListRec(const std::string& folder, int& rec, int& rowNo) {
+    rec = rowNo = 0;
+    if (dmtext::TrimSpaces(folder).empty()) return;
+    const TSystemDef& sd = SystemDef();
+    if (sd.ConnectionMode == 0) {
+        std::string a, b;
+        SplitDataPath(folder, a, b);
+        rec = DecimalOrZero(a);
+        rowNo = DecimalOrZero(b);
+        return;
+    }
+    if (sd.ConnectionMode > 2 || !DefConnected()) return;
+    TOwnedTransaction own(IBTransactionDEF());
+    try {
+        {
+            TFbStatement st(IBTransactionDEF(),
+                            "SELECT REC FROM DATALIST WHERE (GROUPID=:GROUPID) AND (UPPER(PASNAME)=:PASNAME)");
+            st.SetInt("GROUPID", sd.GroupId);
+            st.SetString("PASNAME", dmtext::Upper(folder));
+            st.Execute();
+            while (st.Fetch()) rec = st.AsInt("REC");
+        }
+        own.Commit();
+    } catch (const std::exception&) {
+        try {
+            own.Commit();
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+bool TDM::AccDatInConnection(int kind, const std::string& host, bool keepOwn, const std::string& folder) {
+    if (dmtext::TrimSpaces(folder).empty()) return false;
+    const TSystemDef& sd = SystemDef();
+    const char* message = "データベースの使用情報の取得に失敗しました。";
+    const bool server = sd.ConnectionMode != 0;
+    const bool remote = server && !host.empty() && host != "127.0.0.1";
+
+    // The short form of a file name: the server's procedure in the server modes; this platform has no
+    // short names, so locally the name is its own canonical path.
+    auto shortName = [&](const std::string& name) -> std::string {
+        if (!server) {
+            std::error_code ec;
+            const auto p = std::filesystem::weakly_canonical(name, ec);
+            return Lower(ec ? name : p.string());
+        }
+        const bool wasConnected = DefConnected();
+        std::string result = Lower(name);
+        try {
+            if (!wasConnected) fnAccDefConnected(host, false);
+            TOwnedTransaction own(IBTransactionDEF());
+            {
+                TFbStatement st(IBTransactionDEF(), "SELECT SHORTNAME FROM LONGTOSHORTFILENAME(:LONGNAME)");
+                st.SetString("LONGNAME", name);
+                st.Execute();
+                if (st.Fetch()) result = Lower(st.AsString("SHORTNAME"));
+            }
+            own.Commit();
+        } catch (const EFbError& e) {
+            ReportDbError(e, "TDM.ServerLongToShortFileName",
+                          "サーバーからのファイル名の変換(LongToShort)に失敗しました。", true);
+        } catch (const std::exception& e) {
+            ShowErrorDetail("サーバーからのファイル名の変換(LongToShort)に失敗しました。", e.what(),
+                            TMsgKind::Error);
+        }
+        if (!wasConnected) AccDefDisConnect();
+        return result;
+    };
+
+    const std::string target =
+        shortName(Lower(dmtext::JoinPath(folder, kind == 0 ? SystemDbFileName() : DataDbFileName())));
+    TLink& own = kind == 0 ? *def_ : *dat_;
+    const bool reopen = !keepOwn && own.Connected();
+    const TFbConnectParams ownParams = own.Params;
+    bool found = false;
+    try {
+        if (reopen) Close(own);
+        const std::string user = sd.DbUserName.empty() ? DefaultDbUserName() : sd.DbUserName;
+        const std::string password = sd.DbPassword.empty() ? DefaultDbPassword() : sd.DbPassword;
+        const auto names = AttachedDatabases(remote ? host : std::string(), user, password);
+        for (const auto& n : names)
+            if (shortName(Lower(n)) == target) found = true;
+    } catch (const EFbError& e) {
+        ReportDbError(e, "TDM.AccDatInConnection", message, true);
+        found = false;
+    } catch (const std::exception& e) {
+        ShowErrorDetail(message, e.what(), TMsgKind::Error);
+        found = false;
+    }
+    if (reopen) {
+        try {
+            Attach(own, ownParams);
+        } catch (const EFbError& e) {
+            ReportDbError(e, "TDM.AccDatInConnection", message, true);
+        }
+    }
+    return found;
+}
