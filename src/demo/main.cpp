@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
                 if (counts[k])
                     kinds += (kinds.empty() ? "" : ", ") + std::to_string(counts[k]) + " " + KindName(k);
             if (!built.Members.empty())
-                kinds += (kinds.empty() ? "" : ", ") + std::to_string(built.Members.size()) + " member data sets";
+                kinds +=
+                    (kinds.empty() ? "" : ", ") + std::to_string(built.Members.size()) + " member data sets";
             std::fprintf(stderr, "  %04d %s, version %s%s: %s\n    %s\n", built.Rec, built.ListName.c_str(),
                          ds.Version.c_str(), built.Shared ? ", shared" : "", kinds.c_str(),
                          built.Folder.c_str());
