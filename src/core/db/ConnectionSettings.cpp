@@ -1,6 +1,5 @@
 #include "db/ConnectionSettings.h"
 
-
 #include "app/SystemDef.h"
 #include "platform/Platform.h"
 #include "util/IniFile.h"
@@ -14,11 +13,15 @@ std::string AsciiLower(std::string text) {
     return text;
 }
 
-const char* YesNo(bool value) { return value ? "YES" : "NO"; }
+const char* YesNo(bool value) {
+    return value ? "YES" : "NO";
+}
 
 }  // namespace
 
-std::string ConnectionSectionName(int mode) { return mode == 0 ? "LOCAL" : "SERVER"; }
+std::string ConnectionSectionName(int mode) {
+    return mode == 0 ? "LOCAL" : "SERVER";
+}
 
 bool ReadConnectionSection(int mode) {
     TSystemDef& def = SystemDef();

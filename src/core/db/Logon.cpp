@@ -18,7 +18,8 @@ namespace {
 
 constexpr int kAppVersion = 2;  // the version number this program gives the logon procedure
 
-constexpr const char* kWrongCode = "コードまたはパスワードが違います。\r正しいコードまたはパスワードを入力して下さい。";
+constexpr const char* kWrongCode =
+    "コードまたはパスワードが違います。\r正しいコードまたはパスワードを入力して下さい。";
 constexpr const char* kAlreadyLoggedOn =
     "指定したユーザーは既にシステムへログインしているため、ログインできませんでした。";
 constexpr const char* kPressServerSettings = "[サーバー設定]ボタンを押して正しい情報を入力して下さい。";
@@ -34,7 +35,9 @@ std::int32_t CodeNumber(std::string_view s) {
     return ec == std::errc() && end == s.data() + s.size() ? v : 0;
 }
 
-void Error(const std::string& text) { UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok, text); }
+void Error(const std::string& text) {
+    UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok, text);
+}
 
 void ShowConnectFailure(const std::vector<std::string>& lines) {
     TMessage2InfoRec rec;
@@ -110,17 +113,20 @@ bool ConnectSystemDatabase(ILogonDatabase& db) {
         if (code == fbcode::kIoError || code == 335544721) {
             if (SystemDef().ConnectionMode == 0)
                 ShowConnectFailure({"ログイン処理に失敗しました。以下の理由が考えられます。",
-                                    "１）データファイルが見つからない。", "２）別のプロセスがデータファイルを使用中。"});
+                                    "１）データファイルが見つからない。",
+                                    "２）別のプロセスがデータファイルを使用中。"});
             else
                 ShowConnectFailure(
                     {"ログイン処理に失敗しました。以下の理由が考えられます。",
                      "１）サーバー上でFireBirdサービスが起動しているか確認して下さい。",
-                     "２）ログイン画面の[サーバー設定]ボタンを押して正しい情報が設定されているか確認して下さい。",
+                     "２）ログイン画面の[サーバー設定]"
+                     "ボタンを押して正しい情報が設定されているか確認して下さい。",
                      "３）Windowsファイヤーウォール(市販のセキュリティソフト含む)が有効の場合は、"
                      "このアプリケーションがサーバーと通信できる状態か確認して下さい。"});
         } else {
-            ShowConnectFailure({kConnectFailed, "[例外内容]",
-                                "(IBXエラーコード:" + std::to_string(code) + ") " + DbErrorText(code, e.SqlCode())});
+            ShowConnectFailure(
+                {kConnectFailed, "[例外内容]",
+                 "(IBXエラーコード:" + std::to_string(code) + ") " + DbErrorText(code, e.SqlCode())});
         }
     } catch (const std::exception& e) {
         ShowConnectFailure({kConnectFailed, "[例外内容]", e.what()});
@@ -128,7 +134,8 @@ bool ConnectSystemDatabase(ILogonDatabase& db) {
     return false;
 }
 
-TLogonResult TryLogon(ILogonDatabase& db, int mode, const std::string& opCodeText, const std::string& password) {
+TLogonResult TryLogon(ILogonDatabase& db, int mode, const std::string& opCodeText,
+                      const std::string& password) {
     TSystemDef& def = SystemDef();
     mode = mode == 1 ? 1 : 0;
     def.ConnectionMode = static_cast<std::uint8_t>(mode);
@@ -141,7 +148,8 @@ TLogonResult TryLogon(ILogonDatabase& db, int mode, const std::string& opCodeTex
     }
     if (mode == 1) {
         if (def.HostName.empty()) {
-            Error(std::string("データサーバーのコンピュータ名が設定されていません。\r") + kPressServerSettings);
+            Error(std::string("データサーバーのコンピュータ名が設定されていません。\r") +
+                  kPressServerSettings);
             return TLogonResult::Stay;
         }
         if (def.SysDir.empty()) {
@@ -194,7 +202,8 @@ TLogonResult TryLogon(ILogonDatabase& db, int mode, const std::string& opCodeTex
         info.JobLevel = jobLevel;
         info.OwnCode = loginCode;
         ReadOperatorFlags(tx, def.GroupId, loginCode);
-        info.ServerTempDir = mode == 1 ? platform::DrivePart(def.SysDir) + ProductSettings().ServerTempDir : "";
+        info.ServerTempDir =
+            mode == 1 ? platform::DrivePart(def.SysDir) + ProductSettings().ServerTempDir : "";
         WriteConnectMode(mode);
         return TLogonResult::LoggedOn;
     } catch (const EFbError& e) {

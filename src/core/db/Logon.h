@@ -20,8 +20,8 @@ class ILogonDatabase {
 
 // The logged-on operator beside SystemDef()'s OpCode and OpName.
 struct TLogonInfo {
-    std::int32_t OwnCode = 0;   // the code as typed (LOGINCODE)
-    std::int32_t JobLevel = 0;  // rights level of the operator
+    std::int32_t OwnCode = 0;     // the code as typed (LOGINCODE)
+    std::int32_t JobLevel = 0;    // rights level of the operator
     bool OfficeOperator = false;  // JIMUSHO 1
     std::int32_t Favourites = 0;  // OKINIIRI
     bool MyNumberAdmin = false;   // MYNUMBER_ADM 1: administers personal numbers
@@ -50,4 +50,5 @@ bool ConnectSystemDatabase(ILogonDatabase& db);
 // server settings, connects, runs LOGONUSERTEST and, when it accepts, fills SystemDef().OpCode and
 // OpName and LogonInfo() and stores the mode in the local settings file. The password goes to the
 // procedure only; it never reaches a message or a log.
-TLogonResult TryLogon(ILogonDatabase& db, int mode, const std::string& opCodeText, const std::string& password);
+TLogonResult TryLogon(ILogonDatabase& db, int mode, const std::string& opCodeText,
+                      const std::string& password);

@@ -12,7 +12,9 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -137,7 +139,9 @@ std::string Two(int v) {
     return s.size() < 2 ? "0" + s : s;
 }
 
-std::string DateText(TDate d) { return d.IsZero() ? std::string() : d.Slashed(); }
+std::string DateText(TDate d) {
+    return d.IsZero() ? std::string() : d.Slashed();
+}
 
 std::string DateTimeText(const TRegDateTime& v) {
     const int sec = v.MsecOfDay / 1000;
@@ -210,7 +214,8 @@ std::optional<std::string> RegValueToText(TRegStore store, const std::string& ty
 TRegValue RegTextToValue(TRegStore store, const std::string& type, const std::string& text) {
     if (!StoreKnows(store, type)) return std::string(kRegDataTypeError);
     if (type == regtype::kText) return text;
-    if (type == regtype::kBool) return store == TRegStore::AccReg ? AsciiUpper(text) == "TRUE" : text == "TRUE";
+    if (type == regtype::kBool)
+        return store == TRegStore::AccReg ? AsciiUpper(text) == "TRUE" : text == "TRUE";
     if (type == regtype::kInt) return ParseInt32(text).value_or(0);
     if (type == regtype::kCurrency) return ParseCurrency(text);
     if (type == regtype::kFloat) return ParseDouble(text);
@@ -218,4 +223,6 @@ TRegValue RegTextToValue(TRegStore store, const std::string& type, const std::st
     return ParseDateTime(text);
 }
 
-std::int32_t SysRegGroupKey(std::int32_t groupId) { return groupId * 10000 + 9999; }
+std::int32_t SysRegGroupKey(std::int32_t groupId) {
+    return groupId * 10000 + 9999;
+}

@@ -80,8 +80,8 @@ void AccRegBlobGet(TFbTransaction& tx, const std::string& group, const std::stri
 // Stores a picture (value is the path of the file to take the bytes from) or a memo text (value is
 // the text; stored with CR LF after every line). Other types store no value. The type is stored as
 // given. An unreadable picture file throws std::system_error.
-void AccRegBlobPut(TFbTransaction& tx, const std::string& group, const std::string& name, const std::string& type,
-                   const std::string& value);
+void AccRegBlobPut(TFbTransaction& tx, const std::string& group, const std::string& name,
+                   const std::string& type, const std::string& value);
 
 // ---- System common variables (SYSREG); errors are reported here. ----
 
@@ -100,4 +100,5 @@ bool funcPutSysReg(TFbTransaction& tx, const std::string& name, const std::strin
 // The logged-on operator's entries (key SystemDef().OpCode).
 bool funcGetSysReg(TFbTransaction& tx, const std::string& name, const std::string& type, TRegValue& value,
                    const std::string& defaultText);
-bool funcPutSysReg(TFbTransaction& tx, const std::string& name, const std::string& type, const TRegValue& value);
+bool funcPutSysReg(TFbTransaction& tx, const std::string& name, const std::string& type,
+                   const TRegValue& value);

@@ -25,7 +25,9 @@ void BindBlobKey(TFbStatement& q, const std::string& group, const std::string& n
     q.SetString("FKEY", name);
 }
 
-bool IsPictureType(const std::string& type) { return type == regtype::kPicture || type == "BMP" || type == "JPG"; }
+bool IsPictureType(const std::string& type) {
+    return type == regtype::kPicture || type == "BMP" || type == "JPG";
+}
 
 // Lines split at CR LF, CR or LF, each ended with CR LF; no lines (an empty text) give "".
 std::string CrLfLines(const std::string& text) {
@@ -48,7 +50,9 @@ std::string CrLfLines(const std::string& text) {
 
 std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::system_error(errno ? errno : ENOENT, std::generic_category(), "画像ファイルを読めません: " + path);
+    if (!in)
+        throw std::system_error(errno ? errno : ENOENT, std::generic_category(),
+                                "画像ファイルを読めません: " + path);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) throw std::system_error(EIO, std::generic_category(), "画像ファイルを読めません: " + path);
     return bytes;
@@ -113,7 +117,8 @@ void AccRegGet(TFbTransaction& tx, const std::string& group, const std::string& 
     }
     if (!found) {
         text = defaultText;
-        TFbStatement ins(tx, "INSERT INTO ACCREG(AGROUP,ACODE,ATYPE,ATEXT) VALUES(:AGROUP,:ACODE,:ATYPE,:ATEXT)");
+        TFbStatement ins(tx,
+                         "INSERT INTO ACCREG(AGROUP,ACODE,ATYPE,ATEXT) VALUES(:AGROUP,:ACODE,:ATYPE,:ATEXT)");
         BindKey(ins, group, name);
         ins.SetString("ATYPE", type);
         ins.SetString("ATEXT", defaultText);
@@ -204,8 +209,8 @@ void AccRegBlobGet(TFbTransaction& tx, const std::string& group, const std::stri
     value = std::move(newValue);
 }
 
-void AccRegBlobPut(TFbTransaction& tx, const std::string& group, const std::string& name, const std::string& type,
-                   const std::string& value) {
+void AccRegBlobPut(TFbTransaction& tx, const std::string& group, const std::string& name,
+                   const std::string& type, const std::string& value) {
     std::optional<std::string> bytes;
     if (IsPictureType(type))
         bytes = ReadWholeFile(value);

@@ -54,7 +54,8 @@ bool funcGetSysReg(TFbTransaction& tx, const std::string& name, const std::strin
         }
         if (!found) {
             text = defaultText;
-            TFbStatement ins(tx, "INSERT INTO SYSREG(OPCODE,SCODE,STYPE,STEXT) VALUES(:OPCODE,:SCODE,:STYPE,:STEXT )");
+            TFbStatement ins(
+                tx, "INSERT INTO SYSREG(OPCODE,SCODE,STYPE,STEXT) VALUES(:OPCODE,:SCODE,:STYPE,:STEXT )");
             BindKey(ins, key, name);
             ins.SetString("STYPE", type);
             ins.SetString("STEXT", defaultText);
@@ -73,13 +74,16 @@ bool funcPutSysReg(TFbTransaction& tx, const std::string& name, const std::strin
         const std::optional<std::string> text = RegValueToText(TRegStore::SysReg, type, value);
         bool exists = false;
         {
-            TFbStatement q(tx, "SELECT COUNT(OPCODE) AS RECCNT FROM SYSREG WHERE OPCODE=:OPCODE AND SCODE=:SCODE");
+            TFbStatement q(
+                tx, "SELECT COUNT(OPCODE) AS RECCNT FROM SYSREG WHERE OPCODE=:OPCODE AND SCODE=:SCODE");
             BindKey(q, key, name);
             q.Execute();
             exists = q.Fetch() && q.AsInt("RECCNT") != 0;
         }
-        TFbStatement put(tx, exists ? "UPDATE SYSREG SET STEXT=:STEXT WHERE OPCODE=:OPCODE AND SCODE=:SCODE "
-                                    : "INSERT INTO SYSREG(OPCODE,SCODE,STYPE,STEXT) VALUES(:OPCODE,:SCODE,:STYPE,:STEXT )");
+        TFbStatement put(
+            tx, exists
+                    ? "UPDATE SYSREG SET STEXT=:STEXT WHERE OPCODE=:OPCODE AND SCODE=:SCODE "
+                    : "INSERT INTO SYSREG(OPCODE,SCODE,STYPE,STEXT) VALUES(:OPCODE,:SCODE,:STYPE,:STEXT )");
         BindKey(put, key, name);
         if (!exists) put.SetString("STYPE", type);
         if (text)
@@ -95,6 +99,7 @@ bool funcGetSysReg(TFbTransaction& tx, const std::string& name, const std::strin
     return funcGetSysReg(tx, name, type, value, SystemDef().OpCode, defaultText);
 }
 
-bool funcPutSysReg(TFbTransaction& tx, const std::string& name, const std::string& type, const TRegValue& value) {
+bool funcPutSysReg(TFbTransaction& tx, const std::string& name, const std::string& type,
+                   const TRegValue& value) {
     return funcPutSysReg(tx, name, type, SystemDef().OpCode, value);
 }

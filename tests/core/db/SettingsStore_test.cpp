@@ -58,7 +58,7 @@ std::optional<StoredRow> ReadRow(const std::string& dbPath, const std::string& s
 }
 
 class SettingsStoreTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fixture::TInstallationOptions o;
         o.DataSets.push_back({});
@@ -87,10 +87,12 @@ protected:
                        {{"G", group}, {"C", name}});
     }
     std::optional<StoredRow> SysRegRow(std::int32_t key, const std::string& name) {
-        return ReadRow(inst_.SystemDatabase, "SELECT STYPE AS T, STEXT AS X FROM SYSREG WHERE OPCODE=:OPCODE AND SCODE=:C",
+        return ReadRow(inst_.SystemDatabase,
+                       "SELECT STYPE AS T, STEXT AS X FROM SYSREG WHERE OPCODE=:OPCODE AND SCODE=:C",
                        {{"C", name}}, key);
     }
-    std::optional<StoredRow> BlobRow(const std::string& group, const std::string& name, std::string* bytes = nullptr) {
+    std::optional<StoredRow> BlobRow(const std::string& group, const std::string& name,
+                                     std::string* bytes = nullptr) {
         auto conn = Open(dataFile_);
         TFbTransaction tx(*conn);
         tx.Start();
@@ -101,7 +103,8 @@ protected:
             q.SetString("K", name);
             q.Execute();
             if (q.Fetch()) {
-                row = StoredRow{q.AsString("FTYPE"), q.IsNull("FVALUE") ? std::nullopt : std::optional<std::string>("")};
+                row = StoredRow{q.AsString("FTYPE"),
+                                q.IsNull("FVALUE") ? std::nullopt : std::optional<std::string>("")};
                 if (bytes) *bytes = q.AsBlobBytes("FVALUE");
             }
         }
@@ -313,7 +316,8 @@ TEST_F(SettingsStoreTest, CallersTransactionIsLeftToTheCaller) {
 }
 
 TEST_F(SettingsStoreTest, DataSetStoreErrorsPassToTheCallerAfterItsRollback) {
-    dat_->ExecuteScript("ALTER TABLE ACCREG ADD CONSTRAINT CK_ACCREG_TEST CHECK (ATEXT IS NULL OR ATEXT <> 'boom')");
+    dat_->ExecuteScript(
+        "ALTER TABLE ACCREG ADD CONSTRAINT CK_ACCREG_TEST CHECK (ATEXT IS NULL OR ATEXT <> 'boom')");
     ScriptedUI ui;
     EXPECT_THROW(AccRegPut(*datTx_, "G", "N", regtype::kText, std::string("boom")), EFbError);
     EXPECT_FALSE(datTx_->Active());
@@ -333,13 +337,16 @@ TEST_F(SettingsStoreTest, DataSetStoreErrorsPassToTheCallerAfterItsRollback) {
 }
 
 TEST_F(SettingsStoreTest, SystemStoreReportsItsOwnErrors) {
-    sys_->ExecuteScript("ALTER TABLE SYSREG ADD CONSTRAINT CK_SYSREG_TEST CHECK (STEXT IS NULL OR STEXT <> 'boom')");
+    sys_->ExecuteScript(
+        "ALTER TABLE SYSREG ADD CONSTRAINT CK_SYSREG_TEST CHECK (STEXT IS NULL OR STEXT <> 'boom')");
     ScriptedUI ui;
     ASSERT_FALSE(funcPutSysReg(*sysTx_, "N", regtype::kText, 1, std::string("boom")));
     EXPECT_FALSE(sysTx_->Active());
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].kind, TMsgKind::Error);
-    EXPECT_EQ(ui.messages[0].text.rfind("システム共通変数の保存に失敗しました。\r\r[詳細情報]\rIBXエラーコード:", 0), 0u)
+    EXPECT_EQ(ui.messages[0].text.rfind(
+                  "システム共通変数の保存に失敗しました。\r\r[詳細情報]\rIBXエラーコード:", 0),
+              0u)
         << ui.messages[0].text;
     EXPECT_TRUE(fs::exists(SystemDef().LogDir + "/ErrFbAccess.log"));
 
@@ -381,7 +388,8 @@ TEST(SettingsStoreText, UnreadableTextsReadAsZero) {
         {regtype::kDate, "2024/4/1", TDate::FromYmd(2024, 4, 1)},
         {regtype::kDate, "0", TDate()},
         {regtype::kDateTime, "2024/04/01", TRegDateTime{TDate::FromYmd(2024, 4, 1), 0}},
-        {regtype::kDateTime, "2024/04/01 9:05", TRegDateTime{TDate::FromYmd(2024, 4, 1), (9 * 60 + 5) * 60000}},
+        {regtype::kDateTime, "2024/04/01 9:05",
+         TRegDateTime{TDate::FromYmd(2024, 4, 1), (9 * 60 + 5) * 60000}},
         {regtype::kDateTime, "2024/04/01 24:00:00", TRegDateTime{}},
         {regtype::kDateTime, "garbage", TRegDateTime{}},
         {regtype::kBool, "TRUE ", false},
