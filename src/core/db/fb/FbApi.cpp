@@ -60,6 +60,10 @@ Firebird::IUtil* Util() {
 }
 
 void Raise(Firebird::IStatus* status, const std::string& sql) {
+    throw MakeError(status, sql);
+}
+
+EFbError MakeError(Firebird::IStatus* status, const std::string& sql) {
     std::vector<char> buffer(4096);
     Util()->formatStatus(buffer.data(), static_cast<unsigned>(buffer.size()) - 1, status);
     std::string text(buffer.data());
@@ -68,7 +72,7 @@ void Raise(Firebird::IStatus* status, const std::string& sql) {
     const ISC_STATUS* errors = status->getErrors();
     long code = (errors && errors[0] == isc_arg_gds) ? static_cast<long>(errors[1]) : 0;
     int sqlCode = errors ? static_cast<int>(isc_sqlcode(errors)) : 0;
-    throw EFbError(MessageToUtf8(text), sqlCode, code, sql);
+    return EFbError(MessageToUtf8(text), sqlCode, code, sql);
 }
 
 std::string MessageToUtf8(std::string_view bytes) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "db/fb/FbError.h"
+
 namespace fbapi {
 
 // The client's master interface. The first call prepares the embedded engine's lock folder.
@@ -21,6 +23,7 @@ class Status : public Firebird::ThrowStatusWrapper {
 };
 
 // Turns a failed status into EFbError.
+EFbError MakeError(Firebird::IStatus* status, const std::string& sql = {});
 [[noreturn]] void Raise(Firebird::IStatus* status, const std::string& sql = {});
 
 // Runs f, turning engine exceptions into EFbError.
