@@ -8,12 +8,16 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "util/Cp932.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Bytes handed to the file per write; the serialised document is never held whole.
+constexpr std::size_t kChunkBytes = 256 * 1024;
 
 bool IsNameStart(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
@@ -23,14 +27,36 @@ bool IsNameChar(unsigned char c) {
     return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
+bool IsXmlName(std::string_view name) {
+    if (name.empty() || !IsNameStart(static_cast<unsigned char>(name[0]))) return false;
+    for (unsigned char c : name)
+        if (!IsNameChar(c)) return false;
+    return true;
+}
+
+bool IsAscii(std::string_view text) {
+    for (unsigned char c : text)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+// Printable ASCII without markup characters goes to the file as it is, which is what nearly every
+// schedule value is (amounts, rates, month counts).
+bool IsPlain(std::string_view text) {
+    for (unsigned char c : text) {
+        if (c < 0x20 || c >= 0x7F || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'') return false;
+    }
+    return true;
+}
+
 // XML 1.0 allows no control characters other than tab, line feed and carriage return, not even as
 // character references.
-void CheckXmlChars(const std::string& text, const std::string& element) {
+void CheckXmlChars(std::string_view text, std::string_view element) {
     for (unsigned char c : text) {
         if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
             char code[8];
             std::snprintf(code, sizeof code, "%02X", c);
-            throw EXmlSaveError("element " + element + ": control character U+00" + code +
+            throw EXmlSaveError("element " + std::string(element) + ": control character U+00" + code +
                                 " cannot be written to an XML file");
         }
     }
@@ -42,8 +68,8 @@ void CheckXmlChars(const std::string& text, const std::string& element) {
 // company name in a tax filing. Escaping once gives every reader the original text.
 // Readers also turn a bare CR into LF and, inside attribute values, tab and line breaks into blanks,
 // so those go out as character references to come back unchanged.
-std::string EscapeForFile(const std::string& text, bool attribute) {
-    std::string escaped = TXmlSaveDoc::EscapeText(text);
+std::string EscapeForFile(std::string_view text, bool attribute) {
+    std::string escaped = TXmlSaveDoc::EscapeText(std::string(text));
     std::string out;
     out.reserve(escaped.size());
     for (char c : escaped) {
@@ -62,11 +88,11 @@ std::string EscapeForFile(const std::string& text, bool attribute) {
 // Code page 932 adds NEC and IBM rows (㈱, ①, Ⅰ ...) that plain Shift_JIS readers reject, so one such
 // character would make the whole file unreadable to them. Written as character references, every XML
 // reader gets the same character back, the code page 932 readers included.
-bool IsExtensionLead(unsigned char lead) { return lead == 0x87 || lead == 0xED || lead == 0xEE || lead >= 0xFA; }
+bool IsExtensionLead(unsigned char lead) {
+    return lead == 0x87 || lead == 0xED || lead == 0xEE || lead >= 0xFA;
+}
 
-std::string ReferenceExtensionRows(const std::string& bytes) {
-    std::string out;
-    out.reserve(bytes.size());
+void AppendReferencingExtensionRows(const std::string& bytes, std::string& out) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(bytes[i]);
         bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
@@ -82,23 +108,24 @@ std::string ReferenceExtensionRows(const std::string& bytes) {
                     cp = ((u0 & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[1]) & 0x3Fu);
                 out += "&#" + std::to_string(static_cast<unsigned long>(cp)) + ";";
             } else {
-                out += bytes.substr(i, 2);
+                out.append(bytes, i, 2);
             }
             ++i;
         } else {
             out += bytes[i];
         }
     }
-    return out;
 }
 
-std::string Encode(const std::string& utf8, const std::string& element) {
+void AppendEncoded(std::string_view utf8, std::string_view element, std::string& out) {
+    std::string bytes;
     try {
-        return ReferenceExtensionRows(cp932::Encode(utf8));
+        bytes = cp932::Encode(utf8);
     } catch (const cp932::CodecError& e) {
-        throw EXmlSaveError("element " + element + ": text cannot be written in code page 932 (" + e.what() +
-                            ")");
+        throw EXmlSaveError("element " + std::string(element) +
+                            ": text cannot be written in code page 932 (" + e.what() + ")");
     }
+    AppendReferencingExtensionRows(bytes, out);
 }
 
 std::string ErrnoText(int err) {
@@ -111,9 +138,102 @@ std::string ErrnoText(int err) {
 
 }  // namespace
 
+// Serialises into a buffer that is handed on in chunks. It is also the sink of the fragments, so their
+// names are checked here and their texts escaped and encoded like those of the tree.
+class TXmlSaveDoc::TWriter : public TXmlSink {
+  public:
+    using TFlush = std::function<void(std::string_view)>;
+    explicit TWriter(TFlush flush) : flush_(std::move(flush)) { buf_.reserve(kChunkBytes + 4096); }
+
+    void Open(std::string_view name, std::string_view attrName, std::string_view attrValue) override {
+        StartTag(name);
+        if (!attrName.empty()) Attribute(name, attrName, attrValue);
+        buf_ += '>';
+        open_.emplace_back(name);
+        Spill();
+    }
+    void Close() override {
+        if (open_.size() <= floor_) throw EXmlSaveError("a fragment closed an element it did not open");
+        EndTag(open_.back());
+        open_.pop_back();
+        Spill();
+    }
+    void TextElement(std::string_view name, std::string_view text) override {
+        StartTag(name);
+        buf_ += '>';
+        Text(name, text, false);
+        EndTag(name);
+        Spill();
+    }
+
+    void StartTag(std::string_view name) {
+        if (!IsXmlName(name)) throw EXmlSaveError("invalid XML name \"" + std::string(name) + "\"");
+        buf_ += '<';
+        Name(name);
+    }
+    void Attribute(std::string_view element, std::string_view name, std::string_view value) {
+        if (!IsXmlName(name)) throw EXmlSaveError("invalid XML name \"" + std::string(name) + "\"");
+        buf_ += ' ';
+        Name(name);
+        buf_ += "=\"";
+        Text(element, value, true);
+        buf_ += '"';
+    }
+    void EndTag(std::string_view name) {
+        buf_ += "</";
+        Name(name);
+        buf_ += '>';
+    }
+    // Text or an attribute value of element, escaped once.
+    void Text(std::string_view element, std::string_view text, bool attribute) {
+        if (IsPlain(text)) {
+            buf_ += text;
+            return;
+        }
+        CheckXmlChars(text, element);
+        AppendEncoded(EscapeForFile(text, attribute), element, buf_);
+    }
+    void Raw(std::string_view bytes) { buf_ += bytes; }
+
+    // Fragments run between these two: whatever they open they close.
+    std::size_t BeginFragment() {
+        const std::size_t saved = floor_;
+        floor_ = open_.size();
+        return saved;
+    }
+    void EndFragment(std::size_t saved) {
+        if (open_.size() != floor_) throw EXmlSaveError("a fragment left an element open");
+        floor_ = saved;
+    }
+
+    void Spill() {
+        if (buf_.size() >= kChunkBytes) Flush();
+    }
+    void Flush() {
+        if (buf_.empty()) return;
+        flush_(buf_);
+        buf_.clear();
+    }
+
+  private:
+    void Name(std::string_view name) {
+        if (IsAscii(name))
+            buf_ += name;
+        else
+            AppendEncoded(name, name, buf_);
+    }
+
+    TFlush flush_;
+    std::string buf_;
+    std::vector<std::string> open_;
+    std::size_t floor_ = 0;
+};
+
+TXmlNode::TXmlNode(const TXmlSaveDoc* owner, std::string name) : owner_(owner), name_(std::move(name)) {}
+
 const TXmlNode* TXmlNode::Child(const std::string& name) const {
     for (const auto& child : children_)
-        if (child->name_ == name) return child.get();
+        if (!child->fragment_ && child->name_ == name) return child.get();
     return nullptr;
 }
 
@@ -123,9 +243,8 @@ TXmlSaveDoc::TXmlSaveDoc(std::string version, std::string encoding, std::string 
 TXmlSaveDoc::~TXmlSaveDoc() = default;
 
 void TXmlSaveDoc::CheckName(const std::string& name, const char* operation) {
-    bool ok = !name.empty() && IsNameStart(static_cast<unsigned char>(name[0]));
-    for (unsigned char c : name) ok = ok && IsNameChar(c);
-    if (!ok) throw std::invalid_argument(std::string(operation) + ": invalid XML name \"" + name + "\"");
+    if (!IsXmlName(name))
+        throw std::invalid_argument(std::string(operation) + ": invalid XML name \"" + name + "\"");
 }
 
 TXmlNode* TXmlSaveDoc::CreateRoot(const std::string& name, const std::string& namespaceUri) {
@@ -141,7 +260,8 @@ TXmlNode* TXmlSaveDoc::Append(TXmlNode* parent, const std::string& name, const c
     if (parent->owner_ != this)
         throw std::logic_error(std::string(operation) + ": parent of another document");
     if (parent->hasText_) throw std::logic_error(std::string(operation) + ": parent holds text");
-    CheckName(name, operation);
+    if (parent->fragment_) throw std::logic_error(std::string(operation) + ": parent is a fragment");
+    if (!name.empty()) CheckName(name, operation);
     parent->children_.emplace_back(new TXmlNode(this, name));
     return parent->children_.back().get();
 }
@@ -149,6 +269,7 @@ TXmlNode* TXmlSaveDoc::Append(TXmlNode* parent, const std::string& name, const c
 TXmlNode* TXmlSaveDoc::AddNode(TXmlNode* parent, const std::string& name, const std::string& attrName,
                                const std::string& attrValue) {
     if (!parent && !root_) throw std::logic_error("AddNode: no document element yet");
+    CheckName(name, "AddNode");
     if (!attrName.empty()) CheckName(attrName, "AddNode");
     TXmlNode* node = Append(parent ? parent : root_.get(), name, "AddNode");
     if (!attrName.empty()) {
@@ -160,6 +281,7 @@ TXmlNode* TXmlSaveDoc::AddNode(TXmlNode* parent, const std::string& name, const 
 
 void TXmlSaveDoc::AddTextNode(TXmlNode* parent, const std::string& name, const std::string& text,
                               const std::string& attrName, const std::string& attrValue) {
+    CheckName(name, "AddTextNode");
     if (!attrName.empty()) CheckName(attrName, "AddTextNode");
     TXmlNode* node = Append(parent, name, "AddTextNode");
     node->hasText_ = true;
@@ -168,6 +290,13 @@ void TXmlSaveDoc::AddTextNode(TXmlNode* parent, const std::string& name, const s
         node->attrName_ = attrName;
         node->attrValue_ = attrValue;
     }
+}
+
+void TXmlSaveDoc::AddFragment(TXmlNode* parent, std::unique_ptr<TXmlFragment> fragment) {
+    if (!fragment) throw std::invalid_argument("AddFragment: no fragment");
+    if (!parent && !root_) throw std::logic_error("AddFragment: no document element yet");
+    TXmlNode* node = Append(parent ? parent : root_.get(), std::string(), "AddFragment");
+    node->fragment_ = std::move(fragment);
 }
 
 std::string TXmlSaveDoc::EscapeText(const std::string& text) {
@@ -197,38 +326,50 @@ std::string TXmlSaveDoc::EscapeText(const std::string& text) {
     return out;
 }
 
-void TXmlSaveDoc::Serialize(const TXmlNode& node, std::string& out) const {
-    const std::string name = Encode(node.name_, node.name_);
-    out += '<';
-    out += name;
+void TXmlSaveDoc::Serialize(const TXmlNode& node, TWriter& out) const {
+    if (node.fragment_) {
+        const std::size_t saved = out.BeginFragment();
+        node.fragment_->Write(out);
+        out.EndFragment(saved);
+        return;
+    }
+    out.StartTag(node.name_);
     if (&node == root_.get() && !namespaceUri_.empty()) {
-        CheckXmlChars(namespaceUri_, node.name_);
-        out += " xmlns=\"" + Encode(EscapeForFile(namespaceUri_, true), node.name_) + '"';
+        out.Raw(" xmlns=\"");
+        out.Text(node.name_, namespaceUri_, true);
+        out.Raw("\"");
     }
-    if (!node.attrName_.empty()) {
-        CheckXmlChars(node.attrValue_, node.name_);
-        out += ' ' + Encode(node.attrName_, node.name_) + "=\"" +
-               Encode(EscapeForFile(node.attrValue_, true), node.name_) + '"';
-    }
-    out += '>';
-    if (node.hasText_) {
-        CheckXmlChars(node.text_, node.name_);
-        out += Encode(EscapeForFile(node.text_, false), node.name_);
-    }
+    if (!node.attrName_.empty()) out.Attribute(node.name_, node.attrName_, node.attrValue_);
+    out.Raw(">");
+    if (node.hasText_) out.Text(node.name_, node.text_, false);
     for (const auto& child : node.children_) Serialize(*child, out);
-    out += "</" + name + '>';
+    out.EndTag(node.name_);
+    out.Spill();
+}
+
+void TXmlSaveDoc::WriteDocument(TWriter& out) const {
+    if (!root_) throw EXmlSaveError("the document has no document element");
+    out.Raw("<?xml version=\"");
+    out.Text("xml", version_, true);
+    out.Raw("\" encoding=\"");
+    out.Text("xml", encoding_, true);
+    out.Raw("\"");
+    if (!standAlone_.empty()) {
+        out.Raw(" standalone=\"");
+        out.Text("xml", standAlone_, true);
+        out.Raw("\"");
+    }
+    out.Raw("?>\r\n");
+    Serialize(*root_, out);
+    out.Raw("\r\n");
+    out.Flush();
 }
 
 std::string TXmlSaveDoc::ToBytes() const {
-    if (!root_) throw EXmlSaveError("the document has no document element");
-    std::string out = "<?xml version=\"" + EscapeForFile(version_, true) + "\" encoding=\"" +
-                      EscapeForFile(encoding_, true) + '"';
-    if (!standAlone_.empty()) out += " standalone=\"" + EscapeForFile(standAlone_, true) + '"';
-    out += "?>\r\n";
-    out = Encode(out, "xml");
-    Serialize(*root_, out);
-    out += "\r\n";
-    return out;
+    std::string bytes;
+    TWriter out([&bytes](std::string_view chunk) { bytes += chunk; });
+    WriteDocument(out);
+    return bytes;
 }
 
 namespace {
@@ -272,9 +413,7 @@ mode_t NewFileMode(const std::string& target) {
 }  // namespace
 
 void TXmlSaveDoc::SaveToFile(const std::string& fileName) const {
-    // Every encoding problem surfaces before the disk is touched.
-    const std::string bytes = ToBytes();
-
+    if (!root_) FailSave(fileName, "the document has no document element");
     const fs::path target(fileName);
     if (target.filename().empty()) FailSave(fileName, "no file name");
     std::error_code ec;
@@ -288,15 +427,20 @@ void TXmlSaveDoc::SaveToFile(const std::string& fileName) const {
     if (temp.fd() < 0) FailSave(fileName, ErrnoText(errno));
     if (fchmod(temp.fd(), NewFileMode(fileName)) != 0) FailSave(fileName, ErrnoText(errno));
 
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(temp.fd(), bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            FailSave(fileName, ErrnoText(errno));
+    // An encoding error found halfway through leaves a partial temporary file, which TTempFile
+    // removes; the target is only replaced by a complete file.
+    TWriter out([&](std::string_view chunk) {
+        std::size_t done = 0;
+        while (done < chunk.size()) {
+            const ssize_t n = write(temp.fd(), chunk.data() + done, chunk.size() - done);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                FailSave(fileName, ErrnoText(errno));
+            }
+            done += static_cast<std::size_t>(n);
         }
-        done += static_cast<std::size_t>(n);
-    }
+    });
+    WriteDocument(out);
     if (fsync(temp.fd()) != 0) FailSave(fileName, ErrnoText(errno));
     if (temp.Close() != 0) FailSave(fileName, ErrnoText(errno));
     if (rename(temp.path().c_str(), fileName.c_str()) != 0) FailSave(fileName, ErrnoText(errno));

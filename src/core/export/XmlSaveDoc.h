@@ -1,12 +1,18 @@
 #pragma once
 // The writer of the link file: a small element tree, saved as XML in code page 932 with a Shift_JIS
 // declaration and no indentation. Texts given to it are UTF-8.
+//
+// Bulk content (100,000 schedule lines are about seven million elements) does not enter the tree one
+// node per element: a fragment owns it in its own compact form and writes it as elements while the
+// file is saved. Saving streams the file out in chunks; the whole file is never held in memory.
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TXmlSaveDoc;
+class TXmlFragment;
 
 // One element of the tree. Callers get handles (pointers) from CreateRoot and AddNode; a handle stays
 // valid until its document is destroyed. The read accessors serve checks and tests.
@@ -15,6 +21,7 @@ class TXmlNode {
     TXmlNode(const TXmlNode&) = delete;
     TXmlNode& operator=(const TXmlNode&) = delete;
 
+    // Empty for a fragment.
     const std::string& Name() const { return name_; }
     const std::string& AttrName() const { return attrName_; }
     const std::string& AttrValue() const { return attrValue_; }
@@ -22,12 +29,14 @@ class TXmlNode {
     bool HasText() const { return hasText_; }
     const std::string& Text() const { return text_; }
     const std::vector<std::unique_ptr<TXmlNode>>& Children() const { return children_; }
-    // First child with this name, or nullptr.
+    // First child element with this name, or nullptr.
     const TXmlNode* Child(const std::string& name) const;
+    // Non-null when this child is a fragment standing for the elements it writes at save time.
+    const TXmlFragment* Fragment() const { return fragment_.get(); }
 
   private:
     friend class TXmlSaveDoc;
-    TXmlNode(const TXmlSaveDoc* owner, std::string name) : owner_(owner), name_(std::move(name)) {}
+    TXmlNode(const TXmlSaveDoc* owner, std::string name);
 
     const TXmlSaveDoc* owner_;
     std::string name_;
@@ -36,6 +45,29 @@ class TXmlNode {
     bool hasText_ = false;
     std::string text_;
     std::vector<std::unique_ptr<TXmlNode>> children_;
+    std::unique_ptr<TXmlFragment> fragment_;
+};
+
+// Receives the elements of a fragment in document order. Names must be XML names; texts and values
+// are UTF-8 and escaped by the receiver.
+class TXmlSink {
+  public:
+    virtual ~TXmlSink() = default;
+    // Opens an element; the attribute only when attrName is non-empty.
+    virtual void Open(std::string_view name, std::string_view attrName = {},
+                      std::string_view attrValue = {}) = 0;
+    // Closes the innermost open element.
+    virtual void Close() = 0;
+    // A complete element holding text (empty text gives an element with empty content).
+    virtual void TextElement(std::string_view name, std::string_view text) = 0;
+};
+
+// Content that writes itself when the document is saved. It must leave every element it opens
+// closed, and write the same content every time (a document may be serialised more than once).
+class TXmlFragment {
+  public:
+    virtual ~TXmlFragment() = default;
+    virtual void Write(TXmlSink& out) const = 0;
 };
 
 // A save that could not be completed. The target file, if any, is left as it was.
@@ -62,17 +94,20 @@ class TXmlSaveDoc {
     // Appends an element holding text (also when text is empty) to parent, which is required.
     void AddTextNode(TXmlNode* parent, const std::string& name, const std::string& text,
                      const std::string& attrName = {}, const std::string& attrValue = {});
+    // Appends a fragment as the next child of parent (the document element when null). The document
+    // takes ownership and keeps the fragment until it is destroyed.
+    void AddFragment(TXmlNode* parent, std::unique_ptr<TXmlFragment> fragment);
 
     // Replaces & < > " ' by their entity references, "&" first; existing references are not
     // recognised, so "&lt;" becomes "&amp;lt;".
     static std::string EscapeText(const std::string& text);
 
-    // The whole file as code page 932 bytes. Throws EXmlSaveError for a text that code page 932 or
-    // XML 1.0 cannot carry, naming the element.
+    // The whole file as code page 932 bytes, for checks of small documents. Throws EXmlSaveError for
+    // a text that code page 932 or XML 1.0 cannot carry, naming the element.
     std::string ToBytes() const;
-    // Writes the file crash-safe: a temporary file in the target folder, flushed to disk, then renamed
-    // over the target. On failure throws EXmlSaveError, leaves an existing target untouched and
-    // removes the temporary file.
+    // Writes the file crash-safe: streamed into a temporary file in the target folder, flushed to
+    // disk, then renamed over the target. On failure (the encoding errors of ToBytes included) throws
+    // EXmlSaveError, leaves an existing target untouched and removes the temporary file.
     void SaveToFile(const std::string& fileName) const;
 
     const TXmlNode* Root() const { return root_.get(); }
@@ -81,9 +116,11 @@ class TXmlSaveDoc {
     const std::string& StandAlone() const { return standAlone_; }
 
   private:
+    class TWriter;
     TXmlNode* Append(TXmlNode* parent, const std::string& name, const char* operation);
     static void CheckName(const std::string& name, const char* operation);
-    void Serialize(const TXmlNode& node, std::string& out) const;
+    void Serialize(const TXmlNode& node, TWriter& out) const;
+    void WriteDocument(TWriter& out) const;
 
     std::string version_;
     std::string encoding_;

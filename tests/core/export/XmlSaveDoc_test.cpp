@@ -135,8 +135,10 @@ TEST(XmlSaveDocTest, Cp932BytesInTheFile) {
     SampleDoc sample("機械～ｶﾌﾞ㈱①Ⅰ");
     const std::string bytes = sample.doc.ToBytes();
     // 機械 8B 40 8A 42, ～ 81 60, half-width ｶ B6, ﾌ CC, ﾞ DE; the NEC rows ㈱ ① Ⅰ as references.
-    EXPECT_NE(bytes.find("<KOMONSAKINAME>\x8B\x40\x8A\x42\x81\x60\xB6\xCC\xDE&#12849;&#9312;&#8544;</KOMONSAKINAME>"),
-              std::string::npos);
+    EXPECT_NE(
+        bytes.find(
+            "<KOMONSAKINAME>\x8B\x40\x8A\x42\x81\x60\xB6\xCC\xDE&#12849;&#9312;&#8544;</KOMONSAKINAME>"),
+        std::string::npos);
 }
 
 TEST(XmlSaveDocTest, SavedFileIsAcceptedByXmllintAndReadsBackTheOriginalText) {
@@ -259,4 +261,99 @@ TEST_F(XmlSaveFailureTest, DocumentWithoutRoot) {
     TXmlSaveDoc doc("1.0", "Shift_JIS");
     EXPECT_THROW(doc.SaveToFile(target), EXmlSaveError);
     ExpectTargetUntouched();
+}
+
+namespace {
+
+// Writes count lines of two elements each; the text of line `badLine` (from 1) is given separately.
+class LinesFragment : public TXmlFragment {
+  public:
+    LinesFragment(std::size_t count, std::string badText = {}, std::size_t badLine = 0)
+        : count_(count), badText_(std::move(badText)), badLine_(badLine) {}
+    void Write(TXmlSink& out) const override {
+        for (std::size_t i = 1; i <= count_; ++i) {
+            out.Open("LINE", "line", std::to_string(i));
+            out.TextElement("NO", std::to_string(i));
+            out.TextElement("NAME", i == badLine_ ? badText_ : "機械 & 装置 ㈱");
+            out.Close();
+        }
+    }
+
+  private:
+    std::size_t count_;
+    std::string badText_;
+    std::size_t badLine_;
+};
+
+// Breaks the element structure in one of the ways a fragment could.
+class BrokenFragment : public TXmlFragment {
+  public:
+    enum Fault { LeavesOpen, ClosesTooMuch, BadName };
+    explicit BrokenFragment(Fault fault) : fault_(fault) {}
+    void Write(TXmlSink& out) const override {
+        if (fault_ == LeavesOpen) out.Open("A");
+        if (fault_ == ClosesTooMuch) out.Close();
+        if (fault_ == BadName) out.TextElement("bad name", "x");
+    }
+
+  private:
+    Fault fault_;
+};
+
+}  // namespace
+
+TEST(XmlSaveDocFragmentTest, FragmentElementsStandInTheirPlace) {
+    TXmlSaveDoc doc("1.0", "Shift_JIS");
+    TXmlNode* root = doc.CreateRoot("R", "");
+    TXmlNode* data = doc.AddNode(root, "DATA");
+    doc.AddTextNode(data, "BEFORE", "b");
+    doc.AddFragment(data, std::make_unique<LinesFragment>(2));
+    doc.AddTextNode(data, "AFTER", "a");
+    doc.AddFragment(nullptr, std::make_unique<LinesFragment>(0));  // writes nothing
+    EXPECT_THROW(doc.AddNode(const_cast<TXmlNode*>(data->Children()[1].get()), "X"), std::logic_error);
+    EXPECT_EQ(data->Child("AFTER"), data->Children()[2].get());
+    EXPECT_EQ(cp932::Decode(doc.ToBytes()),
+              std::string(kDeclaration) +
+                  "\r\n<R><DATA><BEFORE>b</BEFORE>"
+                  "<LINE line=\"1\"><NO>1</NO><NAME>機械 &amp; 装置 &#12849;</NAME></LINE>"
+                  "<LINE line=\"2\"><NO>2</NO><NAME>機械 &amp; 装置 &#12849;</NAME></LINE>"
+                  "<AFTER>a</AFTER></DATA></R>\r\n");
+}
+
+TEST_F(XmlSaveFailureTest, LargeDocumentIsStreamedWhole) {
+    // Several chunks' worth: the file must equal the serialised document byte for byte.
+    TXmlSaveDoc doc("1.0", "Shift_JIS");
+    doc.CreateRoot("R", "");
+    doc.AddFragment(nullptr, std::make_unique<LinesFragment>(30000));
+    doc.SaveToFile(target);
+    const std::string bytes = ReadFileBytes(target);
+    EXPECT_GT(bytes.size(), 2u * 1024 * 1024);
+    EXPECT_EQ(bytes, doc.ToBytes());
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"link.xml"});
+    if (HaveXmllint()) {
+        EXPECT_EQ(XPathString(target, "/R/LINE[30000]/NO"), "30000");
+    }
+}
+
+TEST_F(XmlSaveFailureTest, FailureAfterChunksWereWrittenLeavesTheOldFile) {
+    // The bad text comes after megabytes of good ones have reached the temporary file.
+    TXmlSaveDoc doc("1.0", "Shift_JIS");
+    doc.CreateRoot("R", "");
+    doc.AddFragment(nullptr, std::make_unique<LinesFragment>(30000, "\xF0\x9F\x98\x80", 29000));
+    try {
+        doc.SaveToFile(target);
+        ADD_FAILURE() << "saved";
+    } catch (const EXmlSaveError& e) {
+        EXPECT_NE(std::string(e.what()).find("NAME"), std::string::npos) << e.what();
+    }
+    ExpectTargetUntouched();
+}
+
+TEST_F(XmlSaveFailureTest, BrokenFragments) {
+    for (auto fault : {BrokenFragment::LeavesOpen, BrokenFragment::ClosesTooMuch, BrokenFragment::BadName}) {
+        TXmlSaveDoc doc("1.0", "Shift_JIS");
+        doc.AddFragment(doc.CreateRoot("R", ""), std::make_unique<BrokenFragment>(fault));
+        EXPECT_THROW(doc.SaveToFile(target), EXmlSaveError) << fault;
+        ExpectTargetUntouched();
+    }
 }

@@ -1,5 +1,6 @@
 #include "export/depreciation/HojinZeiGenka19DataMake.h"
 
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "export/XmlSaveDoc.h"
 #include "export/depreciation/AssetQuery.h"
 #include "export/depreciation/GenkaMath.h"
+#include "export/depreciation/GenkaSectionFragment.h"
 #include "export/depreciation/RateTables.h"
 #include "util/MojiBunkatu.h"
 #include "util/SjisBytes.h"
@@ -376,22 +378,17 @@ void THojinZeiGenka19DataMake::FillIkkatu(const TAssetRecord& a) {
     ikkatuTotal_ += a.Kisokin;
 }
 
-void THojinZeiGenka19DataMake::WriteDataNode(TXmlSaveDoc& doc) const {
+void THojinZeiGenka19DataMake::WriteDataNode(TXmlSaveDoc& doc) {
     TXmlNode* data = doc.AddNode(nullptr, "DATA");
     for (int kind = 1; kind <= kKindCount; ++kind) {
-        const TRowStore& rows = SectionRows(kind);
+        TRowStore& rows = sections_[static_cast<std::size_t>(kind - 1)];
         if (rows.Empty()) continue;
-        const std::vector<std::string>& names = SectionNames(kind);
-        const std::string lineName = LineElementName(kind, 0);
         TXmlNode* form = doc.AddNode(data, FormId(kind));
-        std::string text;
-        for (std::size_t i = 0; i < rows.Size(); ++i) {
-            TXmlNode* line = doc.AddNode(form, lineName, "line", std::to_string(i + 1));
-            rows.ForEachValue(i, [&](std::size_t j, std::string_view value) {
-                text.assign(value);
-                doc.AddTextNode(line, names[j], text);
-            });
-        }
+        // The rows move into the document, which outlives this builder until the file is saved.
+        TRowStore handed(rows.Width());
+        std::swap(handed, rows);
+        doc.AddFragment(form, std::make_unique<TGenkaSectionFragment>(std::move(handed), SectionNames(kind),
+                                                                      LineElementName(kind, 0)));
         if (kind == kGenkaLease) {
             TXmlNode* trailer = doc.AddNode(form, LineElementName(kind, 1));
             doc.AddTextNode(trailer, "LEASE_BIKOU_UP", "");

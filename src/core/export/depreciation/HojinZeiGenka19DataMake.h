@@ -61,13 +61,15 @@ class THojinZeiGenka19DataMake {
     void MakeAll(TFbTransaction& tr);
 
     // The whole run: reads every kind (starting and committing the transaction only when it was not
-    // active), then writes DATA. Returns 1 when a row was written, 3 when no asset was found (DATA is
-    // written empty), 16 after a failure, which has been shown as an error box and left the document
-    // untouched.
+    // active), then writes DATA, handing the rows to the document. Returns 1 when a row was written,
+    // 3 when no asset was found (DATA is written empty), 16 after a failure, which has been shown as
+    // an error box and left the document untouched.
     std::int32_t Execute(TXmlSaveDoc& doc, TFbTransaction& tr);
 
-    // Appends DATA to the document element and the sections that have rows below it.
-    void WriteDataNode(TXmlSaveDoc& doc) const;
+    // Appends DATA to the document element and the sections that have rows below it. The rows are
+    // handed to the document (one fragment per section, written when the file is saved): afterwards
+    // this builder's sections are empty, and the rows live as long as the document.
+    void WriteDataNode(TXmlSaveDoc& doc);
 
   private:
     void RunStep(int kind, const TAssetSource& source,

@@ -9,6 +9,51 @@ using namespace genka_test;
 
 namespace {
 
+// An element as a reader of the file sees it: fragments expanded into their elements.
+struct Elem {
+    std::string name, attrName, attrValue;
+    bool hasText = false;
+    std::string text;
+    std::vector<Elem> children;
+
+    const Elem* Child(const std::string& n) const {
+        for (const auto& c : children)
+            if (c.name == n) return &c;
+        return nullptr;
+    }
+};
+
+class TreeSink : public TXmlSink {
+  public:
+    explicit TreeSink(Elem& parent) { open_.push_back(&parent); }
+    void Open(std::string_view name, std::string_view attrName, std::string_view attrValue) override {
+        Elem& e = open_.back()->children.emplace_back();
+        e.name = name, e.attrName = attrName, e.attrValue = attrValue;
+        open_.push_back(&e);
+    }
+    void Close() override { open_.pop_back(); }
+    void TextElement(std::string_view name, std::string_view text) override {
+        Elem& e = open_.back()->children.emplace_back();
+        e.name = name, e.hasText = true, e.text = text;
+    }
+
+  private:
+    std::vector<Elem*> open_;
+};
+
+Elem Expand(const TXmlNode& node) {
+    Elem e{node.Name(), node.AttrName(), node.AttrValue(), node.HasText(), node.Text(), {}};
+    for (const auto& c : node.Children()) {
+        if (c->Fragment()) {
+            TreeSink sink(e);
+            c->Fragment()->Write(sink);
+        } else {
+            e.children.push_back(Expand(*c));
+        }
+    }
+    return e;
+}
+
 struct Document {
     TXmlSaveDoc doc{"1.0", "Shift_JIS"};
     Document() {
@@ -16,7 +61,7 @@ struct Document {
         doc.AddNode(root, "SYSTEM");
         doc.AddNode(root, "BASIC");
     }
-    const TXmlNode& Data() const { return *doc.Root()->Children().at(2); }
+    Elem Data() const { return Expand(*doc.Root()->Children().at(2)); }
 };
 
 TAssetRecord Asset(const char* name) {
@@ -29,9 +74,9 @@ TAssetRecord Asset(const char* name) {
     return a;
 }
 
-std::vector<std::string> ChildNames(const TXmlNode& node) {
+std::vector<std::string> ChildNames(const Elem& e) {
     std::vector<std::string> out;
-    for (const auto& c : node.Children()) out.push_back(c->Name());
+    for (const auto& c : e.children) out.push_back(c.name);
     return out;
 }
 
@@ -39,41 +84,46 @@ TEST(GenkaDataNode, SectionsLinesAndLumpSumTrailer) {
     THojinZeiGenka19DataMake b(Period2023());
     b.MakeTeigaku(From({Asset("机"), Asset("椅子")}));
     b.MakeIkkatu(From({Asset("パソコン")}));
+    std::vector<std::vector<std::string>> rows = {b.SectionRows(kGenkaTeigaku).Row(0),
+                                                  b.SectionRows(kGenkaTeigaku).Row(1)};
     Document d;
     b.WriteDataNode(d.doc);
+    // The rows now belong to the document.
+    EXPECT_TRUE(b.SectionRows(kGenkaTeigaku).Empty());
+    EXPECT_TRUE(b.SectionRows(kGenkaIkkatu).Empty());
 
-    const TXmlNode& data = d.Data();
-    EXPECT_EQ(data.Name(), "DATA");
+    const Elem data = d.Data();
+    EXPECT_EQ(data.name, "DATA");
     ASSERT_EQ(ChildNames(data), (std::vector<std::string>{"HJK160119", "HJK160819"}));
 
-    const TXmlNode& teigaku = *data.Children()[0];
-    ASSERT_EQ(teigaku.Children().size(), 2u);
+    const Elem& teigaku = data.children[0];
+    ASSERT_EQ(teigaku.children.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
-        const TXmlNode& line = *teigaku.Children()[i];
-        EXPECT_EQ(line.Name(), "TEIGAKU_MEISAI_19");
-        EXPECT_EQ(line.AttrName(), "line");
-        EXPECT_EQ(line.AttrValue(), std::to_string(i + 1));
+        const Elem& line = teigaku.children[i];
+        EXPECT_EQ(line.name, "TEIGAKU_MEISAI_19");
+        EXPECT_EQ(line.attrName, "line");
+        EXPECT_EQ(line.attrValue, std::to_string(i + 1));
         ASSERT_EQ(ChildNames(line), THojinZeiGenka19DataMake::SectionNames(kGenkaTeigaku));
         for (std::size_t j = 0; j < 61; ++j) {
-            EXPECT_TRUE(line.Children()[j]->HasText());
-            EXPECT_EQ(line.Children()[j]->Text(), b.SectionRows(kGenkaTeigaku).Value(i, j)) << j;
+            EXPECT_TRUE(line.children[j].hasText);
+            EXPECT_EQ(line.children[j].text, rows[i][j]) << j;
         }
     }
-    EXPECT_EQ(teigaku.Children()[1]->Child("TEIGAKU_MEISAI_19_0300")->Text(), "椅子            ");
+    EXPECT_EQ(teigaku.children[1].Child("TEIGAKU_MEISAI_19_0300")->text, "椅子            ");
 
-    const TXmlNode& ikkatu = *data.Children()[1];
+    const Elem& ikkatu = data.children[1];
     ASSERT_EQ(ChildNames(ikkatu), (std::vector<std::string>{"IKKATU_MEISAI", "IKKATU_TOUKI"}));
-    EXPECT_EQ(ikkatu.Children()[0]->AttrValue(), "1");  // numbering restarts in every section
-    EXPECT_EQ(ikkatu.Children()[0]->Children().size(), 15u);
-    const TXmlNode& touki = *ikkatu.Children()[1];
-    EXPECT_EQ(touki.AttrName(), "");
+    EXPECT_EQ(ikkatu.children[0].attrValue, "1");  // numbering restarts in every section
+    EXPECT_EQ(ikkatu.children[0].children.size(), 15u);
+    const Elem& touki = ikkatu.children[1];
+    EXPECT_EQ(touki.attrName, "");
     std::vector<std::string> toukiNames(THojinZeiGenka19DataMake::ToukiNames().begin(),
                                         THojinZeiGenka19DataMake::ToukiNames().end());
     ASSERT_EQ(ChildNames(touki), toukiNames);
-    EXPECT_EQ(touki.Child("IKKATU_TOUKI_0200")->Text(), "100000");
-    EXPECT_EQ(touki.Child("IKKATU_TOUKI_0300")->Text(), "12");
-    EXPECT_EQ(touki.Child("IKKATU_TOUKI_0400")->Text(), "33333");
-    EXPECT_TRUE(touki.Child("IKKATU_TOUKI_1000")->HasText());
+    EXPECT_EQ(touki.Child("IKKATU_TOUKI_0200")->text, "100000");
+    EXPECT_EQ(touki.Child("IKKATU_TOUKI_0300")->text, "12");
+    EXPECT_EQ(touki.Child("IKKATU_TOUKI_0400")->text, "33333");
+    EXPECT_TRUE(touki.Child("IKKATU_TOUKI_1000")->hasText);
 }
 
 TEST(GenkaDataNode, LeaseTrailerAndSectionOrder) {
@@ -85,20 +135,20 @@ TEST(GenkaDataNode, LeaseTrailerAndSectionOrder) {
     b.MakeLease(From({Asset("f"), Asset("g")}));
     Document d;
     b.WriteDataNode(d.doc);
-    const TXmlNode& data = d.Data();
+    const Elem data = d.Data();
     ASSERT_EQ(ChildNames(data),
               (std::vector<std::string>{"HJK160219", "HJK160419", "HJK160619", "HJK160719"}));
-    const TXmlNode& lease = *data.Children()[1];
+    const Elem& lease = data.children[1];
     ASSERT_EQ(ChildNames(lease), (std::vector<std::string>{"LEASE_MEISAI", "LEASE_MEISAI", "LEASE_OTHER"}));
-    const TXmlNode& other = *lease.Children()[2];
+    const Elem& other = lease.children[2];
     ASSERT_EQ(ChildNames(other), (std::vector<std::string>{"LEASE_BIKOU_UP", "LEASE_BIKOU_DW"}));
-    for (const auto& c : other.Children()) {
-        EXPECT_TRUE(c->HasText());
-        EXPECT_EQ(c->Text(), "");
+    for (const auto& c : other.children) {
+        EXPECT_TRUE(c.hasText);
+        EXPECT_EQ(c.text, "");
     }
-    const TXmlNode& shougaku = *data.Children()[3];
-    EXPECT_EQ(shougaku.Children()[2]->AttrValue(), "3");
-    EXPECT_EQ(shougaku.Children()[2]->Child("SHOUGAKU_MEISAI_0310")->Text(), "e");
+    const Elem& shougaku = data.children[3];
+    EXPECT_EQ(shougaku.children[2].attrValue, "3");
+    EXPECT_EQ(shougaku.children[2].Child("SHOUGAKU_MEISAI_0310")->text, "e");
 }
 
 TEST(GenkaDataNode, NoAssetStillWritesAnEmptyData) {
@@ -107,9 +157,33 @@ TEST(GenkaDataNode, NoAssetStillWritesAnEmptyData) {
     b.MakeIkkatu(From({}));
     Document d;
     b.WriteDataNode(d.doc);
-    EXPECT_EQ(d.Data().Name(), "DATA");
-    EXPECT_TRUE(d.Data().Children().empty());
+    EXPECT_EQ(d.Data().name, "DATA");
+    EXPECT_TRUE(d.Data().children.empty());
     EXPECT_EQ(b.Status(), 3);
+}
+
+TEST(GenkaDataNode, RowsOutliveTheBuilderAndSerialiseLikeTheTree) {
+    // The same lines built as ordinary nodes and as a fragment give the same bytes.
+    std::vector<TAssetRecord> assets = {Asset("机"), Asset("A&B ㈱①"), Asset("椅子")};
+    Document viaFragment;
+    std::vector<std::vector<std::string>> rows;
+    {
+        THojinZeiGenka19DataMake b(Period2023());
+        b.MakeTeigaku(From(assets));
+        for (std::size_t i = 0; i < 3; ++i) rows.push_back(b.SectionRows(kGenkaTeigaku).Row(i));
+        b.WriteDataNode(viaFragment.doc);
+    }  // builder freed before the save, as in the export
+
+    Document viaNodes;
+    TXmlNode* form = viaNodes.doc.AddNode(viaNodes.doc.AddNode(nullptr, "DATA"), "HJK160119");
+    const auto& names = THojinZeiGenka19DataMake::SectionNames(kGenkaTeigaku);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        TXmlNode* line = viaNodes.doc.AddNode(form, "TEIGAKU_MEISAI_19", "line", std::to_string(i + 1));
+        for (std::size_t j = 0; j < names.size(); ++j) viaNodes.doc.AddTextNode(line, names[j], rows[i][j]);
+    }
+    EXPECT_EQ(viaFragment.doc.ToBytes(), viaNodes.doc.ToBytes());
+    // Saving twice gives the same file: the fragment is not consumed.
+    EXPECT_EQ(viaFragment.doc.ToBytes(), viaNodes.doc.ToBytes());
 }
 
 TEST(GenkaDataNode, MarkupInNamesReachesTheFileEscaped) {
