@@ -2,9 +2,10 @@
 
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <vector>
 
 #include "db/fb/FbError.h"
@@ -45,11 +46,20 @@ bool IsUtf8(std::string_view s) {
     return true;
 }
 
+// The engine turns UTF-8 file names into the locale's character set. A program that never chose
+// a locale runs in "C" (ASCII), where a Japanese folder name cannot be opened at all.
+void PrepareFileNameCodeset() {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    if (current && (std::strcmp(current, "C") == 0 || std::strcmp(current, "POSIX") == 0))
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
 }  // namespace
 
 Firebird::IMaster* Master() {
     static Firebird::IMaster* master = [] {
         PrepareLockFolder();
+        PrepareFileNameCodeset();
         return Firebird::fb_get_master_interface();
     }();
     return master;

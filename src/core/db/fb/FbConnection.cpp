@@ -74,6 +74,9 @@ TFbConnection::TFbConnection(const TFbConnectParams& params, bool create, int pa
     if (!params.User.empty()) dpb.Str(isc_dpb_user_name, params.User);
     if (!params.Password.empty()) dpb.Str(isc_dpb_password, params.Password);
     if (!params.Role.empty()) dpb.Str(isc_dpb_sql_role_name, params.Role);
+    // Our strings are UTF-8; without this the engine reads the file name in the connection's
+    // character set and refuses a Japanese folder.
+    dpb.Tag(isc_dpb_utf8_filename);
     dpb.Str(isc_dpb_lc_ctype, params.Charset);
     dpb.Int(isc_dpb_sql_dialect, 3);
     // Without this a failed local open is retried through a server on this machine, which

@@ -143,9 +143,21 @@ void TFbStatement::Prepare() {
     if (stmt_) return;
     Firebird::IAttachment* att = tx_->conn->Attachment();
     Status st;
+    Firebird::ITransaction* own = nullptr;
     try {
-        stmt_ =
-            att->prepare(&st, tx_->tra, 0, sql_.c_str(), 3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+        // Describing a statement needs a transaction; a short read-only one serves when the
+        // owner has not started its own yet.
+        if (!tx_->tra) {
+            fbapi::Xpb tpb(Firebird::IXpbBuilder::TPB);
+            tpb.Tag(isc_tpb_read).Tag(isc_tpb_read_committed).Tag(isc_tpb_rec_version);
+            own = att->startTransaction(&st, tpb.Length(), tpb.Buffer());
+        }
+        stmt_ = att->prepare(&st, own ? own : tx_->tra, 0, sql_.c_str(), 3,
+                             Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+        if (own) {
+            own->commit(&st);
+            own = nullptr;
+        }
         type_ = stmt_->getType(&st);
         outMeta_ = stmt_->getOutputMetadata(&st);
         unsigned n = outMeta_->getCount(&st);
@@ -165,7 +177,16 @@ void TFbStatement::Prepare() {
         unsigned len = outMeta_->getMessageLength(&st);
         outBuf_.assign(len / 8 + 1, 0);
     } catch (const Firebird::FbException& e) {
-        fbapi::Raise(e.getStatus());
+        EFbError err = fbapi::MakeError(e.getStatus());
+        if (own) {
+            try {
+                Status rs;
+                own->rollback(&rs);
+            } catch (const Firebird::FbException&) {
+                own->release();
+            }
+        }
+        throw err;
     }
 }
 

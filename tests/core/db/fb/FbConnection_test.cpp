@@ -4,12 +4,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
 
 #include "FbTestDb.h"
 #include "db/fb/FbError.h"
+#include "db/fb/FbServices.h"
 #include "db/fb/FbStatement.h"
 #include "db/fb/FbTransaction.h"
 
@@ -44,6 +46,21 @@ TEST(FbConnection, CreateAttachDetachDrop) {
     again->Drop();
     EXPECT_FALSE(again->Connected());
     EXPECT_FALSE(fs::exists(db.path));
+}
+
+TEST(FbConnection, JapaneseFolderNames) {
+    ScopedTempDir dir;
+    fs::create_directories(dir.path() / "データ㈱" / "12");
+    TFbConnectParams p;
+    p.Path = (dir.path() / "データ㈱" / "12" / "vlacc.fdb").string();
+    p.User = "SYSDBA";
+    TFbConnection::Create(p)->ExecuteScript("CREATE TABLE T (X INTEGER)");
+    EXPECT_TRUE(fs::exists(p.Path));
+    auto c = TFbConnection::Attach(p);
+    std::vector<std::string> names = AttachedDatabases("", "SYSDBA", "");
+    EXPECT_NE(std::find(names.begin(), names.end(), p.Path), names.end());
+    c->Detach();
+    EXPECT_TRUE(ValidateDatabase("", p.Path, "SYSDBA", "").empty());
 }
 
 TEST(FbConnection, DetachRollsBackAndLeavesOwnersSafe) {

@@ -48,6 +48,7 @@ TEST_F(FbTransactionTest, StateChangesAndMisuse) {
     EXPECT_FALSE(tx.Active());
     EXPECT_THROW(tx.Commit(), std::logic_error);
     TFbStatement q(tx, "SELECT COUNT(*) AS N FROM T");
+    EXPECT_TRUE(q.HasColumn("n"));  // the description needs no active transaction
     EXPECT_THROW(q.Execute(), std::logic_error);
     tx.Start();
     EXPECT_THROW(tx.Start(), std::logic_error);
