@@ -55,6 +55,7 @@ class TFbStatement {
     // UTF-8. CHAR columns lose their trailing blanks (the padding the engine adds); VARCHAR
     // comes exactly as stored. Numbers, dates and times as text.
     std::string AsString(const std::string& column) const;
+    // Scaled and floating columns are rounded half to even; out of range throws.
     std::int32_t AsInt(const std::string& column) const;
     std::int64_t AsInt64(const std::string& column) const;
     TDate AsDate(const std::string& column) const;  // the date part of a timestamp

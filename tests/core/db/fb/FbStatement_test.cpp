@@ -127,6 +127,28 @@ TEST_F(FbStatementTest, AmountsAreExact) {
     }
 }
 
+TEST_F(FbStatementTest, WiderScalesRoundHalfToEven) {
+    struct Case {
+        const char* value;
+        const char* amount;
+        int whole;
+    } cases[] = {
+        {"0.00015", "0.0002", 0},    {"0.00025", "0.0002", 0}, {"-0.00015", "-0.0002", 0},
+        {"1.23456789", "1.2346", 1}, {"2.5", "2.5", 2},        {"-3.5", "-3.5", -4},
+    };
+    TFbTransaction tx(*db.conn);
+    tx.Start();
+    TFbStatement q(tx, "SELECT CAST(:V AS NUMERIC(18,8)) AS V FROM RDB$DATABASE");
+    for (const Case& c : cases) {
+        q.SetString("V", c.value);
+        q.Execute();
+        ASSERT_TRUE(q.Fetch());
+        EXPECT_EQ(q.AsCurrency("V"), TCurrency::Parse(c.amount)) << c.value;
+        EXPECT_EQ(q.AsInt("V"), c.whole) << c.value;
+        EXPECT_EQ(q.AsString("V"), c.value) << c.value;
+    }
+}
+
 TEST_F(FbStatementTest, JapaneseTextRoundTripsAsCodePage932) {
     const std::string text = "㈱ゼノワ①～ｱｲｳﾊﾟ－＼";
     TFbTransaction tx(*db.conn);
