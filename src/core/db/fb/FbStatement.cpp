@@ -80,6 +80,10 @@ std::string DoubleText(double d) {
     return std::string(buf, r.ptr);
 }
 
+struct Releaser {
+    void operator()(Firebird::IReferenceCounted* p) const { p->release(); }
+};
+
 std::string Trim(const std::string& s) {
     std::size_t b = s.find_first_not_of(" \t\r\n");
     if (b == std::string::npos) return {};
@@ -253,9 +257,9 @@ void TFbStatement::Execute() {
     Status st;
     try {
         Firebird::IMessageMetadata* declared = stmt_->getInputMetadata(&st);
+        std::unique_ptr<Firebird::IMessageMetadata, Releaser> declaredOwner(declared);
         unsigned n = declared->getCount(&st);
         if (n != params_.size()) {
-            declared->release();
             throw std::logic_error("statement has parameters that are not named");
         }
         // Values travel in their own types; the engine converts them to the declared ones.
@@ -305,7 +309,6 @@ void TFbStatement::Execute() {
             }
             values.push_back(std::move(v));
         }
-        declared->release();
         inMeta = builder->getMetadata(&st);
         builder->release();
         builder = nullptr;
