@@ -52,7 +52,7 @@ struct TACCINF {
     std::int32_t GENKA_USE = 0;
     std::string GENKA_HWORD[6];  // the sixth is optional
     std::string PASWORD;
-    std::string WEB_HOLDER;  // optional
+    std::string WEB_HOLDER;       // optional
     std::int32_t CLOUD_LINE = 0;  // optional, with CLOUD_TIME
     TDate CLOUD_TIME;
     std::int32_t READ_ONLY = 0;                 // optional
@@ -92,9 +92,9 @@ struct TACCINF {
     // The data set password (blank-trimmed, unscrambled for the second form); empty: none. Never logged.
     std::string DataPassword;
 
-    std::int32_t SisetuSentaku = 0;  // facility selection in force
-    std::int32_t StartNo = 0;        // start period number of the fiscal year
-    std::int32_t EndNo = 0;          // end period number
+    std::int32_t SisetuSentaku = 0;       // facility selection in force
+    std::int32_t StartNo = 0;             // start period number of the fiscal year
+    std::int32_t EndNo = 0;               // end period number
     TDate PrevKishu, PrevKimatu;          // the previous period
     TDate PrevPrevKishu, PrevPrevKimatu;  // the period before it
 };

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "app/SystemDef.h"
 #include "app/ProductSettings.h"
+#include "app/SystemDef.h"
 #include "db/DataInfomation.h"
 #include "db/DbError.h"
 #include "db/Logon.h"
@@ -24,7 +24,6 @@ const char kDatConnectFailed[] =
     "使用中の可能性がありますので接続パスを確認して下さい。";
 
 }  // namespace
-
 
 // What the error reporter needs to reopen both databases after a network error.
 class TDM::TReconnect final : public IDbReconnect {
@@ -83,9 +82,13 @@ TDM& DM() {
     return *gDM;
 }
 
-bool DMExists() { return gDM != nullptr; }
+bool DMExists() {
+    return gDM != nullptr;
+}
 
-ILogonDatabase& TDM::LogonDatabase() { return *logonDb_; }
+ILogonDatabase& TDM::LogonDatabase() {
+    return *logonDb_;
+}
 
 std::string TDM::SystemDbFileName() {
     const std::string& f = ProductSettings().SystemDbFile;
@@ -102,7 +105,8 @@ TFbConnectParams TDM::ParamsFor(int kind, const std::string& host, const std::st
     TFbConnectParams p;
     // An empty host cannot name a server: it is this machine like "127.0.0.1".
     if (sd.ConnectionMode != 0 && !host.empty() && host != "127.0.0.1") p.Host = host;
-    p.Path = dmtext::JoinPath(kind == 0 ? sd.SysDir : folder, kind == 0 ? SystemDbFileName() : DataDbFileName());
+    p.Path =
+        dmtext::JoinPath(kind == 0 ? sd.SysDir : folder, kind == 0 ? SystemDbFileName() : DataDbFileName());
     p.User = sd.DbUserName.empty() ? DefaultDbUserName() : sd.DbUserName;
     p.Password = sd.DbPassword.empty() ? DefaultDbPassword() : sd.DbPassword;
     p.Charset = "SJIS_0208";
@@ -141,8 +145,12 @@ void TDM::Close(TLink& link) {
     }
 }
 
-bool TDM::DefConnected() const { return def_->Connected(); }
-bool TDM::DatConnected() const { return dat_->Connected(); }
+bool TDM::DefConnected() const {
+    return def_->Connected();
+}
+bool TDM::DatConnected() const {
+    return dat_->Connected();
+}
 
 namespace {
 template <typename T>
@@ -152,13 +160,27 @@ T& Need(const std::unique_ptr<T>& p, const char* what) {
 }
 }  // namespace
 
-TFbConnection& TDM::IBDatabaseDEF() { return Need(def_->Conn, "the system database"); }
-TFbConnection& TDM::IBDatabaseDAT() { return Need(dat_->Conn, "the data set database"); }
-TFbTransaction& TDM::IBTransactionDEF() { return Need(def_->Tx, "the system database"); }
-TFbTransaction& TDM::IBTransactionDAT() { return Need(dat_->Tx, "the data set database"); }
-TFbTransaction& TDM::IBTransactionDATSS() { return Need(dat_->TxSS, "the data set database"); }
-TFbTransaction& TDM::IBTransactionDATStable() { return Need(dat_->TxStable, "the data set database"); }
-TFbTransaction& TDM::IBTransactionDAT_Thread() { return Need(dat_->TxThread, "the data set database"); }
+TFbConnection& TDM::IBDatabaseDEF() {
+    return Need(def_->Conn, "the system database");
+}
+TFbConnection& TDM::IBDatabaseDAT() {
+    return Need(dat_->Conn, "the data set database");
+}
+TFbTransaction& TDM::IBTransactionDEF() {
+    return Need(def_->Tx, "the system database");
+}
+TFbTransaction& TDM::IBTransactionDAT() {
+    return Need(dat_->Tx, "the data set database");
+}
+TFbTransaction& TDM::IBTransactionDATSS() {
+    return Need(dat_->TxSS, "the data set database");
+}
+TFbTransaction& TDM::IBTransactionDATStable() {
+    return Need(dat_->TxStable, "the data set database");
+}
+TFbTransaction& TDM::IBTransactionDAT_Thread() {
+    return Need(dat_->TxThread, "the data set database");
+}
 
 bool TDM::fnAccDefConnected(const std::string& host, bool showErrors) {
     const std::string h = host.empty() ? SystemDef().HostName : host;
@@ -286,8 +308,14 @@ void TDM::RefreshDataListEntry(const std::string& folder, const TDataInfomationR
             up.SetString("SHOUGOU", dmtext::CutBytes(rec.Shougou, 40));
             up.SetInt("NENDO", rec.Nendo);
             TDate kishu, kimatu;
-            if (dmtext::ParseSlashDate(rec.Kishu, kishu)) up.SetTimestamp("KISHU", kishu); else up.SetNull("KISHU");
-            if (dmtext::ParseSlashDate(rec.Kimatu, kimatu)) up.SetTimestamp("KIMATU", kimatu); else up.SetNull("KIMATU");
+            if (dmtext::ParseSlashDate(rec.Kishu, kishu))
+                up.SetTimestamp("KISHU", kishu);
+            else
+                up.SetNull("KISHU");
+            if (dmtext::ParseSlashDate(rec.Kimatu, kimatu))
+                up.SetTimestamp("KIMATU", kimatu);
+            else
+                up.SetNull("KIMATU");
             up.SetInt("DATATYPE", rec.DataKbn);
             up.SetInt("CODETYPE", rec.CodeKbn);
             up.SetInt("TANTOU", rec.Tanto);

@@ -23,15 +23,17 @@ struct TDataInfomationRec;
 
 // The integer columns of SYSDEF that are read and written back one to one.
 #define RENDO_SYSDEF_INT_COLUMNS(X)                                                                          \
-    X(MFTop) X(MFLeft) X(MFWidth) X(MFHeight) X(LastMenu) X(FontSize) X(FontStyle) X(FontCharSet)            \
-    X(FontHeight) X(GridResize) X(ShowHint) X(GridMaxRow) X(GridRsiz) X(ClientColor) X(ClientColor1)         \
-    X(ClientColor2) X(ClientColor3) X(ForeColor) X(BorderColor) X(ActiveColor) X(ThruBorderColor)            \
-    X(ColHeaderColor) X(FixedTopColor) X(RowHeaderColor) X(FixedLeftColor) X(TotalColor) X(NetColor1)        \
-    X(NetColor2) X(PLineColor1) X(PLineColor2) X(PanelColor) X(PanelBackColor) X(ColHeaderGradColor1)        \
-    X(ColHeaderGradColor2) X(PreviewZOOM) X(MenuPrintSw) X(HojWait) X(DicSwitch) X(DicTekAuto) X(DicTorAuto) \
-    X(DicUsednt) X(DicType) X(DicNum1) X(DicNum2) X(DicSortType) X(ShowDataSentaku) X(UserPrint) X(SwkTotal) \
-    X(SwkLine) X(KingakuPlus) X(ZeroPrint) X(SankakuPlus) X(TEK_AUTOUP) X(TOR_AUTOUP) X(Reserve1) X(Reserve3) \
-    X(Reserve5)
+    X(MFTop)                                                                                                 \
+    X(MFLeft) X(MFWidth) X(MFHeight) X(LastMenu) X(FontSize) X(FontStyle) X(FontCharSet) X(FontHeight)       \
+        X(GridResize) X(ShowHint) X(GridMaxRow) X(GridRsiz) X(ClientColor) X(ClientColor1) X(ClientColor2)   \
+            X(ClientColor3) X(ForeColor) X(BorderColor) X(ActiveColor) X(ThruBorderColor) X(ColHeaderColor)  \
+                X(FixedTopColor) X(RowHeaderColor) X(FixedLeftColor) X(TotalColor) X(NetColor1) X(NetColor2) \
+                    X(PLineColor1) X(PLineColor2) X(PanelColor) X(PanelBackColor) X(ColHeaderGradColor1)     \
+                        X(ColHeaderGradColor2) X(PreviewZOOM) X(MenuPrintSw) X(HojWait) X(DicSwitch)         \
+                            X(DicTekAuto) X(DicTorAuto) X(DicUsednt) X(DicType) X(DicNum1) X(DicNum2)        \
+                                X(DicSortType) X(ShowDataSentaku) X(UserPrint) X(SwkTotal) X(SwkLine)        \
+                                    X(KingakuPlus) X(ZeroPrint) X(SankakuPlus) X(TEK_AUTOUP) X(TOR_AUTOUP)   \
+                                        X(Reserve1) X(Reserve3) X(Reserve5)
 
 // The operator's settings: the operator's SYSDEF row.
 struct TSysDefRec {
@@ -61,7 +63,7 @@ struct TSysShared {
     bool HasSystemIni10 = false;
     std::string OfficeName, OfficeAddress, OfficeTel;
     std::int32_t SysIniReserve1 = 0, SysIniReserve2 = 0, SysIniReserve3 = 0;
-    std::int32_t AllSisetu = 0;  // SYSTEMINI row 20, RESERVE1: every operator may use every facility
+    std::int32_t AllSisetu = 0;        // SYSTEMINI row 20, RESERVE1: every operator may use every facility
     std::int32_t DataBrokenCheck = 1;  // データ破損チェック区
     std::int32_t ServerDataPlace = 0;  // サーバのデータの場所
     std::int32_t SysVerMajor = 0, SysVerMinor1 = 0, SysVerMinor2 = 0;

@@ -61,7 +61,9 @@ int EndPeriodNo(TDate kishu, TDate kimatu, int sime) {
 }
 
 // Column names fnGetAccTotalName may put into its statement.
-bool IsTotalNameColumn(const std::string& column) { return column == "PLUSNAME" || column == "MINUSNAME"; }
+bool IsTotalNameColumn(const std::string& column) {
+    return column == "PLUSNAME" || column == "MINUSNAME";
+}
 
 }  // namespace
 
@@ -326,8 +328,9 @@ bool TDM::fnGetAccInfo() {
 
         SetSystemCodes(*tx, a);
         {
-            TFbStatement ver(*tx,
-                             "SELECT MAJOR,MINOR1,MINOR2 FROM ACCVERSION ORDER BY MAJOR DESC,MINOR1 DESC,MINOR2 DESC");
+            TFbStatement ver(
+                *tx,
+                "SELECT MAJOR,MINOR1,MINOR2 FROM ACCVERSION ORDER BY MAJOR DESC,MINOR1 DESC,MINOR2 DESC");
             ver.Execute();
             if (ver.Fetch()) {
                 a.VerMajor = ver.AsInt("MAJOR");
@@ -345,7 +348,8 @@ bool TDM::fnGetAccInfo() {
 
         // Passwords and coded values, once the database work is done.
         a.DataPassword = dmtext::TrimSpaces(a.DataPassword);
-        if (a.VerMajor > 6) a.DataPassword = TEasyEncodeInfo::Decode(dmtext::TrimSpaces(pendingPasswordV2_), 8);
+        if (a.VerMajor > 6)
+            a.DataPassword = TEasyEncodeInfo::Decode(dmtext::TrimSpaces(pendingPasswordV2_), 8);
         pendingPasswordV2_.clear();
         auto decode = [](std::string& value, std::size_t keep) {
             if (value.empty()) return;

@@ -30,7 +30,9 @@ int DecimalOrZero(const std::string& s) {
 
 }  // namespace
 
-bool TDM::IsAllSisetuUser() const { return Shared.AllSisetu == 1 || LogonInfo().JobLevel == 9; }
+bool TDM::IsAllSisetuUser() const {
+    return Shared.AllSisetu == 1 || LogonInfo().JobLevel == 9;
+}
 
 bool TDM::fnGetExistsOpeDefSisetu() {
     if (IsAllSisetuUser()) return true;
@@ -77,7 +79,8 @@ std::string TDM::fnGetDataBaseVer() {
             st.Execute();
             if (st.Fetch()) {
                 char buf[48];
-                std::snprintf(buf, sizeof buf, "%d.%d.%d", st.AsInt("MAJOR"), st.AsInt("MINOR1"), st.AsInt("MINOR2"));
+                std::snprintf(buf, sizeof buf, "%d.%d.%d", st.AsInt("MAJOR"), st.AsInt("MINOR1"),
+                              st.AsInt("MINOR2"));
                 result = buf;
             }
         }
@@ -100,10 +103,12 @@ bool TDM::InputDataPassword() {
     const std::string& password = AccInf().DataPassword;
     if (sd.SettingsSource == 1 || sd.SettingsSource == 3 || password.empty()) return true;
     const std::string hint =
-        "パスワード(英数字8文字以内)を入力し、[OK]ボタンを押して下さい。3回続けて失敗すると「データ選択」画面に戻ります。";
+        "パスワード(英数字8文字以内)を入力し、[OK]"
+        "ボタンを押して下さい。3回続けて失敗すると「データ選択」画面に戻ります。";
     for (int attempt = 0; attempt < 3; ++attempt) {
         const std::string prompt =
-            (attempt == 0 ? "パスワードを入力して下さい。" : "正しいパスワードを入力して下さい。") + std::string("\r") + hint;
+            (attempt == 0 ? "パスワードを入力して下さい。" : "正しいパスワードを入力して下さい。") +
+            std::string("\r") + hint;
         std::string entry;
         if (!UI().PromptPassword("パスワードの確認", prompt, entry)) return false;
         // The entry box holds at most eight characters.
@@ -125,7 +130,8 @@ bool TDM::ValidateDatabase(int protocol, const std::string& host, const std::str
     const std::string user = sd.DbUserName.empty() ? DefaultDbUserName() : sd.DbUserName;
     const std::string password = sd.DbPassword.empty() ? DefaultDbPassword() : sd.DbPassword;
     try {
-        const auto problems = ::ValidateDatabase(protocol == 3 ? std::string() : host, databaseFile, user, password);
+        const auto problems =
+            ::ValidateDatabase(protocol == 3 ? std::string() : host, databaseFile, user, password);
         const bool sound = std::none_of(problems.begin(), problems.end(), [](const std::string& line) {
             return line.find_first_not_of(" \t\r\n") != std::string::npos;
         });
@@ -186,8 +192,9 @@ void TDM::GetDataListRec(const std::string& folder, int& rec, int& rowNo) {
     TOwnedTransaction own(IBTransactionDEF());
     try {
         {
-            TFbStatement st(IBTransactionDEF(),
-                            "SELECT REC FROM DATALIST WHERE (GROUPID=:GROUPID) AND (UPPER(PASNAME)=:PASNAME)");
+            TFbStatement st(
+                IBTransactionDEF(),
+                "SELECT REC FROM DATALIST WHERE (GROUPID=:GROUPID) AND (UPPER(PASNAME)=:PASNAME)");
             st.SetInt("GROUPID", sd.GroupId);
             st.SetString("PASNAME", dmtext::Upper(folder));
             st.Execute();
@@ -248,8 +255,12 @@ bool TDM::AccDatInConnection(int kind, const std::string& host, bool keepOwn, co
     bool found = false;
     try {
         if (reopen) Close(own);
-        const std::string user = sd.DbUserName.empty() ? DefaultDbUserName() : sd.DbUserName;
+        // The engine answers this question to its administrator only. This process's own engine
+        // trusts the process, so locally the question is asked as the administrator; a server needs
+        // a database user with administrator rights.
+        std::string user = sd.DbUserName.empty() ? DefaultDbUserName() : sd.DbUserName;
         const std::string password = sd.DbPassword.empty() ? DefaultDbPassword() : sd.DbPassword;
+        if (!remote) user = "SYSDBA";
         const auto names = AttachedDatabases(remote ? host : std::string(), user, password);
         for (const auto& n : names)
             if (shortName(Lower(n)) == target) found = true;

@@ -82,7 +82,9 @@ std::int32_t ToInt(const std::string& text) {
     }
 }
 
-std::int32_t Bit(std::int32_t word, int n) { return (word >> (n - 1)) & 1; }
+std::int32_t Bit(std::int32_t word, int n) {
+    return (word >> (n - 1)) & 1;
+}
 
 }  // namespace
 
@@ -173,13 +175,14 @@ bool TDM::fnGetSysDef() {
             if (!found) {
                 select.reset();
                 const bool partner = sd.OemEdition == 1;
-                TFbStatement ins(*tx,
-                                 "INSERT INTO SYSDEF(OPCODE,SankakuPlus,ColHeaderColor,ColHeaderGradColor1,"
-                                 "ColHeaderGradColor2,ClientColor,ClientColor1,ClientColor2,TotalColor,ActiveColor,"
-                                 "NetColor1,NetColor2,PLineColor1,PLineColor2,DICSWITCH,DicTekAuto,DicTorAuto)"
-                                 "VALUES(:OPCODE,1,:ColHeaderColor,:ColHeaderGradColor1,:ColHeaderGradColor2,"
-                                 ":ClientColor,:ClientColor1,:ClientColor2,:TotalColor,:ActiveColor,:NetColor1,"
-                                 ":NetColor2,:PLineColor1,:PLineColor2,:DICSWITCH,:DicTekAuto,:DicTorAuto)");
+                TFbStatement ins(
+                    *tx,
+                    "INSERT INTO SYSDEF(OPCODE,SankakuPlus,ColHeaderColor,ColHeaderGradColor1,"
+                    "ColHeaderGradColor2,ClientColor,ClientColor1,ClientColor2,TotalColor,ActiveColor,"
+                    "NetColor1,NetColor2,PLineColor1,PLineColor2,DICSWITCH,DicTekAuto,DicTorAuto)"
+                    "VALUES(:OPCODE,1,:ColHeaderColor,:ColHeaderGradColor1,:ColHeaderGradColor2,"
+                    ":ClientColor,:ClientColor1,:ClientColor2,:TotalColor,:ActiveColor,:NetColor1,"
+                    ":NetColor2,:PLineColor1,:PLineColor2,:DICSWITCH,:DicTekAuto,:DicTorAuto)");
                 ins.SetInt("OPCODE", sd.OpCode);
                 // Screen colours of a first start; the partner edition has its own scheme.
                 ins.SetInt("ColHeaderColor", partner ? RgbColor(214, 226, 240) : RgbColor(224, 236, 255));
@@ -210,8 +213,8 @@ bool TDM::fnGetSysDef() {
 
         Shared.HasSystemIni10 = false;
         Shared.AllSisetu = 0;
-        TFbStatement ini(*tx,
-                         "SELECT RESERVE1,RESERVE2,RESERVE3,RESERVE4,RESERVE5,SSTR FROM SYSTEMINI WHERE REC=:REC");
+        TFbStatement ini(
+            *tx, "SELECT RESERVE1,RESERVE2,RESERVE3,RESERVE4,RESERVE5,SSTR FROM SYSTEMINI WHERE REC=:REC");
         ini.SetInt("REC", 10);
         ini.Execute();
         if (ini.Fetch()) {
@@ -221,7 +224,8 @@ bool TDM::fnGetSysDef() {
             std::size_t start = 0;
             while (start <= sstr.size()) {
                 const std::size_t end = sstr.find_first_of("\r\n", start);
-                const std::string l = TrimBlanks(sstr.substr(start, end == std::string::npos ? end : end - start));
+                const std::string l =
+                    TrimBlanks(sstr.substr(start, end == std::string::npos ? end : end - start));
                 const auto eq = l.find('=');
                 if (eq != std::string::npos) {
                     const std::string key = AsciiUpper(l.substr(0, eq));
@@ -246,8 +250,8 @@ bool TDM::fnGetSysDef() {
 
         Shared.SysVerMajor = Shared.SysVerMinor1 = Shared.SysVerMinor2 = 0;
         try {
-            TFbStatement ver(*tx,
-                             "SELECT MAJOR,MINOR1,MINOR2 FROM VERSION ORDER BY MAJOR DESC,MINOR1 DESC,MINOR2 DESC");
+            TFbStatement ver(
+                *tx, "SELECT MAJOR,MINOR1,MINOR2 FROM VERSION ORDER BY MAJOR DESC,MINOR1 DESC,MINOR2 DESC");
             ver.Execute();
             if (ver.Fetch()) {
                 Shared.SysVerMajor = ver.AsInt("MAJOR");

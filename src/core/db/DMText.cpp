@@ -88,7 +88,8 @@ void SplitVersion(const std::string& text, int& major, int& minor1, int& minor2)
     std::size_t start = 0;
     for (int i = 0; i < 3 && start <= text.size(); ++i) {
         const auto dot = text.find('.', start);
-        const std::string part = text.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        const std::string part =
+            text.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
         int v = 0;
         *parts[i] = Number(part, v) ? v : 0;
         if (dot == std::string::npos) break;

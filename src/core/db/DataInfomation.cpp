@@ -43,7 +43,9 @@ std::string Dotted(int a, int b, int c) {
     return buf;
 }
 
-std::string SlashedOrEmpty(TDate d) { return d.IsZero() ? std::string() : d.Slashed(); }
+std::string SlashedOrEmpty(TDate d) {
+    return d.IsZero() ? std::string() : d.Slashed();
+}
 
 std::int32_t RegInt(TFbTransaction& tx, const char* group, const char* name) {
     TRegValue v;
@@ -99,13 +101,17 @@ TVersionRec TVersionRec::Parse(const std::string& text) {
     return v;
 }
 
-std::uint32_t TVersionRec::Key() const { return VersionKey(Major, Minor1, Minor2); }
+std::uint32_t TVersionRec::Key() const {
+    return VersionKey(Major, Minor1, Minor2);
+}
 
 std::string DataInfoFileName() {
     return fs::path(TDM::DataDbFileName()).replace_extension(".ini").string();
 }
 
-std::string DataInfoFilePath(const std::string& folder) { return dmtext::JoinPath(folder, DataInfoFileName()); }
+std::string DataInfoFilePath(const std::string& folder) {
+    return dmtext::JoinPath(folder, DataInfoFileName());
+}
 
 std::int32_t GetYukouSiwakeCount() {
     return Count("TDM.GetYukouSiwakeCount", "SELECT SUM(SIWAKECOUNT) AS SWKCNT FROM SISETUMST", "SWKCNT");
@@ -134,7 +140,9 @@ TDataInfomation::TDataInfomation() {
     BuildVersionList();
 }
 
-void TDataInfomation::ClearDataInfoRec(TDataInfomationRec& rec) { rec = TDataInfomationRec{}; }
+void TDataInfomation::ClearDataInfoRec(TDataInfomationRec& rec) {
+    rec = TDataInfomationRec{};
+}
 
 void TDataInfomation::BuildVersionList() {
     versions_.clear();
@@ -143,7 +151,8 @@ void TDataInfomation::BuildVersionList() {
         versions_.push_back({2, 0, 0, "10版"});
         versions_.push_back({3, 0, 0, "11版"});
     }
-    for (int m = 4; m <= kProductMajorVersion; ++m) versions_.push_back({m, 0, 0, std::to_string(m + 8) + "版"});
+    for (int m = 4; m <= kProductMajorVersion; ++m)
+        versions_.push_back({m, 0, 0, std::to_string(m + 8) + "版"});
     const std::string root = AppInfo().ApplicationRegKey;
     const std::string product = AsciiUpper(AppInfo().ZaimuRegKey);
     if (root.empty() || product.empty()) return;
@@ -156,7 +165,8 @@ void TDataInfomation::BuildVersionList() {
         bool listed = false;
         for (const auto& e : versions_) listed = listed || (e.Major == v.Major && e.Minor1 == v.Minor1);
         if (listed) continue;
-        versions_.push_back({v.Major, v.Minor1, v.Minor2, platform::RegistryReadString(key, "Type").value_or("")});
+        versions_.push_back(
+            {v.Major, v.Minor1, v.Minor2, platform::RegistryReadString(key, "Type").value_or("")});
     }
 }
 
@@ -190,9 +200,10 @@ bool TDataInfomation::GetDataInfoRec(TDataInfomationRec& rec) {
         own = !tx->Active();
         if (own) tx->Start();
         {
-            TFbStatement st(*tx,
-                            "SELECT ENTTEXT,DATATYPE,CODETYPE,SCODE1,SKANA,SHOUGOU,TANTOU,NENDO,KISHU,KIMATU,SITEN,"
-                            "BUMON,DATALOCK FROM ACCDEF1 WHERE REC=1");
+            TFbStatement st(
+                *tx,
+                "SELECT ENTTEXT,DATATYPE,CODETYPE,SCODE1,SKANA,SHOUGOU,TANTOU,NENDO,KISHU,KIMATU,SITEN,"
+                "BUMON,DATALOCK FROM ACCDEF1 WHERE REC=1");
             st.Execute();
             while (st.Fetch()) {
                 rec.DataListName = st.AsString("ENTTEXT");
@@ -212,7 +223,8 @@ bool TDataInfomation::GetDataInfoRec(TDataInfomationRec& rec) {
         }
         rec.GassanKbn = static_cast<std::uint8_t>(RegInt(*tx, "基本設定", "合算データ区分"));
         {
-            TFbStatement st(*tx, "SELECT MAJOR,MINOR1,MINOR2 FROM ACCVERSION WHERE REC=1 ORDER BY MAJOR,MINOR1,MINOR2");
+            TFbStatement st(
+                *tx, "SELECT MAJOR,MINOR1,MINOR2 FROM ACCVERSION WHERE REC=1 ORDER BY MAJOR,MINOR1,MINOR2");
             st.Execute();
             if (st.Fetch()) {
                 rec.VerMajor = st.AsInt("MAJOR");
@@ -240,8 +252,8 @@ bool TDataInfomation::GetDataInfoRec(TDataInfomationRec& rec) {
         }
         rec.UseMyNumber = RegInt(*tx, "基本設定", "＃USE");
         const std::uint32_t version = VersionKey(rec.VerMajor, rec.VerMinor1, rec.VerMinor2);
-        if (sd.OemEdition != 1 && (sd.SettingsSource == 0 || sd.SettingsSource == 2) && sd.ConnectionMode != 2 &&
-            version > VersionKey(11, 0, 0)) {
+        if (sd.OemEdition != 1 && (sd.SettingsSource == 0 || sd.SettingsSource == 2) &&
+            sd.ConnectionMode != 2 && version > VersionKey(11, 0, 0)) {
             TFbStatement st(*tx, "SELECT CLOUD_LINE FROM ACCDEF1 WHERE REC=1");
             st.Execute();
             if (st.Fetch() && st.AsInt("CLOUD_LINE") > 0) rec.CloudShare = 1;
@@ -256,7 +268,8 @@ bool TDataInfomation::GetDataInfoRec(TDataInfomationRec& rec) {
     } catch (const EFbError& e) {
         commitOwn();
         if (e.EngineCode() == fbcode::kDsqlError) throw;
-        ReportDbError(e, "TDataInfomation.GetDataInfoRec", "基本情報の取得に失敗しました。\r(iniファイル)", true);
+        ReportDbError(e, "TDataInfomation.GetDataInfoRec", "基本情報の取得に失敗しました。\r(iniファイル)",
+                      true);
     } catch (const std::exception& e) {
         commitOwn();
         ShowErrorDetail("基本情報の取得に失敗しました。\r(iniファイル)", e.what(), TMsgKind::Error);
@@ -369,7 +382,8 @@ bool TDataInfomation::ReadServerLock(const std::string& folder, TDataInfomationR
     TDM& dm = DM();
     const TSystemDef& sd = SystemDef();
     const std::string upper = dmtext::Upper(folder);
-    const bool inData = upper.find("/DATA/") != std::string::npos || upper.find("\\DATA\\") != std::string::npos;
+    const bool inData =
+        upper.find("/DATA/") != std::string::npos || upper.find("\\DATA\\") != std::string::npos;
     const std::string table = inData ? "DATALIST" : "DATALIST_EX";
     bool locked = false;
     TFbTransaction* tx = nullptr;
@@ -379,13 +393,14 @@ bool TDataInfomation::ReadServerLock(const std::string& folder, TDataInfomationR
         own = !tx->Active();
         if (own) tx->Start();
         {
-            TFbStatement st(*tx,
-                            "SELECT D.DATALOCK,O.OPCODE,O.OPNAME,D.ENTTEXT,D.DATACODE,D.DATATYPE,D.CODETYPE,"
-                            "D.SHOUGOU,D.NENDO,D.KISHU,D.KIMATU,D.TANTOU,D.UPDATE_LOCK,D.VER_TEXT,D.VER_MAJOR,"
-                            "D.VER_MINOR1,D.VER_MINOR2,D.CLOUD,D.READ_ONLY FROM " +
-                                table +
-                                " D LEFT JOIN OPERATOR O ON(D.GROUPID=O.GROUPID AND D.DATALOCK=O.OPCODE) "
-                                "WHERE (D.DATALOCK<>0)AND(UPPER(D.PASNAME)=:PASNAME)AND(D.GROUPID=:GROUPID)");
+            TFbStatement st(
+                *tx,
+                "SELECT D.DATALOCK,O.OPCODE,O.OPNAME,D.ENTTEXT,D.DATACODE,D.DATATYPE,D.CODETYPE,"
+                "D.SHOUGOU,D.NENDO,D.KISHU,D.KIMATU,D.TANTOU,D.UPDATE_LOCK,D.VER_TEXT,D.VER_MAJOR,"
+                "D.VER_MINOR1,D.VER_MINOR2,D.CLOUD,D.READ_ONLY FROM " +
+                    table +
+                    " D LEFT JOIN OPERATOR O ON(D.GROUPID=O.GROUPID AND D.DATALOCK=O.OPCODE) "
+                    "WHERE (D.DATALOCK<>0)AND(UPPER(D.PASNAME)=:PASNAME)AND(D.GROUPID=:GROUPID)");
             st.SetString("PASNAME", upper);
             st.SetInt("GROUPID", sd.GroupId);
             st.Execute();
@@ -424,7 +439,8 @@ bool TDataInfomation::ReadServerLock(const std::string& folder, TDataInfomationR
     return locked;
 }
 
-bool TDataInfomation::ReadIniFile(const std::string& host, const std::string& folder, TDataInfomationRec& rec) {
+bool TDataInfomation::ReadIniFile(const std::string& host, const std::string& folder,
+                                  TDataInfomationRec& rec) {
     ClearDataInfoRec(rec);
     if (folder.empty()) return true;
     TDM& dm = DM();
@@ -617,12 +633,14 @@ bool TDataInfomation::IsDataSiyouKengen(const std::string& folder) {
                         if (!TrimBlanks(st.AsString("SCODE")).empty()) ++n;
                     return n;
                 };
-                everyone = count("SELECT S.SCODE,S.SNAME,S.BUMEX,S.XSTR FROM SISETUMST S WHERE (S.SCODE<>'') "
-                                 "ORDER BY S.SCODE",
-                                 false);
-                mine = count("SELECT S.SCODE,S.SNAME,S.BUMEX,S.XSTR FROM SISETUMST S INNER JOIN OPLICENSE O ON "
-                             "(O.SCODE=S.SCODE) WHERE (S.SCODE<>'') AND (O.OPCODE=:OPCODE) ORDER BY S.SCODE",
-                             true);
+                everyone = count(
+                    "SELECT S.SCODE,S.SNAME,S.BUMEX,S.XSTR FROM SISETUMST S WHERE (S.SCODE<>'') "
+                    "ORDER BY S.SCODE",
+                    false);
+                mine = count(
+                    "SELECT S.SCODE,S.SNAME,S.BUMEX,S.XSTR FROM SISETUMST S INNER JOIN OPLICENSE O ON "
+                    "(O.SCODE=S.SCODE) WHERE (S.SCODE<>'') AND (O.OPCODE=:OPCODE) ORDER BY S.SCODE",
+                    true);
             } else if (AccInf().IryouHoujin && AccInf().SITEN == 1) {
                 // Medical-corporation data lists its facilities per business kind: the operator needs a
                 // grant for every facility of every kind, which is the same count.
@@ -633,15 +651,17 @@ bool TDataInfomation::IsDataSiyouKengen(const std::string& folder) {
                     return st.Fetch() ? st.AsInt("CNT") : 0;
                 };
                 everyone = count("SELECT COUNT(*) AS CNT FROM SISETUMST S WHERE (S.SCODE<>'')", false);
-                mine = count("SELECT COUNT(*) AS CNT FROM SISETUMST S INNER JOIN OPLICENSE O ON "
-                             "(O.SCODE=S.SCODE) WHERE (S.SCODE<>'') AND (O.OPCODE=:OPCODE)",
-                             true);
+                mine = count(
+                    "SELECT COUNT(*) AS CNT FROM SISETUMST S INNER JOIN OPLICENSE O ON "
+                    "(O.SCODE=S.SCODE) WHERE (S.SCODE<>'') AND (O.OPCODE=:OPCODE)",
+                    true);
             }
             rights = everyone == mine;
         }
         if (!rights)
             ShowInfo("このデータを扱う権限がありません、他のデータを選択して下さい。",
-                     "権限を付与するには管理者でログインし、「オペレータ登録」より[選択中のデータを処理します]にチェックを入れて下さい。");
+                     "権限を付与するには管理者でログインし、「オペレータ登録」より["
+                     "選択中のデータを処理します]にチェックを入れて下さい。");
         if (!wasActive && tx.Active()) tx.Commit();
     } catch (const EFbError& e) {
         if (!wasActive) {
@@ -666,7 +686,9 @@ bool TDataInfomation::IsDataSiyouKengen(const std::string& folder) {
     return rights;
 }
 
-bool TDataInfomation::InputDataPassword() { return DM().InputDataPassword(); }
+bool TDataInfomation::InputDataPassword() {
+    return DM().InputDataPassword();
+}
 
 bool TDataInfomation::IsDataPasswordAuth(const std::string& folder) {
     if (folder.empty()) return false;
@@ -685,7 +707,9 @@ bool TDataInfomation::IsDataPasswordAuth(const std::string& folder) {
         if (!wasActive) tx.Start();
         if (dm.fnGetAccInfo()) {
             result = dm.InputDataPassword();
-            if (!result) ShowInfo("このデータに設定されている「パスワード」と一致しませんでした。", "他のデータを選択して下さい。");
+            if (!result)
+                ShowInfo("このデータに設定されている「パスワード」と一致しませんでした。",
+                         "他のデータを選択して下さい。");
         }
         if (!wasActive && tx.Active()) tx.Commit();
     } catch (const EFbError& e) {

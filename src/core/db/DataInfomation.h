@@ -90,7 +90,8 @@ class TDataInfomation {
     bool ChangeShareStatus(const std::string& folder, int status);
     bool ReadIniFile(const std::string& host, const std::string& folder, TDataInfomationRec& rec);
     void RefreshIniFile(const std::string& folder, const std::string& section);
-    bool UpdateDataInfomation(const std::string& host, const std::string& folder, const TDataInfomationRec& rec);
+    bool UpdateDataInfomation(const std::string& host, const std::string& folder,
+                              const TDataInfomationRec& rec);
 
     // Checks used when a data set is chosen.
     bool IsDataSiyouKengen(const std::string& folder);

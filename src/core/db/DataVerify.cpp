@@ -12,7 +12,8 @@ namespace {
 
 const char kDamaged[] =
     "データ検証の結果、このデータは破損している恐れがあります。\rデータのバックアップを行っている場合は、"
-    "適正な方法で破損前の状態へ戻して下さい。\rご不明な点がございましたら、お問い合わせ先をご確認の上ご連絡下さい。";
+    "適正な方法で破損前の状態へ戻して下さい。\rご不明な点がございましたら、お問い合わせ先をご確認の上ご連絡下"
+    "さい。";
 
 // DATA_STATUS 1 on the data list entry of the folder; failures leave the list as it is.
 void MarkDataListDamaged(TDM& dm, const std::string& dataPath) {
@@ -62,4 +63,6 @@ void VerifyDataSet(const std::string& host, const std::string& dataPath, int qui
     result = sound ? 1 : 0;
 }
 
-void InstallDataVerifyHook() { DataVerifyHook = VerifyDataSet; }
+void InstallDataVerifyHook() {
+    DataVerifyHook = VerifyDataSet;
+}

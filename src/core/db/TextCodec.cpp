@@ -3,13 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 
-
 namespace {
 
 constexpr char kPrefix[] = "#1";
 constexpr char kHex[] = "0123456789ABCDEF";
 
-unsigned char Shift(std::size_t i) { return static_cast<unsigned char>((0x5A + 7 * i) & 0xFF); }
+unsigned char Shift(std::size_t i) {
+    return static_cast<unsigned char>((0x5A + 7 * i) & 0xFF);
+}
 
 bool ValidUtf8(const std::string& s) {
     std::size_t i = 0;
@@ -50,7 +51,8 @@ int THexShiftCodec::Check1(const std::string& text, int mode, TTextBuffer& out) 
     if (mode == kTextEncode) {
         result = kPrefix;
         for (std::size_t i = 0; i < text.size(); ++i) {
-            const unsigned char b = static_cast<unsigned char>(static_cast<unsigned char>(text[i]) + Shift(i));
+            const unsigned char b =
+                static_cast<unsigned char>(static_cast<unsigned char>(text[i]) + Shift(i));
             result += kHex[b >> 4];
             result += kHex[b & 0x0F];
         }
@@ -69,8 +71,12 @@ int THexShiftCodec::Check1(const std::string& text, int mode, TTextBuffer& out) 
     return Put(result, out) ? 1 : 0;
 }
 
-ITextCodec& TextCodec() { return gCodec ? *gCodec : gBuiltIn; }
-void SetTextCodec(ITextCodec* codec) { gCodec = codec; }
+ITextCodec& TextCodec() {
+    return gCodec ? *gCodec : gBuiltIn;
+}
+void SetTextCodec(ITextCodec* codec) {
+    gCodec = codec;
+}
 
 namespace {
 bool Run(const std::string& text, int mode, std::string& value) {
@@ -83,8 +89,12 @@ bool Run(const std::string& text, int mode, std::string& value) {
 }
 }  // namespace
 
-bool DecodeSettingText(const std::string& text, std::string& value) { return Run(text, kTextDecode, value); }
-bool EncodeSettingText(const std::string& text, std::string& value) { return Run(text, kTextEncode, value); }
+bool DecodeSettingText(const std::string& text, std::string& value) {
+    return Run(text, kTextDecode, value);
+}
+bool EncodeSettingText(const std::string& text, std::string& value) {
+    return Run(text, kTextEncode, value);
+}
 
 const std::string& TEasyEncodeInfo::Alphabet() {
     static const std::string order = "MuK5z1eQATYLId92VoWwSfcrv7qmRBnh6yOHkxsjtP3abFCNg4lXGi0EDpZJ8U";
@@ -144,7 +154,8 @@ bool TEasyEncodeInfo::Encode(const std::string& plain, const std::string& key, s
         if (j >= key.size()) j = 0;
         sum += static_cast<unsigned char>(key[j]);
         const std::size_t k = a.find(c);
-        scrambled += k == std::string::npos ? c : a[static_cast<std::size_t>((static_cast<long>(k) + sum) % n)];
+        scrambled +=
+            k == std::string::npos ? c : a[static_cast<std::size_t>((static_cast<long>(k) + sum) % n)];
         ++j;
     }
     return true;

@@ -5,7 +5,8 @@
 #include <string>
 
 // Launches a named processing window: (name, mode 1 modal / other modeless, parameter text) -> result.
-using TLaunchProcessingHook = std::function<int(const std::string& name, int mode, const std::string& params)>;
+using TLaunchProcessingHook =
+    std::function<int(const std::string& name, int mode, const std::string& params)>;
 // A request to the host: (request code, text) -> answer.
 using THostRequestHook = std::function<int(int code, const std::string& text)>;
 // Verifies a data set: (host name, data path, quiet flag, out result; non-zero means sound).

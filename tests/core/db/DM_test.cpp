@@ -1,13 +1,13 @@
 // The data module's connections, operator settings, eras and basic settings.
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <thread>
-
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "DMTestEnv.h"
 #include "db/DataInfomation.h"
@@ -47,10 +47,8 @@ TEST_F(DMConnectTest, DatabaseNameFollowsModeAndHost) {
         std::string host;
         std::string expected;
     } cases[] = {
-        {0, "", "/d/x/vlacc.fdb"},
-        {0, "srv", "/d/x/vlacc.fdb"},
-        {1, "127.0.0.1", "/d/x/vlacc.fdb"},
-        {1, "srv", "srv:/d/x/vlacc.fdb"},
+        {0, "", "/d/x/vlacc.fdb"},          {0, "srv", "/d/x/vlacc.fdb"},
+        {1, "127.0.0.1", "/d/x/vlacc.fdb"}, {1, "srv", "srv:/d/x/vlacc.fdb"},
         {2, "srv", "srv:/d/x/vlacc.fdb"},
     };
     for (const auto& c : cases) {
@@ -81,7 +79,8 @@ TEST_F(DMConnectTest, MarkInUseAndFreeWriteTheInformationFileAndRefreshTheList) 
     Build(OneDataSet());
     const auto& ds = Data();
     // A stale list row and a share mark that the opening rewrites.
-    Exec(inst.SystemDatabase, {"UPDATE DATALIST SET SHOUGOU='古い名前', VER_MAJOR=1 WHERE REC=" + std::to_string(ds.Rec)});
+    Exec(inst.SystemDatabase,
+         {"UPDATE DATALIST SET SHOUGOU='古い名前', VER_MAJOR=1 WHERE REC=" + std::to_string(ds.Rec)});
     {
         TIniFile ini(ds.InfoFile);
         ini.WriteInteger("DATASTS", "SHARE_STATUS", 2);
@@ -106,8 +105,10 @@ TEST_F(DMConnectTest, MarkInUseAndFreeWriteTheInformationFileAndRefreshTheList) 
     EXPECT_EQ(ini.ReadInteger("DATASTS", "STATUS", 0), 1);
     EXPECT_FALSE(ini.ValueExists("DATASTS", "OPCODE"));
     EXPECT_FALSE(ini.ValueExists("DATASTS", "OPERATOR"));
-    const auto row = Column(inst.SystemDatabase, "SELECT SHOUGOU || '|' || VER_MAJOR || '|' || VER_TEXT FROM "
-                                                 "DATALIST WHERE REC=" + std::to_string(ds.Rec));
+    const auto row = Column(inst.SystemDatabase,
+                            "SELECT SHOUGOU || '|' || VER_MAJOR || '|' || VER_TEXT FROM "
+                            "DATALIST WHERE REC=" +
+                                std::to_string(ds.Rec));
     ASSERT_EQ(row.size(), 1u);
     EXPECT_EQ(row[0], "株式会社ゾルメク商事|12|20版");
     EXPECT_TRUE(ui().messages.empty());
@@ -161,7 +162,8 @@ TEST(DMHolder, DISABLED_HoldWhenAsked) {
     auto conn = TFbConnection::Attach(DMTestBase::Params(path));
     WriteFileBytes(ready, "1");
     // Bounded: the parent removes the file when done; never hang a run.
-    for (int i = 0; i < 600 && fs::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 600 && fs::exists(ready); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
 TEST_F(DMConnectTest, SecondProcessHoldingTheDataSetGivesTheIoErrorWithoutCheck) {
@@ -182,7 +184,8 @@ TEST_F(DMConnectTest, SecondProcessHoldingTheDataSetGivesTheIoErrorWithoutCheck)
     char* argv[] = {arg0.data(), arg1.data(), arg2.data(), nullptr};
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-    for (int i = 0; i < 400 && !fs::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    for (int i = 0; i < 400 && !fs::exists(ready); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
     const bool held = fs::exists(ready);
 
     const bool connected = held && dm->fnAccDatConnected({}, ds.Folder, true);
@@ -205,8 +208,9 @@ TEST_F(DMSysDefTest, MissingRowIsInsertedWithDefaultsAndVariablesAreCreated) {
     o.AllFacilities = 1;
     Build(o);
     // The group's corruption-check switch already set to off.
-    Exec(inst.SystemDatabase, {"INSERT INTO SYSREG (OPCODE,SCODE,STYPE,STEXT) VALUES (" +
-                                   std::to_string(inst.GroupId * 10000 + 9999) + ",'データ破損チェック区','整数','0')"});
+    Exec(inst.SystemDatabase,
+         {"INSERT INTO SYSREG (OPCODE,SCODE,STYPE,STEXT) VALUES (" +
+          std::to_string(inst.GroupId * 10000 + 9999) + ",'データ破損チェック区','整数','0')"});
     ASSERT_TRUE(dm->fnGetSysDef());
     EXPECT_EQ(dm->SysDef.NetColor1, 14155735);
     EXPECT_EQ(dm->SysDef.PLineColor2, 30976);
@@ -263,7 +267,8 @@ TEST_F(DMSysDefTest, FailureIsReportedAndRolledBack) {
     Exec(inst.SystemDatabase, {"DROP TABLE SYSTEMINI"});
     EXPECT_FALSE(dm->fnGetSysDef());
     ASSERT_FALSE(ui().messages.empty());
-    EXPECT_EQ(ui().messages.back().text.rfind("システム情報の取得に失敗しました。\rアプリケーションを終了します。", 0),
+    EXPECT_EQ(ui().messages.back().text.rfind(
+                  "システム情報の取得に失敗しました。\rアプリケーションを終了します。", 0),
               0u);
     EXPECT_FALSE(dm->IBTransactionDEF().Active());
     // The inserted row went with the rollback.
@@ -273,8 +278,9 @@ TEST_F(DMSysDefTest, FailureIsReportedAndRolledBack) {
 TEST_F(DMSysDefTest, DeleteLogonInfoRemovesTheOperatorsRow) {
     Build({});
     const std::string key = std::to_string(SystemDef().OpCode);
-    Exec(inst.SystemDatabase, {"INSERT INTO LOGONUSERLIST (OPCODE,GROUPID,PCNAME) VALUES (" + key + ",10000,'PC-A')",
-                               "INSERT INTO LOGONUSERLIST (OPCODE,GROUPID,PCNAME) VALUES (1,10000,'PC-B')"});
+    Exec(inst.SystemDatabase,
+         {"INSERT INTO LOGONUSERLIST (OPCODE,GROUPID,PCNAME) VALUES (" + key + ",10000,'PC-A')",
+          "INSERT INTO LOGONUSERLIST (OPCODE,GROUPID,PCNAME) VALUES (1,10000,'PC-B')"});
     dm->DeleteLogonInfo();
     EXPECT_EQ(Column(inst.SystemDatabase, "SELECT OPCODE FROM LOGONUSERLIST"), std::vector<std::string>{"1"});
 }
