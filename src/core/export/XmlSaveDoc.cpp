@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -138,41 +139,66 @@ std::string ErrnoText(int err) {
 
 }  // namespace
 
-// Serialises into a buffer that is handed on in chunks. It is also the sink of the fragments, so their
-// names are checked here and their texts escaped and encoded like those of the tree.
+TXmlName::TXmlName(std::string_view name) : name_(name) {
+    if (!IsXmlName(name)) throw std::invalid_argument("invalid XML name \"" + name_ + "\"");
+    if (IsAscii(name)) {
+        bytes_ = name_;
+    } else {
+        try {
+            AppendEncoded(name, name, bytes_);
+        } catch (const EXmlSaveError& e) {
+            throw std::invalid_argument(e.what());
+        }
+    }
+    close_ = "</" + bytes_ + ">";
+}
+
+// Serialises into a buffer that is handed on in chunks. It is also the sink of the fragments, whose
+// texts it escapes and encodes like those of the tree.
 class TXmlSaveDoc::TWriter : public TXmlSink {
   public:
     using TFlush = std::function<void(std::string_view)>;
     explicit TWriter(TFlush flush) : flush_(std::move(flush)) { buf_.reserve(kChunkBytes + 4096); }
 
-    void Open(std::string_view name, std::string_view attrName, std::string_view attrValue) override {
-        StartTag(name);
-        if (!attrName.empty()) Attribute(name, attrName, attrValue);
+    void Open(const TXmlName& name) override {
+        buf_ += '<';
+        buf_ += name.bytes_;
         buf_ += '>';
-        open_.emplace_back(name);
+        open_.push_back(&name);
+        Spill();
+    }
+    void Open(const TXmlName& name, const TXmlName& attrName, std::string_view attrValue) override {
+        buf_ += '<';
+        buf_ += name.bytes_;
+        buf_ += ' ';
+        buf_ += attrName.bytes_;
+        buf_ += "=\"";
+        Text(name.name_, attrValue, true);
+        buf_ += "\">";
+        open_.push_back(&name);
         Spill();
     }
     void Close() override {
         if (open_.size() <= floor_) throw EXmlSaveError("a fragment closed an element it did not open");
-        EndTag(open_.back());
+        buf_ += open_.back()->close_;
         open_.pop_back();
         Spill();
     }
-    void TextElement(std::string_view name, std::string_view text) override {
-        StartTag(name);
+    void TextElement(const TXmlName& name, std::string_view text) override {
+        buf_ += '<';
+        buf_ += name.bytes_;
         buf_ += '>';
-        Text(name, text, false);
-        EndTag(name);
+        Text(name.name_, text, false);
+        buf_ += name.close_;
         Spill();
     }
 
+    // The tree's names were checked when their nodes were added.
     void StartTag(std::string_view name) {
-        if (!IsXmlName(name)) throw EXmlSaveError("invalid XML name \"" + std::string(name) + "\"");
         buf_ += '<';
         Name(name);
     }
     void Attribute(std::string_view element, std::string_view name, std::string_view value) {
-        if (!IsXmlName(name)) throw EXmlSaveError("invalid XML name \"" + std::string(name) + "\"");
         buf_ += ' ';
         Name(name);
         buf_ += "=\"";
@@ -190,8 +216,20 @@ class TXmlSaveDoc::TWriter : public TXmlSink {
             buf_ += text;
             return;
         }
+        // Account and era names repeat on every line: their file form is remembered.
+        TCached& slot =
+            cache_[(std::hash<std::string_view>()(text) * 2 + (attribute ? 1 : 0)) % cache_.size()];
+        if (slot.filled && slot.attribute == attribute && slot.text == text) {
+            buf_ += slot.bytes;
+            return;
+        }
         CheckXmlChars(text, element);
+        const std::size_t start = buf_.size();
         AppendEncoded(EscapeForFile(text, attribute), element, buf_);
+        slot.filled = true;
+        slot.attribute = attribute;
+        slot.text.assign(text);
+        slot.bytes.assign(buf_, start, std::string::npos);
     }
     void Raw(std::string_view bytes) { buf_ += bytes; }
 
@@ -223,9 +261,17 @@ class TXmlSaveDoc::TWriter : public TXmlSink {
             AppendEncoded(name, name, buf_);
     }
 
+    struct TCached {
+        bool filled = false;
+        bool attribute = false;
+        std::string text;
+        std::string bytes;
+    };
+
     TFlush flush_;
     std::string buf_;
-    std::vector<std::string> open_;
+    std::array<TCached, 256> cache_;
+    std::vector<const TXmlName*> open_;
     std::size_t floor_ = 0;
 };
 

@@ -48,18 +48,33 @@ class TXmlNode {
     std::unique_ptr<TXmlFragment> fragment_;
 };
 
-// Receives the elements of a fragment in document order. Names must be XML names; texts and values
-// are UTF-8 and escaped by the receiver.
+// An element or attribute name for fragments, checked and encoded once: a fragment writes the same
+// few names millions of times.
+class TXmlName {
+  public:
+    // Throws std::invalid_argument for a text that is no XML name or has no code page 932 form.
+    explicit TXmlName(std::string_view name);
+    const std::string& Text() const { return name_; }
+
+  private:
+    friend class TXmlSaveDoc;
+    std::string name_;   // UTF-8
+    std::string bytes_;  // as written to the file
+    std::string close_;  // "</name>"
+};
+
+// Receives the elements of a fragment in document order. Texts and values are UTF-8 and escaped by
+// the receiver.
 class TXmlSink {
   public:
     virtual ~TXmlSink() = default;
-    // Opens an element; the attribute only when attrName is non-empty.
-    virtual void Open(std::string_view name, std::string_view attrName = {},
-                      std::string_view attrValue = {}) = 0;
+    virtual void Open(const TXmlName& name) = 0;
+    // Opens an element with one attribute.
+    virtual void Open(const TXmlName& name, const TXmlName& attrName, std::string_view attrValue) = 0;
     // Closes the innermost open element.
     virtual void Close() = 0;
     // A complete element holding text (empty text gives an element with empty content).
-    virtual void TextElement(std::string_view name, std::string_view text) = 0;
+    virtual void TextElement(const TXmlName& name, std::string_view text) = 0;
 };
 
 // Content that writes itself when the document is saved. It must leave every element it opens

@@ -15,7 +15,7 @@ struct ConverterCloser {
 };
 using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
 
-ConverterPtr OpenConverter(bool stopOnError) {
+ConverterPtr OpenConverterByName(bool stopOnError) {
     UErrorCode status = U_ZERO_ERROR;
     ConverterPtr conv(ucnv_open("windows-31j", &status));
     if (U_FAILURE(status) || !conv) throw CodecError("code page 932 converter is not available", 0);
@@ -27,12 +27,23 @@ ConverterPtr OpenConverter(bool stopOnError) {
     return conv;
 }
 
+// Opening by name looks the converter up in ICU's alias tables each time; the link file of a large
+// register converts millions of texts, so each thread clones configured prototypes instead.
+ConverterPtr OpenConverter(bool stopOnError) {
+    thread_local ConverterPtr strict = OpenConverterByName(true);
+    thread_local ConverterPtr lenient = OpenConverterByName(false);
+    UErrorCode status = U_ZERO_ERROR;
+    ConverterPtr conv(ucnv_clone(stopOnError ? strict.get() : lenient.get(), &status));
+    if (U_FAILURE(status) || !conv) throw CodecError("code page 932 converter is not available", 0);
+    return conv;
+}
+
 std::u16string ToUtf16(std::string_view utf8) {
     std::u16string out(utf8.size() + 1, u'\0');
     int32_t length = 0;
     UErrorCode status = U_ZERO_ERROR;
-    u_strFromUTF8(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()), &length, utf8.data(),
-                  static_cast<int32_t>(utf8.size()), &status);
+    u_strFromUTF8(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()), &length,
+                  utf8.data(), static_cast<int32_t>(utf8.size()), &status);
     if (U_FAILURE(status)) {
         // Find the first malformed byte for the report.
         std::size_t offset = 0;
@@ -141,15 +152,18 @@ std::string Encode(std::string_view utf8) {
         units = units >= static_cast<std::size_t>(badLength) ? units - badLength : 0;
         int32_t offset = 0;
         UErrorCode s3 = U_ZERO_ERROR;
-        u_strToUTF8(nullptr, 0, &offset, reinterpret_cast<const UChar*>(wide.data()), static_cast<int32_t>(units),
-                    &s3);
-        throw CodecError("text holds a character that code page 932 cannot hold", static_cast<std::size_t>(offset));
+        u_strToUTF8(nullptr, 0, &offset, reinterpret_cast<const UChar*>(wide.data()),
+                    static_cast<int32_t>(units), &s3);
+        throw CodecError("text holds a character that code page 932 cannot hold",
+                         static_cast<std::size_t>(offset));
     }
     target.resize(static_cast<std::size_t>(out - target.data()));
     return target;
 }
 
-std::size_t ByteWidth(std::string_view utf8) { return Encode(utf8).size(); }
+std::size_t ByteWidth(std::string_view utf8) {
+    return Encode(utf8).size();
+}
 
 bool IsEncodable(std::string_view utf8) {
     try {

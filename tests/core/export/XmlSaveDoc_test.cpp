@@ -272,9 +272,9 @@ class LinesFragment : public TXmlFragment {
         : count_(count), badText_(std::move(badText)), badLine_(badLine) {}
     void Write(TXmlSink& out) const override {
         for (std::size_t i = 1; i <= count_; ++i) {
-            out.Open("LINE", "line", std::to_string(i));
-            out.TextElement("NO", std::to_string(i));
-            out.TextElement("NAME", i == badLine_ ? badText_ : "機械 & 装置 ㈱");
+            out.Open(line_, attr_, std::to_string(i));
+            out.TextElement(no_, std::to_string(i));
+            out.TextElement(name_, i == badLine_ ? badText_ : "機械 & 装置 ㈱");
             out.Close();
         }
     }
@@ -283,24 +283,33 @@ class LinesFragment : public TXmlFragment {
     std::size_t count_;
     std::string badText_;
     std::size_t badLine_;
+    TXmlName line_{"LINE"}, attr_{"line"}, no_{"NO"}, name_{"NAME"};
 };
 
 // Breaks the element structure in one of the ways a fragment could.
 class BrokenFragment : public TXmlFragment {
   public:
-    enum Fault { LeavesOpen, ClosesTooMuch, BadName };
+    enum Fault { LeavesOpen, ClosesTooMuch };
     explicit BrokenFragment(Fault fault) : fault_(fault) {}
     void Write(TXmlSink& out) const override {
-        if (fault_ == LeavesOpen) out.Open("A");
+        if (fault_ == LeavesOpen) out.Open(a_);
         if (fault_ == ClosesTooMuch) out.Close();
-        if (fault_ == BadName) out.TextElement("bad name", "x");
     }
 
   private:
     Fault fault_;
+    TXmlName a_{"A"};
 };
 
 }  // namespace
+
+TEST(XmlSaveDocFragmentTest, NamesAreCheckedOnce) {
+    EXPECT_THROW(TXmlName("bad name"), std::invalid_argument);
+    EXPECT_THROW(TXmlName(""), std::invalid_argument);
+    EXPECT_THROW(TXmlName("1A"), std::invalid_argument);
+    EXPECT_THROW(TXmlName("A\xF0\x9F\x98\x80"), std::invalid_argument);  // no code page 932 form
+    EXPECT_EQ(TXmlName("資産_1").Text(), "資産_1");
+}
 
 TEST(XmlSaveDocFragmentTest, FragmentElementsStandInTheirPlace) {
     TXmlSaveDoc doc("1.0", "Shift_JIS");
@@ -350,10 +359,23 @@ TEST_F(XmlSaveFailureTest, FailureAfterChunksWereWrittenLeavesTheOldFile) {
 }
 
 TEST_F(XmlSaveFailureTest, BrokenFragments) {
-    for (auto fault : {BrokenFragment::LeavesOpen, BrokenFragment::ClosesTooMuch, BrokenFragment::BadName}) {
+    for (auto fault : {BrokenFragment::LeavesOpen, BrokenFragment::ClosesTooMuch}) {
         TXmlSaveDoc doc("1.0", "Shift_JIS");
         doc.AddFragment(doc.CreateRoot("R", ""), std::make_unique<BrokenFragment>(fault));
         EXPECT_THROW(doc.SaveToFile(target), EXmlSaveError) << fault;
         ExpectTargetUntouched();
     }
+}
+
+TEST(XmlSaveDocFragmentTest, RepeatedTextsKeepTheirFormInTextAndAttribute) {
+    // Repeated values are converted once; a text and an attribute value still differ in form.
+    TXmlSaveDoc doc("1.0", "Shift_JIS");
+    TXmlNode* root = doc.CreateRoot("R", "");
+    for (int i = 0; i < 2; ++i) {
+        doc.AddTextNode(root, "T", "機\n械");
+        doc.AddNode(root, "A", "v", "機\n械");
+    }
+    EXPECT_EQ(cp932::Decode(doc.ToBytes()), std::string(kDeclaration) +
+                                                "\r\n<R><T>機\n械</T><A v=\"機&#10;械\"></A>"
+                                                "<T>機\n械</T><A v=\"機&#10;械\"></A></R>\r\n");
 }

@@ -20,6 +20,7 @@ class TGenkaSectionFragment : public TXmlFragment {
 
   private:
     TRowStore rows_;
-    std::vector<std::string> names_;
-    std::string lineName_;
+    std::vector<TXmlName> names_;
+    TXmlName lineName_;
+    TXmlName lineAttr_{"line"};
 };

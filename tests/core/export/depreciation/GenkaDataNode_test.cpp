@@ -26,18 +26,23 @@ struct Elem {
 class TreeSink : public TXmlSink {
   public:
     explicit TreeSink(Elem& parent) { open_.push_back(&parent); }
-    void Open(std::string_view name, std::string_view attrName, std::string_view attrValue) override {
-        Elem& e = open_.back()->children.emplace_back();
-        e.name = name, e.attrName = attrName, e.attrValue = attrValue;
-        open_.push_back(&e);
+    void Open(const TXmlName& name) override { Open(name, name, {}, false); }
+    void Open(const TXmlName& name, const TXmlName& attrName, std::string_view attrValue) override {
+        Open(name, attrName, attrValue, true);
     }
     void Close() override { open_.pop_back(); }
-    void TextElement(std::string_view name, std::string_view text) override {
+    void TextElement(const TXmlName& name, std::string_view text) override {
         Elem& e = open_.back()->children.emplace_back();
-        e.name = name, e.hasText = true, e.text = text;
+        e.name = name.Text(), e.hasText = true, e.text = text;
     }
 
   private:
+    void Open(const TXmlName& name, const TXmlName& attrName, std::string_view attrValue, bool withAttr) {
+        Elem& e = open_.back()->children.emplace_back();
+        e.name = name.Text();
+        if (withAttr) e.attrName = attrName.Text(), e.attrValue = attrValue;
+        open_.push_back(&e);
+    }
     std::vector<Elem*> open_;
 };
 
