@@ -252,9 +252,11 @@ bool TDM::AccDatDisConnect(const std::string& folder, bool markFree, bool refres
     const bool refresh = refreshList && sd.SettingsSource != 1;
     if (markFree || refresh) {
         try {
+            // The information is that of the folder being released, not of another data set.
+            if (!DatConnected() || datFolder_ != f) fnAccDatConnected(sd.HostName, f, false);
             TDataInfomation info;
             TDataInfomationRec rec;
-            if (info.GetDataInfoRec(rec)) {
+            if (DatConnected() && info.GetDataInfoRec(rec)) {
                 rec.Status = 1;
                 if (markFree && sd.ConnectionMode == 0) info.WriteIniFile(f, {}, rec);
                 if (refresh) RefreshDataListEntry(f, rec);
