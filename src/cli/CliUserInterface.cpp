@@ -1,0 +1,90 @@
+#include "CliUserInterface.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <iostream>
+
+namespace {
+
+std::string Lines(std::string text) {
+    for (char& c : text)
+        if (c == '\r') c = '\n';
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+const char* KindLabel(TMsgKind kind) {
+    switch (kind) {
+        case TMsgKind::Information: return "情報";
+        case TMsgKind::Warning: return "警告";
+        case TMsgKind::Error: return "エラー";
+        case TMsgKind::Confirmation: return "確認";
+    }
+    return "";
+}
+
+}  // namespace
+
+TMsgResult TCliUserInterface::ShowMessage(TMsgKind kind, TMsgButtons buttons, const std::string& text,
+                                          const std::string&) {
+    std::cerr << "[" << KindLabel(kind) << "] " << Lines(text) << std::endl;
+    switch (buttons) {
+        case TMsgButtons::Ok: return TMsgResult::Ok;
+        case TMsgButtons::Yes: return TMsgResult::Yes;
+        case TMsgButtons::OkCancel:
+        case TMsgButtons::YesNoCancel: return TMsgResult::Cancel;
+        case TMsgButtons::YesNo: return TMsgResult::No;
+    }
+    return TMsgResult::Cancel;
+}
+
+int TCliUserInterface::ShowMessage2(TMessage2InfoRec& rec) {
+    std::string text;
+    for (const auto& line : rec.Lines)
+        if (!line.Text.empty()) text += (text.empty() ? "" : "\n") + Lines(line.Text);
+    std::cerr << "[" << (rec.Caption.empty() ? "情報" : rec.Caption) << "] " << text << std::endl;
+    // Only a box that offers nothing but OK is answered with OK.
+    bool onlyOk = (rec.Buttons & ~(1u << 2)) == 0;
+    return onlyOk ? 1 : 2;
+}
+
+int TCliUserInterface::ShowListMessage(int kind, const std::string&, const std::string& heading,
+                                       const std::vector<std::string>& lines) {
+    std::cerr << Lines(heading) << std::endl;
+    for (const auto& line : lines) std::cerr << "  " << Lines(line) << std::endl;
+    return kind == 1 ? 1 : 2;
+}
+
+bool TCliUserInterface::PromptPassword(const std::string&, const std::string& prompt, std::string& password) {
+    return ReadSecretFromTerminal(prompt, password);
+}
+
+bool ReadSecretFromTerminal(const std::string& prompt, std::string& secret) {
+    int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    termios old{};
+    bool restore = ::tcgetattr(fd, &old) == 0;
+    if (restore) {
+        termios quiet = old;
+        quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
+        quiet.c_lflag |= ECHONL;
+        ::tcsetattr(fd, TCSAFLUSH, &quiet);
+    }
+    std::string shown = prompt + ": ";
+    (void)!::write(fd, shown.data(), shown.size());
+    std::string line;
+    char c;
+    bool got = false;
+    while (::read(fd, &c, 1) == 1) {
+        got = true;
+        if (c == '\n' || c == '\r') break;
+        line += c;
+    }
+    if (restore) ::tcsetattr(fd, TCSAFLUSH, &old);
+    ::close(fd);
+    if (!got) return false;
+    secret = line;
+    return true;
+}

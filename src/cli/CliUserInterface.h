@@ -1,0 +1,25 @@
+#pragma once
+// The command-line program's user interface: every message goes to standard error as UTF-8 text;
+// nobody is there to answer, so questions take the answer that stops (No, Cancel), and the
+// confirmations that offer to choose another data set are declined.
+#include "app/UserInterface.h"
+
+class TCliUserInterface final : public IUserInterface {
+public:
+    TMsgResult ShowMessage(TMsgKind kind, TMsgButtons buttons, const std::string& text,
+                           const std::string& caption) override;
+    int ShowMessage2(TMessage2InfoRec& rec) override;
+    int ShowListMessage(int kind, const std::string& caption, const std::string& heading,
+                        const std::vector<std::string>& lines) override;
+    // Asks on the terminal without echo; false when there is no terminal.
+    bool PromptPassword(const std::string& caption, const std::string& prompt, std::string& password) override;
+    void ProgressShow(const std::string&) override {}
+    void ProgressHide() override {}
+    int LaunchProcessing(const std::string&, int, std::string&) override { return -1; }
+    void RequestTerminate() override { terminateRequested = true; }
+
+    bool terminateRequested = false;
+};
+
+// Reads one line from the terminal with echo off; false when there is no terminal.
+bool ReadSecretFromTerminal(const std::string& prompt, std::string& secret);

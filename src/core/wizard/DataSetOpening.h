@@ -1,0 +1,29 @@
+#pragma once
+// Opening the chosen data set for an export, without the selection window: connect it (marked in
+// use), read its basic settings, check the operator's rights and the data version, and hand the
+// basic settings to the export object. The confirmations are those of the wizard's data page; their
+// answer ("choose again") is returned so the caller can decide.
+#include <string>
+
+#include "util/DateTime.h"
+
+class TComDataExport;
+
+enum class TOpenDataResult { Opened, ConnectFailed, NoRights, OldVersion };
+
+struct TOpenDataOutcome {
+    TOpenDataResult Result = TOpenDataResult::ConnectFailed;
+    bool ChooseAgain = false;  // the person answered OK to "データ選択画面を開き、…"
+};
+
+// Opens folder on host (SystemDef().DataPath := folder). On any refusal the data set is released
+// again (marked free) and its connection closed.
+TOpenDataOutcome OpenDataSetForExport(const std::string& host, const std::string& folder);
+
+// The values the data page hands to the export object when it is left (basic settings of AccInf()).
+void HandDataSetToExport(TComDataExport& exporter);
+
+// Period numbers of the period panel: the cell of the month the bookkeeping starts in (KAISINO), and
+// the year-end cell of a period from kishu to kimatu under the closing day sime.
+int StartPeriodNumber(int kaisino);
+int EndPeriodNumber(TDate kishu, TDate kimatu, int sime);
