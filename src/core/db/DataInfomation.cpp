@@ -14,6 +14,7 @@
 #include "db/SettingsStoreTx.h"
 #include "db/fb/FbError.h"
 #include "db/fb/FbStatement.h"
+#include "db/fb/FbTransaction.h"
 #include "platform/Platform.h"
 #include "util/IniFile.h"
 #include "util/TextUtil.h"
@@ -253,12 +254,13 @@ bool TDataInfomation::GetDataInfoRec(TDataInfomationRec& rec) {
         rec.UseMyNumber = RegInt(*tx, "基本設定", "＃USE");
         const std::uint32_t version = VersionKey(rec.VerMajor, rec.VerMinor1, rec.VerMinor2);
         if (sd.OemEdition != 1 && (sd.SettingsSource == 0 || sd.SettingsSource == 2) &&
-            sd.ConnectionMode != 2 && version > VersionKey(11, 0, 0)) {
+            sd.ConnectionMode != 2 && version > VersionKey(11, 0, 0) && ColumnExists(*tx, "ACCDEF1", "CLOUD_LINE")) {
             TFbStatement st(*tx, "SELECT CLOUD_LINE FROM ACCDEF1 WHERE REC=1");
             st.Execute();
             if (st.Fetch() && st.AsInt("CLOUD_LINE") > 0) rec.CloudShare = 1;
         }
-        if (version >= VersionKey(12, 0, 0)) {
+        // Both columns are optional: older data sets lack them.
+        if (version >= VersionKey(12, 0, 0) && ColumnExists(*tx, "ACCDEF1", "READ_ONLY")) {
             TFbStatement st(*tx, "SELECT READ_ONLY FROM ACCDEF1 WHERE REC=1");
             st.Execute();
             if (st.Fetch()) rec.ReadOnly = st.AsInt("READ_ONLY");

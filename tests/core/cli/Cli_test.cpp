@@ -1,0 +1,209 @@
+// The command-line export against real installations: batch output, exit codes, and that a failed
+// data set leaves its earlier link file alone.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "FixtureAsset.h"
+#include "Installation.h"
+#include "TestEnv.h"
+#include "platform/Platform.h"
+#include "util/Cp932.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+std::string Drain(int fd) {
+    std::string s;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<std::size_t>(n));
+    return s;
+}
+
+// Runs rendo-cli with the current environment (the installation's) plus extra variables.
+CliRun RunCli(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
+              const std::string& stdinText = "") {
+    int in[2], out[2], err[2];
+    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        // No terminal: the program must never wait for a typed password.
+        setsid();
+        for (const auto& kv : extraEnv) putenv(const_cast<char*>(kv.c_str()));
+        std::vector<char*> argv{const_cast<char*>(RENDO_CLI_PATH)};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(RENDO_CLI_PATH, argv.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    (void)!write(in[1], stdinText.data(), stdinText.size());
+    close(in[1]);
+    CliRun run;
+    // Both pipes are small; read stderr after stdout is closed by the child's exit.
+    run.out = Drain(out[0]);
+    run.err = Drain(err[0]);
+    close(out[0]);
+    close(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0, nl;
+    while ((nl = text.find('\n', start)) != std::string::npos) {
+        lines.push_back(text.substr(start, nl - start));
+        start = nl + 1;
+    }
+    return lines;
+}
+
+fixture::TDataSetOptions DataSet(const std::string& name) {
+    fixture::TDataSetOptions d;
+    d.SHOUGOU = name;
+    return d;
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void Build(std::vector<fixture::TDataSetOptions> dataSets) {
+        fixture::TInstallationOptions opt;
+        opt.Operators[0].Password = "secret";
+        opt.DataSets = std::move(dataSets);
+        inst = fixture::BuildInstallation(dir.str(), opt);
+        env = std::make_unique<fixture::TScopedInstallationEnv>(inst);
+    }
+    std::string Folder(std::size_t i) const { return inst.DataSets.at(i).Folder; }
+
+    ScopedTempDir dir;
+    fixture::TInstallation inst;
+    std::unique_ptr<fixture::TScopedInstallationEnv> env;
+};
+
+TEST_F(CliTest, BatchWritesOneFilePerDataSetAndReportsTheWorstResult) {
+    auto ok = DataSet("㈱テスト&商事");
+    ok.Assets.push_back({});
+    auto empty = DataSet("資産なし商店");
+    auto old = DataSet("旧データ");
+    old.Version = "11.9.9";
+    old.OptionalColumns = false;
+    auto noDate = DataSet("取得日なし");
+    noDate.Assets.push_back({});
+    noDate.Assets[0].SYUTODATE = TDate();
+    Build({ok, empty, old, noDate});
+
+    const std::string out = dir / "out";
+    fs::create_directories(out);
+    const std::string earlier = out + "/" + fs::path(Folder(3)).filename().string() + ".xml";
+    WriteFileBytes(earlier, "earlier file");
+
+    CliRun run = RunCli({"--operator", "99", "--password-stdin", "-o", out, Folder(0), Folder(1), Folder(2),
+                         Folder(3)},
+                        {}, "secret\n");
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    std::vector<std::string> expected = {
+        "written\t" + Folder(0) + "\t" + out + "/" + fs::path(Folder(0)).filename().string() + ".xml",
+        "stopped\t" + Folder(1) + "\t",
+        "failed\t" + Folder(2) + "\t",
+        "failed\t" + Folder(3) + "\t",
+    };
+    EXPECT_EQ(Lines(run.out), expected) << run.err;
+    // The messages the wizard shows, in Japanese.
+    EXPECT_NE(run.err.find("対象の減価償却資産が登録されていません。"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("データバージョン:12.0.0以降のデータを選択して下さい。"), std::string::npos);
+    EXPECT_NE(run.err.find("中間ファイルの作成に失敗しました。"), std::string::npos);
+    EXPECT_EQ(run.err.find("secret"), std::string::npos);
+
+    std::string written = ReadFileBytes(out + "/" + fs::path(Folder(0)).filename().string() + ".xml");
+    EXPECT_EQ(written.rfind("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>", 0), 0u);
+    EXPECT_NE(written.find(cp932::Encode("<KOMONSAKINAME>&#12849;テスト&amp;商事</KOMONSAKINAME>")),
+              std::string::npos);
+    EXPECT_NE(written.find("<DATA>"), std::string::npos);
+    EXPECT_FALSE(fs::exists(out + "/" + fs::path(Folder(1)).filename().string() + ".xml"));
+    EXPECT_EQ(ReadFileBytes(earlier), "earlier file");
+
+    // Logged off and every data set released: the same run can log on again at once.
+    CliRun again = RunCli({"-u", "99", "-o", dir / "single.xml", Folder(0)}, {"RENDO_OPERATOR_PASSWORD=secret"});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_TRUE(fs::exists(dir / "single.xml"));
+}
+
+TEST_F(CliTest, StoppedOnlyGivesOne) {
+    Build({DataSet("資産なし")});
+    CliRun run = RunCli({"-u", "99", "-o", dir / "x.xml", Folder(0)}, {"RENDO_OPERATOR_PASSWORD=secret"});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_FALSE(fs::exists(dir / "x.xml"));
+}
+
+TEST_F(CliTest, RefusalsBeforeAnyExport) {
+    auto ok = DataSet("会社");
+    ok.Assets.push_back({});
+    Build({ok});
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {"wrong password", {"-u", "99", "-o", dir / "a.xml", Folder(0)}, {"RENDO_OPERATOR_PASSWORD=wrong"}, 2,
+         "コードまたはパスワードが違います。"},
+        {"operator code of one digit", {"-u", "9", "-o", dir / "a.xml", Folder(0)},
+         {"RENDO_OPERATOR_PASSWORD=secret"}, 2, "コードまたはパスワードが違います。"},
+        {"no password anywhere", {"-u", "99", "-o", dir / "a.xml", Folder(0)}, {}, 64, "パスワード"},
+        {"no data folder", {"-u", "99", "-o", dir / "a.xml"}, {"RENDO_OPERATOR_PASSWORD=secret"}, 64,
+         "データフォルダが指定されていません。"},
+        {"unknown option", {"--frobnicate"}, {}, 64, "不明なオプションです"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv noPassword("RENDO_OPERATOR_PASSWORD", std::nullopt);
+        CliRun run = RunCli(c.args, c.env);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("wrong"), std::string::npos);
+        EXPECT_FALSE(fs::exists(dir / "a.xml"));
+    }
+}
+
+TEST_F(CliTest, RefusesToRunBesideTheAccountingProductOrItself) {
+    auto ok = DataSet("会社");
+    ok.Assets.push_back({});
+    Build({ok});
+    for (const char* mutex : {"LUMORAN000", "ZENOWAN_RENDO"}) {
+        SCOPED_TRACE(mutex);
+        auto held = platform::NamedLock::Acquire(mutex);
+        ASSERT_TRUE(held);
+        CliRun run = RunCli({"-u", "99", "-o", dir / "a.xml", Folder(0)}, {"RENDO_OPERATOR_PASSWORD=secret"});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find(std::string(mutex) == "LUMORAN000"
+                                   ? "ヴォルリン財務が起動しています。同時に起動することは出来ません。"
+                                   : "アプリケーションは既に起動しています。"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_FALSE(fs::exists(dir / "a.xml"));
+    }
+}
+
+}  // namespace
