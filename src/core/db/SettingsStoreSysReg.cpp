@@ -61,7 +61,7 @@ bool funcGetSysReg(TFbTransaction& tx, const std::string& name, const std::strin
             ins.SetString("STEXT", defaultText);
             ins.Execute();
         }
-        if (text.empty()) text = " ";
+        if (text.empty()) text.assign(1, ' ');  // assign: GCC 12 warns falsely (-Wrestrict) on = " "
         read = RegTextToValue(TRegStore::SysReg, type, text);
     });
     if (ok) value = std::move(read);
