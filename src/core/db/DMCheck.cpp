@@ -214,7 +214,10 @@ bool TDM::AccDatInConnection(int kind, const std::string& host, bool keepOwn, co
     const TSystemDef& sd = SystemDef();
     const char* message = "データベースの使用情報の取得に失敗しました。";
     const bool server = sd.ConnectionMode != 0;
-    const bool remote = server && !host.empty() && host != "127.0.0.1";
+    // An empty host is the configured one, as for the connections themselves: asking this process's
+    // engine instead would never see what other clients of the server have open.
+    const std::string& h = host.empty() ? sd.HostName : host;
+    const bool remote = server && !h.empty() && h != "127.0.0.1";
 
     // The short form of a file name: the server's procedure in the server modes; this platform has no
     // short names, so locally the name is its own canonical path.
@@ -227,7 +230,7 @@ bool TDM::AccDatInConnection(int kind, const std::string& host, bool keepOwn, co
         const bool wasConnected = DefConnected();
         std::string result = Lower(name);
         try {
-            if (!wasConnected) fnAccDefConnected(host, false);
+            if (!wasConnected) fnAccDefConnected(h, false);
             TOwnedTransaction own(IBTransactionDEF());
             {
                 TFbStatement st(IBTransactionDEF(), "SELECT SHORTNAME FROM LONGTOSHORTFILENAME(:LONGNAME)");
@@ -261,7 +264,7 @@ bool TDM::AccDatInConnection(int kind, const std::string& host, bool keepOwn, co
         std::string user = sd.DbUserName.empty() ? DefaultDbUserName() : sd.DbUserName;
         const std::string password = sd.DbPassword.empty() ? DefaultDbPassword() : sd.DbPassword;
         if (!remote) user = "SYSDBA";
-        const auto names = AttachedDatabases(remote ? host : std::string(), user, password);
+        const auto names = AttachedDatabases(remote ? h : std::string(), user, password);
         for (const auto& n : names)
             if (shortName(Lower(n)) == target) found = true;
     } catch (const EFbError& e) {

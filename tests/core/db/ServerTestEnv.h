@@ -1,0 +1,113 @@
+#pragma once
+// The data module against the Firebird server on 127.0.0.1:3050 (client/server mode), for the
+// server tests. They run only with RENDO_TEST_SERVER=1 (scripts/test starts the server and sets it).
+//
+// Tests that use the server hold a shared lock on it; a test that stops and restarts the server
+// holds it exclusively, so that no other server test (of this run under ctest -j, or of another run)
+// loses its connections half-way.
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "DMTestEnv.h"
+
+namespace servertest {
+
+inline bool Wanted() {
+    const char* v = std::getenv("RENDO_TEST_SERVER");
+    return v && std::string(v) == "1";
+}
+
+// One lock for the one server of this machine, whatever build folder the tests run from.
+inline constexpr const char* kLockFile = "/tmp/rendo-fbserver-tests.lock";
+
+class TServerLock {
+  public:
+    explicit TServerLock(bool exclusive) {
+        fd_ = ::open(kLockFile, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd_ < 0) return;
+        while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0) {
+        }
+    }
+    ~TServerLock() {
+        if (fd_ >= 0) ::close(fd_);  // releases the lock
+    }
+    TServerLock(const TServerLock&) = delete;
+    TServerLock& operator=(const TServerLock&) = delete;
+    bool Held() const { return fd_ >= 0; }
+
+  private:
+    int fd_ = -1;
+};
+
+// The server runs as user "firebird": it must reach and write every database file of the tree.
+inline void HandToServer(const std::filesystem::path& root) {
+    namespace fs = std::filesystem;
+    const passwd* pw = getpwnam("firebird");
+    ASSERT_NE(pw, nullptr);
+    for (fs::path p = root; p.has_relative_path() && p != p.root_path(); p = p.parent_path())
+        fs::permissions(p, fs::perms::others_exec, fs::perm_options::add);
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        ASSERT_EQ(chown(e.path().c_str(), pw->pw_uid, pw->pw_gid), 0) << e.path();
+    }
+    ASSERT_EQ(chown(root.c_str(), pw->pw_uid, pw->pw_gid), 0);
+}
+
+// The server's own listing of a database file: the path as the server opens it.
+inline std::string ServerPath(const std::string& host, const std::string& file) {
+    return host + ":" + file;
+}
+
+}  // namespace servertest
+
+// The data module with an installation handed to the server and opened through it.
+class DMServerTestBase : public DMTestBase {
+  protected:
+    // Exclusive for the tests that stop the server.
+    virtual bool NeedsServerAlone() const { return false; }
+
+    void SetUp() override {
+        if (!servertest::Wanted()) GTEST_SKIP() << "RENDO_TEST_SERVER is not 1";
+        lock_ = std::make_unique<servertest::TServerLock>(NeedsServerAlone());
+        ASSERT_TRUE(lock_->Held()) << servertest::kLockFile;
+        DMTestBase::SetUp();
+    }
+
+    void TearDown() override {
+        DMTestBase::TearDown();
+        lock_.reset();
+    }
+
+    // Builds the installation once locally, hands it to the server, switches to client/server mode
+    // with the host `host` and connects the system database through the server, with the operator's
+    // settings read.
+    void BuildOnServer(const fixture::TInstallationOptions& options, const std::string& host = "localhost") {
+        Build(options);
+        dm->AccDefDisConnect();
+        servertest::HandToServer(dir_.path());
+        TSystemDef& def = SystemDef();
+        def.ConnectionMode = 1;
+        def.HostName = host;
+        ASSERT_TRUE(dm->fnAccDefConnected({}, true)) << FirstMessage();
+        ASSERT_TRUE(dm->fnGetSysDef()) << FirstMessage();
+    }
+
+    std::string FirstMessage() { return ui().messages.empty() ? std::string() : ui().messages[0].text; }
+
+    // Another client of the server: a connection of its own to a database file, over TCP.
+    static std::unique_ptr<TFbConnection> OtherClient(const std::string& file,
+                                                      const std::string& host = "localhost") {
+        TFbConnectParams p = Params(file);
+        p.Host = host;
+        return TFbConnection::Attach(p);
+    }
+
+  private:
+    std::unique_ptr<servertest::TServerLock> lock_;
+};
