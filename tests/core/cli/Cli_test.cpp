@@ -1,15 +1,21 @@
 // The command-line export against real installations: batch output, exit codes, and that a failed
 // data set leaves its earlier link file alone.
 #include <fcntl.h>
+#include <pwd.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "FixtureAsset.h"
+#include "db/fb/FbConnection.h"
+#include "db/fb/FbStatement.h"
+#include "db/fb/FbTransaction.h"
 #include "Installation.h"
 #include "TestEnv.h"
 #include "platform/Platform.h"
@@ -34,7 +40,7 @@ std::string Drain(int fd) {
 
 // Runs rendo-cli with the current environment (the installation's) plus extra variables.
 CliRun RunCli(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
-              const std::string& stdinText = "") {
+              const std::string& stdinText = "", const passwd* asUser = nullptr) {
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
     pid_t pid = fork();
@@ -45,6 +51,7 @@ CliRun RunCli(const std::vector<std::string>& args, const std::vector<std::strin
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
         // No terminal: the program must never wait for a typed password.
         setsid();
+        if (asUser && (setgid(asUser->pw_gid) != 0 || setuid(asUser->pw_uid) != 0)) _exit(126);
         for (const auto& kv : extraEnv) putenv(const_cast<char*>(kv.c_str()));
         std::vector<char*> argv{const_cast<char*>(RENDO_CLI_PATH)};
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -204,6 +211,84 @@ TEST_F(CliTest, RefusesToRunBesideTheAccountingProductOrItself) {
             << run.err;
         EXPECT_FALSE(fs::exists(dir / "a.xml"));
     }
+}
+
+// Every row of every table of a data set, as sorted text lines per table.
+std::map<std::string, std::vector<std::string>> DataSetContent(const std::string& dataFile) {
+    auto conn = TFbConnection::Attach({"", dataFile, "SYSDBA", "", "", "SJIS_0208"});
+    TFbTransaction tx(*conn, TFbTxKind::Concurrency);
+    tx.Start();
+    std::vector<std::string> tables;
+    {
+        TFbStatement st(tx, "SELECT TRIM(RDB$RELATION_NAME) AS NAME FROM RDB$RELATIONS "
+                            "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1");
+        st.Execute();
+        while (st.Fetch()) tables.push_back(st.AsString("NAME"));
+    }
+    std::map<std::string, std::vector<std::string>> all;
+    for (const auto& table : tables) {
+        TFbStatement st(tx, "SELECT * FROM " + table);  // names from the engine's own catalogue
+        st.Execute();
+        auto& rows = all[table];
+        while (st.Fetch()) {
+            std::string row;
+            for (const auto& column : st.ColumnNames())
+                row += column + "=" + (st.IsNull(column) ? "<null>" : st.AsString(column)) + ";";
+            rows.push_back(row);
+        }
+        std::sort(rows.begin(), rows.end());
+    }
+    tx.Commit();
+    return all;
+}
+
+TEST_F(CliTest, TheExportNeverWritesToTheDataSet) {
+    auto ok = DataSet("会社");
+    for (int kind : {fixture::kStraightLine, fixture::kDecliningBalance, fixture::kLumpSum}) {
+        fixture::TFixtureAsset a;
+        a.GSHOUHOU = kind;
+        ok.Assets.push_back(a);
+    }
+    Build({ok});
+    const auto before = DataSetContent(inst.DataSets[0].DataFile);
+    ASSERT_EQ(before.at("KS_SISAN").size(), 3u);
+    const std::vector<std::string> args{"-u", "99", "-o", dir / "out.xml", Folder(0)};
+    CliRun run = RunCli(args, {"RENDO_OPERATOR_PASSWORD=secret"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto after = DataSetContent(inst.DataSets[0].DataFile);
+    // Reading the basic settings stores the defaults of settings the data set did not have yet;
+    // nothing else changes, and no stored setting is altered.
+    for (const auto& [table, rows] : before) {
+        SCOPED_TRACE(table);
+        if (table == "ACCREG")
+            EXPECT_TRUE(std::includes(after.at(table).begin(), after.at(table).end(), rows.begin(), rows.end()));
+        else
+            EXPECT_EQ(after.at(table), rows);
+    }
+    // A second export leaves everything exactly as it was.
+    ASSERT_EQ(RunCli(args, {"RENDO_OPERATOR_PASSWORD=secret"}).exitCode, 0);
+    EXPECT_EQ(DataSetContent(inst.DataSets[0].DataFile), after);
+}
+
+// Firebird's shared lock folder belongs to its own user; anybody else must still get a working run.
+TEST_F(CliTest, WorksForAUserWhoIsNotRoot) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to switch to another user";
+    const passwd* nobody = getpwnam("nobody");
+    if (!nobody) GTEST_SKIP() << "no user nobody";
+    auto ok = DataSet("会社");
+    ok.Assets.push_back({});
+    Build({ok});
+    for (auto it = fs::recursive_directory_iterator(dir.path()); it != fs::recursive_directory_iterator(); ++it)
+        ASSERT_EQ(lchown(it->path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(chown(dir.str().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    for (fs::path p = dir.path().parent_path(); p != p.root_path(); p = p.parent_path())
+        fs::permissions(p, fs::perms::others_exec, fs::perm_options::add);
+    CliRun run = RunCli({"-u", "99", "-o", dir / "out.xml", Folder(0)},
+                        {"RENDO_OPERATOR_PASSWORD=secret", "TMPDIR=" + inst.TempDir, "HOME=" + dir.str()}, "",
+                        nobody);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(fs::exists(dir / "out.xml"));
+    EXPECT_EQ(run.err.find("operating system directive"), std::string::npos) << run.err;
 }
 
 }  // namespace
