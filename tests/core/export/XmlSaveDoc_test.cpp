@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "ReadOnlyFolder.h"
+#include "XmlLint.h"
 #include "TestEnv.h"
 #include "util/Cp932.h"
 
@@ -15,21 +16,9 @@ namespace {
 
 const char* const kDeclaration = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>";
 
-// Runs a command, returning its standard output and exit status.
-int RunCommand(const std::string& command, std::string* output = nullptr) {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return -1;
-    std::string text;
-    char buf[4096];
-    for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) text.append(buf, n);
-    const int status = pclose(pipe);
-    if (output) *output = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int RunCommand(const std::string& command, std::string* output = nullptr) { return xmllint::Run(command, output); }
 
-bool HaveXmllint() {
-    return RunCommand("command -v xmllint") == 0;
-}
+bool HaveXmllint() { return xmllint::Available(); }
 
 // The string value of an XPath expression as xmllint reads the file (UTF-8).
 std::string XPathString(const std::string& file, const std::string& xpath) {
