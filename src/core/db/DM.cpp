@@ -30,11 +30,11 @@ class TDM::TReconnect final : public IDbReconnect {
   public:
     explicit TReconnect(TDM& dm) : dm_(dm) {}
     bool SysConnected() override { return dm_.DefConnected(); }
-    void ForceCloseSys() override { dm_.Close(*dm_.def_); }
+    void ForceCloseSys() override { dm_.Retire(*dm_.def_); }
     bool ConnectSys() override { return dm_.fnAccDefConnected(SystemDef().HostName, true); }
     bool DatHasParams() override { return dm_.dat_->HasParams; }
     bool DatConnected() override { return dm_.DatConnected(); }
-    void ForceCloseDat() override { dm_.Close(*dm_.dat_); }
+    void ForceCloseDat() override { dm_.Retire(*dm_.dat_); }
     bool ConnectDat() override {
         const std::string folder = dm_.datFolder_.empty() ? SystemDef().DataPath : dm_.datFolder_;
         return dm_.fnAccDatConnected(SystemDef().HostName, folder, false);
@@ -143,6 +143,23 @@ void TDM::Close(TLink& link) {
         }
         link.Conn.reset();
     }
+}
+
+// The reconnection runs inside the operation that met the network error, and that operation still
+// holds its transaction (and may hold the connection) to end it afterwards. Freeing them here would
+// leave it with dangling references: they are detached, which leaves every transaction inactive,
+// and kept alive instead. Reconnections are rare, so nothing much piles up.
+void TDM::Retire(TLink& link) {
+    if (link.Conn) {
+        try {
+            link.Conn->Detach();
+        } catch (...) {
+            // A lost connection cannot be detached cleanly; its handle is released all the same.
+        }
+        retiredConn_.push_back(std::move(link.Conn));
+    }
+    for (auto* tx : {&link.Tx, &link.TxSS, &link.TxStable, &link.TxThread})
+        if (*tx) retiredTx_.push_back(std::move(*tx));
 }
 
 bool TDM::DefConnected() const {

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "db/AccInfo.h"
 #include "db/fb/FbConnection.h"
@@ -158,6 +159,7 @@ class TDM {
 
     void Attach(TLink& link, const TFbConnectParams& params);
     void Close(TLink& link);
+    void Retire(TLink& link);
     TFbConnectParams ParamsFor(int kind, const std::string& host, const std::string& folder) const;
     bool ConnectDatQuiet();
     void RefreshDataListEntry(const std::string& folder, const TDataInfomationRec& rec);
@@ -169,6 +171,9 @@ class TDM {
 
     std::unique_ptr<TLink> def_;
     std::unique_ptr<TLink> dat_;
+    // Connections and transactions dropped by a reconnection, detached, kept until the module ends.
+    std::vector<std::unique_ptr<TFbTransaction>> retiredTx_;
+    std::vector<std::unique_ptr<TFbConnection>> retiredConn_;
     std::unique_ptr<TReconnect> reconnect_;
     std::unique_ptr<TLogonDb> logonDb_;
     std::string datFolder_;

@@ -15,6 +15,14 @@ namespace {
 
 constexpr long kInternalConsistency = 335544333;
 constexpr long kNetworkError = 335544721;
+
+// The connection to the server is gone. The client names it by the socket call that noticed: a
+// server that went away closes the socket, so the next call usually fails reading or writing
+// rather than with the general network error, and every one of them needs the same reconnection.
+bool IsNetworkError(long code) {
+    return code == kNetworkError || code == 335544726 /* read */ || code == 335544727 /* write */ ||
+           code == 335544741 /* connection lost to database */;
+}
 constexpr int kForceCloseTries = 5;
 
 const char* const kRestartText =
@@ -231,13 +239,13 @@ void ReportDbError(const EFbError& error, const std::string& context, const std:
         TerminateAfterLoss(text);
         return;
     }
-    if (code != kNetworkError && !message.empty()) {
+    if (!IsNetworkError(code) && !message.empty()) {
         ShowErrorDetail(
             message,
             "IBXエラーコード:" + std::to_string(code) + "\r" + error.EngineMessage() + "\r" + explanation,
             TMsgKind::Error);
     }
-    if (allowReconnect && code == kNetworkError) Reconnect();
+    if (allowReconnect && IsNetworkError(code)) Reconnect();
 }
 
 void ShowErrorDetail(const std::string& message, const std::string& detail, TMsgKind kind) {

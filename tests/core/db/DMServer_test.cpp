@@ -149,7 +149,8 @@ TEST_F(DMServerTest, AttachedDatabasesAsTheServerListsThem) {
         std::unique_ptr<TFbConnection> other;
         if (c.other) other = OtherClient(Data().DataFile);
         for (const std::string host : {"", "localhost"})
-            EXPECT_EQ(dm->AccDatInConnection(1, host, c.keepOwn, folder), c.expected) << "host '" << host << "'";
+            EXPECT_EQ(dm->AccDatInConnection(1, host, c.keepOwn, folder), c.expected)
+                << "host '" << host << "'";
         // The own connection is back and works.
         EXPECT_EQ(dm->DatConnected(), c.ownOpen);
         if (c.ownOpen) {
