@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "ServerTestEnv.h"
-#include "db/fb/FbError.h"
 
 namespace fs = std::filesystem;
 
@@ -42,12 +41,6 @@ bool Listening() {
 std::string PidFile() {
     const char* v = std::getenv("FB_PID_FILE");
     return v && *v ? std::string(v) : std::string(RENDO_SOURCE_DIR) + "/build/fbserver.pid";
-}
-
-int Server(const std::string& verb) {
-    const std::string command = fixture::ShellQuote(std::string(RENDO_SOURCE_DIR) + "/scripts/fbserver") +
-                                " " + verb + " >/dev/null 2>&1";
-    return std::system(command.c_str());
 }
 
 // The error lines ("Error=<context> [<code>] ...") of the error log, oldest first.
@@ -117,6 +110,16 @@ class ServerRestartTest : public DMServerTestBase {
     }
 
     std::string LogDir() const { return SystemDef().LogDir; }
+
+    // The server outlives the test: it is started without the variables that point into the
+    // test's temporary installation.
+    int Server(const std::string& verb) const {
+        std::string command = "env";
+        for (const auto& [name, value] : inst.Environment()) command += " -u " + name;
+        command += " " + fixture::ShellQuote(std::string(RENDO_SOURCE_DIR) + "/scripts/fbserver") + " " +
+                   verb + " >/dev/null 2>&1";
+        return std::system(command.c_str());
+    }
 
   private:
     bool stopped_ = false;

@@ -11,6 +11,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -30,9 +31,15 @@ inline constexpr const char* kLockFile = "/tmp/rendo-fbserver-tests.lock";
 class TServerLock {
   public:
     explicit TServerLock(bool exclusive) {
-        fd_ = ::open(kLockFile, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        fd_ = ::open(kLockFile, O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
         if (fd_ < 0) return;
-        while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0) {
+        int rc;
+        do {
+            rc = ::flock(fd_, exclusive ? LOCK_EX : LOCK_SH);
+        } while (rc != 0 && errno == EINTR);
+        if (rc != 0) {
+            ::close(fd_);
+            fd_ = -1;
         }
     }
     ~TServerLock() {
@@ -57,11 +64,6 @@ inline void HandToServer(const std::filesystem::path& root) {
         ASSERT_EQ(chown(e.path().c_str(), pw->pw_uid, pw->pw_gid), 0) << e.path();
     }
     ASSERT_EQ(chown(root.c_str(), pw->pw_uid, pw->pw_gid), 0);
-}
-
-// The server's own listing of a database file: the path as the server opens it.
-inline std::string ServerPath(const std::string& host, const std::string& file) {
-    return host + ":" + file;
 }
 
 }  // namespace servertest
