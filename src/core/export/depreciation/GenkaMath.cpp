@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <stdexcept>
 #include <system_error>
 
@@ -32,10 +31,13 @@ std::int64_t DisplayYen(TCurrency amount) {
     return RoundYen(1, amount).TruncYen();
 }
 
-std::string FormatRate(const char* format, double rate) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, format, rate);
-    return buf;
+// "%1.<decimals>f" with a decimal point whatever the process locale: the user interface sets the
+// locale from the environment, and a decimal comma would break the link file.
+std::string FormatRate(int decimals, double rate) {
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof buf, rate, std::chars_format::fixed, decimals);
+    if (res.ec != std::errc()) return {};
+    return std::string(buf, res.ptr);
 }
 
 }  // namespace
@@ -116,10 +118,10 @@ std::string FormatAmountZero(TCurrency amount) {
 }
 
 std::string FormatRate3(double rate) {
-    return FormatRate("%1.3f", rate);
+    return FormatRate(3, rate);
 }
 std::string FormatRate5(double rate) {
-    return FormatRate("%1.5f", rate);
+    return FormatRate(5, rate);
 }
 
 TDate ClosingDate(TDate x, int sime) {

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <optional>
 #include <stdexcept>
+
+#include "TestEnv.h"
 
 namespace {
 
@@ -102,6 +108,27 @@ TEST(GenkaFormats, AmountsAndRates) {
     EXPECT_EQ(FormatRate3(0), "0.000");
     EXPECT_EQ(FormatRate5(0.04448), "0.04448");
     EXPECT_EQ(FormatRate5(0), "0.00000");
+}
+
+// The user interface takes the locale from the environment; a German one writes "0,100" with printf.
+TEST(GenkaFormats, RatesKeepTheDecimalPointUnderACommaLocale) {
+    ScopedTempDir dir;
+    std::optional<ScopedEnv> locpath;
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
+        // Not installed: compile it into the temporary folder.
+        const std::string cmd = "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8") + "' >/dev/null 2>&1";
+        if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "no comma-decimal locale available";
+        locpath.emplace("LOCPATH", dir.str());
+        if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no comma-decimal locale available";
+    }
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%1.1f", 0.5);
+    const std::string rate3 = FormatRate3(0.1), rate5 = FormatRate5(0.04448);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    ASSERT_STREQ(probe, "0,5");  // the locale is in force
+    EXPECT_EQ(rate3, "0.100");
+    EXPECT_EQ(rate5, "0.04448");
 }
 
 TEST(GenkaToWareki, BuiltInEras) {
