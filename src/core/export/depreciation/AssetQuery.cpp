@@ -54,6 +54,8 @@ struct TAssetQuery::TImpl {
     // Older data sets lack the declining-balance election columns.
     bool has250 = false;
     bool has200 = false;
+    int gshouhou = 0;
+    bool checked = false;  // the required columns, at the first record
 };
 
 TAssetQuery::TAssetQuery(TFbTransaction& tr, int gshouhou, const TGenkaSettings& settings)
@@ -63,13 +65,7 @@ TAssetQuery::TAssetQuery(TFbTransaction& tr, int gshouhou, const TGenkaSettings&
         impl_->st.SetTimestamp("KIKAN2", settings.PeriodEnd);
     }
     impl_->st.Execute();
-    // Checked before the first record, so a damaged schema fails as a database error even when
-    // the method has no asset.
-    for (const char* column : kRequiredColumns) {
-        if (!impl_->st.HasColumn(column))
-            throw EFbError(std::string("Column unknown\n") + column, -206, fbcode::kDsqlError,
-                           genka_sql::ForGshouhou(gshouhou));
-    }
+    impl_->gshouhou = gshouhou;
     impl_->has250 = impl_->st.HasColumn("TEIRITU250");
     impl_->has200 = impl_->st.HasColumn("TEIRITU200");
 }
@@ -81,6 +77,16 @@ bool TAssetQuery::Next(TAssetRecord& a) {
     if (!st.Fetch()) {
         st.Close();
         return false;
+    }
+    // Checked when the first record is read, as reading the column would: a method without any
+    // asset is no error, whatever its columns.
+    if (!impl_->checked) {
+        for (const char* column : kRequiredColumns) {
+            if (!st.HasColumn(column))
+                throw EFbError(std::string("Column unknown\n") + column, -206, fbcode::kDsqlError,
+                               genka_sql::ForGshouhou(impl_->gshouhou));
+        }
+        impl_->checked = true;
     }
     // Null columns read as "", 0, the zero date or a zero amount, which is what the schedule wants.
     a.KName = st.AsString("KNAME");

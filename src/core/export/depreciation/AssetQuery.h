@@ -37,8 +37,8 @@ const std::string& ForGshouhou(int gshouhou);
 }  // namespace genka_sql
 
 // One method's records, read forward once. The query runs on construction (KIKAN1 and KIKAN2 from
-// the settings' period when it has them). Engine errors, a missing required column among them,
-// propagate as EFbError; so does a required column that the table lacks.
+// the settings' period when it has them). Engine errors propagate as EFbError; so does a required
+// column that the table lacks, raised when the first record is read.
 class TAssetQuery {
   public:
     TAssetQuery(TFbTransaction& tr, int gshouhou, const TGenkaSettings& settings);

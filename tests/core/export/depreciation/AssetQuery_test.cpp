@@ -223,11 +223,17 @@ TEST_F(GenkaAssetQuery, OlderRegisterWithoutElectionColumns) {
     EXPECT_EQ(b.SectionRows(kGenkaTeiritu).Value(0, 8), "0");
 }
 
-TEST_F(GenkaAssetQuery, MissingRequiredColumnIsADatabaseError) {
+TEST_F(GenkaAssetQuery, MissingRequiredColumnIsADatabaseErrorOnceAnAssetIsRead) {
     Open(true, false);
-    // Raised even though no lease asset exists.
+    // No asset at all: every step finds nothing, which is no error.
+    {
+        THojinZeiGenka19DataMake b(Period2023());
+        EXPECT_NO_THROW(b.MakeAll(*tx));
+        EXPECT_EQ(b.Status(), 3);
+    }
+    Asset(1, 1, "100", 6, "リース", "2022-10-01");
     try {
-        TAssetQuery q(*tx, 6, Period2023());
+        auto assets = ReadAll(6);
         ADD_FAILURE() << "a register without ZANKAHOSYOUGAKU was read";
     } catch (const EFbError& e) {
         EXPECT_NE(std::string(e.what()).find("ZANKAHOSYOUGAKU"), std::string::npos);
