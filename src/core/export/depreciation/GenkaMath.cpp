@@ -56,9 +56,11 @@ TCurrency RoundYen(int rule, TCurrency amount) {
 TCurrency MulRate(TCurrency amount, double rate) {
     if (!std::isfinite(rate)) throw std::invalid_argument("rate is not a finite number");
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, rate, std::chars_format::scientific);
+    // Fifteen significant digits, which every double holds exactly: a rate read from a scaled
+    // column as 14300 × 10^-5 is 0.14300000000000002 and must still count as 0.143.
+    auto res = std::to_chars(buf, buf + sizeof buf, rate, std::chars_format::scientific, 14);
     if (res.ec != std::errc()) throw std::invalid_argument("rate cannot be written");
-    // Shortest scientific form: [-]d[.ddd]e±xx; the value is mantissa × 10^exponent.
+    // Scientific form: [-]d[.ddd]e±xx; the value is mantissa × 10^exponent.
     Int128 mantissa = 0;
     int exponent = 0;
     int fractionDigits = 0;

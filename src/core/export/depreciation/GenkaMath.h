@@ -12,9 +12,9 @@
 // 1 and every other rule round half away from zero.
 TCurrency RoundYen(int rule, TCurrency amount);
 
-// amount × rate at four decimals, rounded half to even at the fourth place. The rate is taken as the
-// shortest decimal that reads back as the same double (0.1 is one tenth, not its binary neighbour),
-// so the product is exact decimal arithmetic. Throws std::overflow_error when the result does not
+// amount × rate at four decimals, rounded half to even at the fourth place. The rate is taken as its
+// decimal of fifteen significant digits (0.1 is one tenth, not its binary neighbour), so the product
+// is exact decimal arithmetic. Throws std::overflow_error when the result does not
 // fit, std::invalid_argument for a rate that is not finite.
 TCurrency MulRate(TCurrency amount, double rate);
 

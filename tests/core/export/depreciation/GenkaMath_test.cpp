@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -61,6 +62,12 @@ TEST(GenkaMulRate, ExactDecimalProductRoundedHalfEvenAtFourthPlace) {
         {"123456", 0, "0"},
         {"12", 1e-30, "0"},
         {"12", 250.0, "3000"},
+        // A NUMERIC(9,5) rate of 0.143 read as 14300 × 10^-5 is 0.14300000000000002: still 0.143,
+        // so 0.02145 is a half and goes to even.
+        {"0.15", 14300 * std::pow(10.0, -5), "0.0214"},
+        {"0.05", 14300 * std::pow(10.0, -5), "0.0072"},
+        {"1000000", 6552 * std::pow(10.0, -5), "65520"},
+        {"3", 1.0 / 3, "1"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MulRate(C(c.amount), c.rate), C(c.expected)) << c.amount << " x " << c.rate;
