@@ -662,7 +662,12 @@ double TFbStatement::AsDouble(const std::string& column) const {
     if (NullAt(c)) return 0;
     const unsigned char* f = Field(c);
     std::int64_t v;
-    if (ScaledValue(c.type, f, v)) return static_cast<double>(v) * std::pow(10.0, c.scale);
+    if (ScaledValue(c.type, f, v)) {
+        // Dividing by the exact power of ten gives the double nearest the stored decimal (0.143, not
+        // 0.14300000000000002 as multiplying by the inexact 0.001 would).
+        if (c.scale < 0) return static_cast<double>(v) / std::pow(10.0, -c.scale);
+        return static_cast<double>(v) * std::pow(10.0, c.scale);
+    }
     switch (c.type) {
         case SQL_FLOAT:
             return Load<float>(f);

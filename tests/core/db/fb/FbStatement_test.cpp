@@ -127,6 +127,21 @@ TEST_F(FbStatementTest, AmountsAreExact) {
     }
 }
 
+// Rates kept as scaled numbers must read as the double nearest their decimal, or a product that
+// lands on a half rounds the wrong way.
+TEST_F(FbStatementTest, ScaledNumbersReadAsTheNearestDouble) {
+    TFbTransaction tx(*db.conn);
+    tx.Start();
+    TFbStatement q(tx, "SELECT CAST(0.143 AS NUMERIC(6,3)) AS R3, CAST(0.1 AS NUMERIC(4,1)) AS R1, "
+                       "CAST(12.3456 AS NUMERIC(15,4)) AS R4, CAST(-0.167 AS NUMERIC(9,3)) AS RN FROM RDB$DATABASE");
+    q.Execute();
+    ASSERT_TRUE(q.Fetch());
+    EXPECT_EQ(q.AsDouble("R3"), 0.143);
+    EXPECT_EQ(q.AsDouble("R1"), 0.1);
+    EXPECT_EQ(q.AsDouble("R4"), 12.3456);
+    EXPECT_EQ(q.AsDouble("RN"), -0.167);
+}
+
 TEST_F(FbStatementTest, WiderScalesRoundHalfToEven) {
     struct Case {
         const char* value;
