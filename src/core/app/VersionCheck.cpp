@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/MojiBunkatu.h"
+
 namespace {
 
 // A version part: a whole number in the 32-bit range, else 0.
@@ -31,14 +33,13 @@ std::string TwoDigits(std::int64_t value) {
 }  // namespace
 
 std::int64_t VersionNumber(const std::string& version) {
+    // Split as the other delimited texts are: blanks around and between the parts do not spoil a
+    // version text read from the registry or the database.
+    TMojiBunkatu splitter;
+    splitter.Delimiter = '.';
+    splitter.SplitDelimited(version);
     std::vector<std::int64_t> parts;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t dot = version.find('.', start);
-        parts.push_back(PartValue(std::string_view(version).substr(start, dot - start)));
-        if (dot == std::string::npos) break;
-        start = dot + 1;
-    }
+    for (const std::string& item : splitter.Items()) parts.push_back(PartValue(item));
     switch (parts.size()) {
         case 1:
             return parts[0] * 10000;

@@ -22,6 +22,12 @@ TEST(VersionNumber, PartsAndDigitShift) {
         {"12.x.0", 120000},
         {"12..", 120000},
         {"12.0.0 ", 120000},
+        // Cut like every delimited text: blanks around the parts are skipped, quotes removed.
+        {" 12.0.0", 120000},
+        {"12.0.1 ", 120001},
+        {" 12 . 0 . 1 ", 120001},
+        {"\"12\".0.0", 120000},
+        {"12 0 1", 120001},
         // A part of 100 or more shifts the digits of the parts after it.
         {"12.100.0", 1210000},
         {"2.100.0", 210000},
@@ -51,6 +57,7 @@ TEST(VersionAtLeast, InstalledAgainstRequired) {
         {"11.99", "12.0.0", false},
         {"11.9.9", "12.0.0", false},
         {"", "12.0.0", false},
+        {" 12.0.0", "12.0.0", true},
         {"12.0.0", "11.99", true},
         {"0.0.0", "", false},  // nothing installed is never enough
         {"1", "", true},
