@@ -1,4 +1,5 @@
 // The opened data set's basic settings (ACCDEF1 and the values derived from it).
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -351,21 +352,21 @@ bool TDM::fnGetAccInfo() {
         if (a.VerMajor > 6)
             a.DataPassword = TEasyEncodeInfo::Decode(dmtext::TrimSpaces(pendingPasswordV2_), 8);
         pendingPasswordV2_.clear();
+        // The key is its first eight characters. They are taken from the decoded text: the coded form
+        // is longer than the text it stands for, so a cut before decoding would lose most of the key.
         auto decode = [](std::string& value, std::size_t keep) {
             if (value.empty()) return;
-            std::string cut = value;
+            std::string out;
+            DecodeSettingText(value, out);
             if (keep) {
-                // The first keep characters (code points).
                 std::size_t i = 0, n = 0;
-                while (i < cut.size() && n < keep) {
-                    const auto c = static_cast<unsigned char>(cut[i]);
+                while (i < out.size() && n < keep) {
+                    const auto c = static_cast<unsigned char>(out[i]);
                     i += c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
                     ++n;
                 }
-                cut = cut.substr(0, i);
+                out.resize(std::min(i, out.size()));
             }
-            std::string out;
-            DecodeSettingText(cut, out);
             value = out;
         };
         decode(a.MyNumberKey, 8);

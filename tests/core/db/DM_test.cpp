@@ -11,6 +11,7 @@
 
 #include "DMTestEnv.h"
 #include "db/DataInfomation.h"
+#include "db/TextCodec.h"
 #include "db/fb/FbError.h"
 #include "util/IniFile.h"
 
@@ -374,6 +375,32 @@ TEST_F(DMAccInfoTest, OlderDataSetWithoutOptionalColumnsGetsTheDefaults) {
     EXPECT_EQ(a.SDAI_HASUU3, 0);
     EXPECT_TRUE(a.WEB_HOLDER.empty());
     EXPECT_TRUE(a.GENKA_HWORD[5].empty());
+    EXPECT_TRUE(ui().messages.empty());
+}
+
+TEST_F(DMAccInfoTest, CodedPersonalNumberSettingsAreDecoded) {
+    std::string key, value;
+    ASSERT_TRUE(EncodeSettingText("KEY12345XYZ", key));
+    ASSERT_TRUE(EncodeSettingText("番号の値", value));
+    struct Case {
+        const char* name;
+        std::string keyText, valueText;
+        std::string key, value;
+    } cases[] = {
+        {"coded: the key keeps its first eight characters", key, value, "KEY12345", "番号の値"},
+        {"not coded", "plain", "plain", "", ""},
+        {"missing", "", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture::TDataSetOptions ds;
+        if (!c.keyText.empty())
+            ds.Settings = {{"基本設定", "＃KEY", "文字", c.keyText}, {"基本設定", "＃VALUE", "文字", c.valueText}};
+        ASSERT_TRUE(Open(ds));
+        EXPECT_EQ(AccInf().MyNumberKey, c.key);
+        EXPECT_EQ(AccInf().MyNumberValue, c.value);
+        dm->AccDatDisConnect({}, false, false);
+    }
     EXPECT_TRUE(ui().messages.empty());
 }
 
