@@ -13,6 +13,7 @@
 #include "db/fb/FbError.h"
 #include "db/fb/FbStatement.h"
 #include "platform/Platform.h"
+#include "util/TextUtil.h"
 
 namespace {
 
@@ -215,4 +216,38 @@ TLogonResult TryLogon(ILogonDatabase& db, int mode, const std::string& opCodeTex
         ShowErrorDetail(FailedText(), e.what(), TMsgKind::Error);
     }
     return TLogonResult::Failed;
+}
+
+bool ApplyServerSettings(const std::string& hostText, const std::string& drive, const std::string& dataFolder,
+                         const std::string& user, const std::string& password) {
+    auto lower = [](std::string text) {
+        for (char& c : text)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return text;
+    };
+    TSystemDef& def = SystemDef();
+    def.HostName = lower(hostText);
+    // Lower-casing a folder name names another folder where letter case counts.
+    def.SysDir = platform::HasDrives() ? lower(drive + dataFolder) : drive + dataFolder;
+    def.DbUserName = AsciiUpper(user);
+    def.DbPassword = lower(password);
+    def.GoGlobal = false;
+    def.GroupMode = false;
+    if (def.ConnectionMode == 0) {
+        def.HostName.clear();
+    } else if (TrimBlanks(hostText).empty()) {
+        UI().ShowMessage(TMsgKind::Error, TMsgButtons::Yes,
+                         "コンピュータ名が指定されていません。\r入力してください。");
+        return false;
+    }
+    if (TrimBlanks(user).empty()) {
+        Error("データベースのユーザーが指定されていません。\r入力してください。");
+        return false;
+    }
+    if (TrimBlanks(password).empty()) {
+        Error("データベースのパスワードが指定されていません。\r入力してください。");
+        return false;
+    }
+    WriteConnectionSection();
+    return true;
 }

@@ -52,3 +52,11 @@ bool ConnectSystemDatabase(ILogonDatabase& db);
 // procedure only; it never reaches a message or a log.
 TLogonResult TryLogon(ILogonDatabase& db, int mode, const std::string& opCodeText,
                       const std::string& password);
+
+// The data-server settings dialog's OK: takes the host (lower-cased; cleared in stand-alone mode), the
+// drive and data folder (lower-cased where file names ignore letter case), the database user
+// (upper-cased) and password (lower-cased) into SystemDef() and writes the current mode's section.
+// False, after its error message, when the host (client/server mode), the user or the password is
+// blank; the dialog then stays open.
+bool ApplyServerSettings(const std::string& hostText, const std::string& drive, const std::string& dataFolder,
+                         const std::string& user, const std::string& password);

@@ -395,7 +395,8 @@ TEST_F(DMAccInfoTest, CodedPersonalNumberSettingsAreDecoded) {
         SCOPED_TRACE(c.name);
         fixture::TDataSetOptions ds;
         if (!c.keyText.empty())
-            ds.Settings = {{"基本設定", "＃KEY", "文字", c.keyText}, {"基本設定", "＃VALUE", "文字", c.valueText}};
+            ds.Settings = {{"基本設定", "＃KEY", "文字", c.keyText},
+                           {"基本設定", "＃VALUE", "文字", c.valueText}};
         ASSERT_TRUE(Open(ds));
         EXPECT_EQ(AccInf().MyNumberKey, c.key);
         EXPECT_EQ(AccInf().MyNumberValue, c.value);

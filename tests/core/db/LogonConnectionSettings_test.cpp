@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "ScriptedUI.h"
 #include "TestEnv.h"
 #include "app/SystemDef.h"
 #include "db/ConnectionSettings.h"
+#include "db/Logon.h"
 #include "util/Cp932.h"
 #include "util/IniFile.h"
 
@@ -142,6 +145,51 @@ TEST_F(LogonConnectionSettingsTest, WritingKeepsTheRestOfTheFile) {
     EXPECT_EQ(ini.ReadString("LOCAL", "SYSDIR"), "/data");
     EXPECT_EQ(ini.ReadString("SERVER", "HOSTNAME"), "新サーバー");
     EXPECT_EQ(ini.ReadString("SERVER", "SYSDIR"), "d:\\data");
+}
+
+TEST_F(LogonConnectionSettingsTest, ServerSettingsDialogOkChecksAndWritesTheSection) {
+    struct Case {
+        const char* name;
+        int mode;
+        std::string host, user, password;
+        std::string message;  // empty: accepted
+        TMsgButtons buttons;
+    } cases[] = {
+        {"accepted", 1, "SrvAlpha", "vorlin", "BruDex", "", TMsgButtons::Ok},
+        {"no host", 1, " ", "vorlin", "brudex", "コンピュータ名が指定されていません。\r入力してください。",
+         TMsgButtons::Yes},
+        {"stand-alone needs no host", 0, "", "vorlin", "brudex", "", TMsgButtons::Ok},
+        {"no user", 1, "srv", "", "brudex",
+         "データベースのユーザーが指定されていません。\r入力してください。", TMsgButtons::Ok},
+        {"no password", 1, "srv", "vorlin", "",
+         "データベースのパスワードが指定されていません。\r入力してください。", TMsgButtons::Ok},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(SystemDef().LocalIniFile);
+        SystemDef().ConnectionMode = static_cast<std::uint8_t>(c.mode);
+        SystemDef().GoGlobal = true;
+        ScriptedUI ui;
+        const bool ok = ApplyServerSettings(c.host, "D:", "\\Vorlin\\Data", c.user, c.password);
+        EXPECT_EQ(ok, c.message.empty());
+        if (!ok) {
+            ASSERT_EQ(ui.messages.size(), 1u);
+            EXPECT_EQ(ui.messages[0].kind, TMsgKind::Error);
+            EXPECT_EQ(ui.messages[0].buttons, c.buttons);
+            EXPECT_EQ(ui.messages[0].text, c.message);
+            EXPECT_FALSE(std::filesystem::exists(SystemDef().LocalIniFile));
+            continue;
+        }
+        EXPECT_TRUE(ui.messages.empty());
+        const TIniFile ini(SystemDef().LocalIniFile);
+        const std::string section = c.mode == 0 ? "LOCAL" : "SERVER";
+        EXPECT_EQ(ini.ReadString(section, "HOSTNAME", "?"), c.mode == 0 ? "" : "srvalpha");
+        EXPECT_EQ(ini.ReadString(section, "USER", ""), "VORLIN");
+        EXPECT_EQ(ini.ReadString(section, "PASSWORD", ""), c.password == "BruDex" ? "brudex" : c.password);
+        EXPECT_EQ(ini.ReadString(section, "GOGLOBAL", ""), "NO");
+        EXPECT_EQ(ini.ReadString(section, "GROUP", ""), "NO");
+        EXPECT_EQ(ini.ReadString(section, "SYSDIR", ""), "D:\\Vorlin\\Data");  // letter case kept here
+    }
 }
 
 }  // namespace
