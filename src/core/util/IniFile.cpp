@@ -197,7 +197,18 @@ std::vector<std::string> TIniFile::ReadSections() const {
     return out;
 }
 
-void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+namespace {
+// A line break inside a written value would end its line and let the rest of the text stand as keys
+// or sections of their own; the value keeps its words on one line instead.
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    return text;
+}
+}  // namespace
+
+void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& rawValue) {
+    const std::string value = OneLine(rawValue);
     // Refuse text the file cannot hold before touching anything.
     try {
         cp932::Encode(section);

@@ -43,6 +43,7 @@ public:
     std::vector<std::string> ReadSections() const;
 
     // Writes are written through to disk; they throw EIniWriteError when the file cannot be written.
+    // Line breaks in a value are written as blanks.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, int value);
     void EraseSection(const std::string& section);

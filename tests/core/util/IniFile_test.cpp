@@ -85,6 +85,15 @@ TEST_F(IniFileTest, WritesKeepTheRestOfTheFileByteForByte) {
               "[A]\r\n" + broken + "\r\nz=" + cp932::Encode("㈱テスト") + "\r\n\r\n[C]\r\nnew=v\r\n");
 }
 
+TEST_F(IniFileTest, AValueCannotAddLinesOrSections) {
+    TIniFile ini(path);
+    ini.WriteString("RENKETUNOUZEI_G", "KOMONSAKI", "A社\r\n[APPLICATION]\nCONNECT=1");
+    EXPECT_EQ(ReadFileBytes(path), "[RENKETUNOUZEI_G]\r\nKOMONSAKI=" + cp932::Encode("A社") + "  [APPLICATION] CONNECT=1\r\n");
+    TIniFile again(path);
+    EXPECT_FALSE(again.SectionExists("APPLICATION"));
+    EXPECT_EQ(again.ReadString("RENKETUNOUZEI_G", "KOMONSAKI"), "A社  [APPLICATION] CONNECT=1");
+}
+
 TEST_F(IniFileTest, AFailedWriteLeavesTheFileAndTheObjectAsTheyWere) {
     WriteFileBytes(path, "[A]\r\nx=1\r\n");
     TIniFile ini(path);
