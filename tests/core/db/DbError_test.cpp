@@ -2,8 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "ScriptedUI.h"
+#include "ReadOnlyFolder.h"
 #include "TestEnv.h"
 #include "app/SystemDef.h"
 #include "db/fb/FbConnection.h"
@@ -401,46 +400,6 @@ TEST_F(DbErrorTest, RealEngineErrorsAreLoggedAndExplained) {
     }
 }
 
-// Makes a folder refuse new files. Tests run as root, which ignores permission bits, so the immutable
-// attribute is used where the file system has it.
-class ImmutableFolder {
-  public:
-    explicit ImmutableFolder(std::string path) : path_(std::move(path)) {
-        std::filesystem::permissions(path_,
-                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-        if (geteuid() == 0) immutable_ = SetFlag(true);
-    }
-    ~ImmutableFolder() {
-        if (immutable_) SetFlag(false);
-        std::error_code ec;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
-    }
-    bool Effective() const {
-        const std::string probe = path_ + "/.probe";
-        const int fd = open(probe.c_str(), O_CREAT | O_WRONLY | O_EXCL, 0600);
-        if (fd < 0) return true;
-        close(fd);
-        unlink(probe.c_str());
-        return false;
-    }
-
-  private:
-    bool SetFlag(bool on) {
-        const int fd = open(path_.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0) return false;
-        int flags = 0;
-        bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (ok) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        close(fd);
-        return ok;
-    }
-    std::string path_;
-    bool immutable_ = false;
-};
-
 TEST_F(DbErrorTest, UnwritableLogFolderStillReachesThePerson) {
     const std::string notAFolder = root.root() / "plainfile";
     WriteFileBytes(notAFolder, "x");
@@ -468,7 +427,7 @@ TEST_F(DbErrorTest, UnwritableLogFolderStillReachesThePerson) {
 }
 
 TEST_F(DbErrorTest, ReadOnlyLogFolderStillShowsTheMessage) {
-    ImmutableFolder readOnly(logDir);
+    ReadOnlyFolder readOnly(logDir);
     if (!readOnly.Effective()) GTEST_SKIP() << "cannot make a read-only folder here";
     ReportDbError(EFbError("lock conflict", -901, 335544345), "TDM.fnPutSysDef", "書き込みに失敗しました。",
                   false);
