@@ -129,12 +129,26 @@ void AppendEncoded(std::string_view utf8, std::string_view element, std::string&
     AppendReferencingExtensionRows(bytes, out);
 }
 
+// The reason in the words of the people who read it; the system's own text stays beside it for support.
 std::string ErrnoText(int err) {
-    return std::strerror(err);
+    const char* plain = nullptr;
+    switch (err) {
+        case EACCES:
+        case EPERM:
+        case EROFS: plain = "保存先に書き込む権限がありません。"; break;
+        case ENOENT:
+        case ENOTDIR: plain = "保存先のフォルダが見つかりません。"; break;
+        case ENOSPC:
+        case EDQUOT: plain = "ディスクの空き容量が足りません。"; break;
+        case ENAMETOOLONG: plain = "ファイル名が長すぎます。"; break;
+        default: break;
+    }
+    std::string system = std::strerror(err);
+    return plain ? std::string(plain) + " (" + system + ")" : system;
 }
 
 [[noreturn]] void FailSave(const std::string& fileName, const std::string& why) {
-    throw EXmlSaveError("cannot save " + fileName + ": " + why);
+    throw EXmlSaveError("ファイルを保存できません: " + fileName + "\r" + why);
 }
 
 }  // namespace
@@ -461,10 +475,10 @@ mode_t NewFileMode(const std::string& target) {
 void TXmlSaveDoc::SaveToFile(const std::string& fileName) const {
     if (!root_) FailSave(fileName, "the document has no document element");
     const fs::path target(fileName);
-    if (target.filename().empty()) FailSave(fileName, "no file name");
+    if (target.filename().empty()) FailSave(fileName, "ファイル名が指定されていません。");
     std::error_code ec;
     const auto status = fs::status(target, ec);
-    if (fs::is_directory(status)) FailSave(fileName, "it is a folder");
+    if (fs::is_directory(status)) FailSave(fileName, "同じ名前のフォルダがあります。");
     // A read-only file is not replaced, as the rename alone would allow.
     if (fs::exists(status) && access(fileName.c_str(), W_OK) != 0) FailSave(fileName, ErrnoText(errno));
 

@@ -163,6 +163,18 @@ TEST_F(CliTest, StoppedOnlyGivesOne) {
     EXPECT_FALSE(fs::exists(dir / "x.xml"));
 }
 
+TEST_F(CliTest, AnUnwritableOutputIsExplainedPlainly) {
+    auto ok = DataSet("会社");
+    ok.Assets.push_back({});
+    Build({ok});
+    CliRun run = RunCli({"-u", "99", "-o", dir / "missing/sub/out.xml", Folder(0)}, {"RENDO_OPERATOR_PASSWORD=secret"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(Lines(run.out), std::vector<std::string>{"failed\t" + Folder(0) + "\t"});
+    EXPECT_NE(run.err.find("中間ファイルの作成に失敗しました。"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("保存先のフォルダが見つかりません。"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
 TEST_F(CliTest, RefusalsBeforeAnyExport) {
     auto ok = DataSet("会社");
     ok.Assets.push_back({});
