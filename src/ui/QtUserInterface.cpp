@@ -4,6 +4,9 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include "controls/MessageBox.h"
+#include "controls/MessageBox2.h"
+
 namespace {
 
 QString ToQt(const std::string& text) {
@@ -41,22 +44,17 @@ TMsgResult QtUserInterface::ShowMessage(TMsgKind kind, TMsgButtons buttons, cons
     }
 }
 
-int QtUserInterface::ShowMessage2(TMessage2InfoRec& rec) {
-    QString text;
-    for (const auto& line : rec.Lines) text += ToQt(line.Text) + QLatin1Char('\n');
-    QMessageBox box(QMessageBox::Information, ToQt(rec.Caption), text, QMessageBox::Ok, owner_);
-    box.exec();
-    return 1;
-}
+int QtUserInterface::ShowMessage2(TMessage2InfoRec& rec) { return ::ShowMessage2(rec, owner_); }
 
 int QtUserInterface::ShowListMessage(int kind, const std::string& caption, const std::string& heading,
                                      const std::vector<std::string>& lines) {
-    QString text;
-    for (const auto& line : lines) text += ToQt(line) + QLatin1Char('\n');
-    QMessageBox box(QMessageBox::Information, ToQt(caption), ToQt(heading),
-                    kind == 1 ? QMessageBox::Ok : (QMessageBox::Ok | QMessageBox::Cancel), owner_);
-    box.setDetailedText(text);
-    return box.exec() == QMessageBox::Ok ? 1 : 2;
+    TMessageBox box(owner_);
+    box.Kind = kind == 1 ? 1 : 0;
+    box.Caption = ToQt(caption);
+    box.Heading = ToQt(heading);
+    for (const auto& line : lines) box.Lines.append(QString::fromStdString(line));
+    box.AgreeText.clear();
+    return box.Execute();
 }
 
 bool QtUserInterface::PromptPassword(const std::string& caption, const std::string& prompt, std::string& password) {
