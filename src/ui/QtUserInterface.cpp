@@ -6,6 +6,7 @@
 
 #include "controls/MessageBox.h"
 #include "controls/MessageBox2.h"
+#include "platform/Platform.h"
 
 namespace {
 
@@ -64,7 +65,33 @@ bool QtUserInterface::PromptPassword(const std::string& caption, const std::stri
     return ok;
 }
 
-void QtUserInterface::ProgressShow(const std::string&) { QApplication::setOverrideCursor(Qt::WaitCursor); }
-void QtUserInterface::ProgressHide() { QApplication::restoreOverrideCursor(); }
+void QtUserInterface::ProgressShow(const std::string& text) {
+    progressTexts_.push_back(text);
+    if (progress_) {
+        progress_->SetInfoLabel(ToQt(text));
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    progress_ = std::make_unique<TxAnimeProgressDialog>();
+    progress_->SetCaption(QApplication::applicationName());
+    progress_->SetInfoLabel(ToQt(text));
+    progress_->SetCancelBtnShow(false);
+    progress_->SetAviFile(
+        QString::fromStdString(platform::ProgramFolder() + platform::kSeparator + "progress.avi"));
+    progress_->Execute(owner_);
+}
+
+void QtUserInterface::ProgressHide() {
+    if (progressTexts_.empty()) return;  // an unmatched hide
+    progressTexts_.pop_back();
+    if (!progressTexts_.empty()) {
+        progress_->SetInfoLabel(ToQt(progressTexts_.back()));
+        return;
+    }
+    progress_->Close();
+    progress_.reset();
+    QApplication::restoreOverrideCursor();
+}
+
 int QtUserInterface::LaunchProcessing(const std::string&, int, std::string&) { return -1; }
 void QtUserInterface::RequestTerminate() { QApplication::quit(); }

@@ -1,8 +1,12 @@
 #pragma once
 // The Qt implementation of the core's user interface.
 #include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "app/UserInterface.h"
+#include "controls/ProgressDialog.h"
 
 class QtUserInterface final : public IUserInterface {
 public:
@@ -20,4 +24,7 @@ public:
 
 private:
     QWidget* owner_;
+    // Texts of the nested progress shows, innermost last; the window lives while any is open.
+    std::vector<std::string> progressTexts_;
+    std::unique_ptr<TxAnimeProgressDialog> progress_;
 };

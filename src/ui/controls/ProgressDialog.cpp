@@ -1,0 +1,165 @@
+#include "controls/ProgressDialog.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QThread>
+#include <exception>
+
+TxAnimeProgressDialog::TxAnimeProgressDialog(QObject* owner) : QObject(owner) {}
+
+TxAnimeProgressDialog::~TxAnimeProgressDialog() {
+    if (form_ && !modal_) Close();
+}
+
+WId TxAnimeProgressDialog::Handle() const {
+    return form_ ? form_->winId() : 0;
+}
+
+void TxAnimeProgressDialog::SetCaption(const QString& caption) {
+    caption_ = caption;
+    if (form_) form_->setWindowTitle(caption_);
+}
+
+void TxAnimeProgressDialog::SetInfoLabel(const QString& text) {
+    infoLabel_ = text;
+    if (!form_) return;
+    form_->Label()->setText(infoLabel_);
+    // The owner's work keeps the event loop waiting: paint now, so the new text is seen.
+    form_->repaint();
+    QThread::msleep(1);
+}
+
+void TxAnimeProgressDialog::SetLabelPosition(TLabelPosition position) {
+    labelPosition_ = position;
+    if (form_) ApplyLabelPosition();
+}
+
+void TxAnimeProgressDialog::SetAviFile(const QString& path) {
+    aviFile_ = path;
+    if (form_)
+        ApplyAnimation();
+    else if (!aviFile_.isEmpty() && !QFileInfo(aviFile_).isFile())
+        aviFile_.clear();
+}
+
+bool TxAnimeProgressDialog::AnimeActive() const {
+    return form_ ? form_->Animation()->IsRunning() : animeActive_;
+}
+
+void TxAnimeProgressDialog::SetAnimeActive(bool active) {
+    animeActive_ = active;
+    if (!form_) return;
+    if (active && !aviFile_.isEmpty()) {
+        form_->Animation()->Start();
+    } else {
+        form_->Animation()->Stop();
+    }
+}
+
+void TxAnimeProgressDialog::ApplyAnimation() {
+    if (!aviFile_.isEmpty() && !QFileInfo(aviFile_).isFile()) aviFile_.clear();
+    TxSpinner* animation = form_->Animation();
+    animation->setVisible(!aviFile_.isEmpty());
+    if (aviFile_.isEmpty()) animation->Stop();
+}
+
+void TxAnimeProgressDialog::ApplyLabelPosition() {
+    QLabel* label = form_->Label();
+    const int centredTop = TxProgressForm::kHeight / 2 - 8;
+    if (labelPosition_ == TLabelPosition::Bottom) {
+        label->move(20, 52);
+    } else {
+        label->move(60, cancelBtnShow_ ? 24 : centredTop);
+    }
+}
+
+void TxAnimeProgressDialog::Execute(QWidget* owner) {
+    owner_ = owner;
+    parentHandle_ = owner ? owner->window() : nullptr;
+    cancelled_ = false;
+
+    if (!form_) {
+        form_ = new TxProgressForm(parentHandle_, cancelBtnShow_);
+        if (owner) form_->setFont(owner->font());
+        if (form_->CancelButton()) {
+            connect(form_->CancelButton(), &QPushButton::clicked, this, [this] { cancelled_ = true; });
+        }
+    }
+    form_->setWindowTitle(caption_);
+    form_->Label()->setText(infoLabel_);
+    form_->Label()->setFixedHeight(form_->fontMetrics().boundingRect(QStringLiteral("Wq")).height());
+    if (!cancelBtnShow_) form_->Animation()->move(20, TxProgressForm::kHeight / 2 - 20);
+    ApplyLabelPosition();
+    ApplyAnimation();
+    if (!aviFile_.isEmpty()) {
+        animeActive_ = true;
+        form_->Animation()->Start();
+    }
+    shown_ = true;
+
+    if (OnShow) {
+        // The work runs from the form's own event loop, once the form is on screen.
+        std::exception_ptr failure;
+        modal_ = true;
+        QMetaObject::invokeMethod(
+            form_,
+            [this, &failure] {
+                try {
+                    OnShow();
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                if (form_) form_->CloseByOwner();
+            },
+            Qt::QueuedConnection);
+        form_->exec();
+        modal_ = false;
+        Close();
+        if (failure) std::rethrow_exception(failure);
+        return;
+    }
+
+    if (parentHandle_) {
+        form_->move(parentHandle_->frameGeometry().center() - form_->rect().center());
+        if (!parentDisabled_) {
+            parentWasEnabled_ = parentHandle_->isEnabled();
+            parentDisabled_ = true;
+        }
+        parentHandle_->setEnabled(false);
+        // A disabled owner must not disable its own progress window.
+        form_->setEnabled(true);
+    } else {
+        form_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            form_->move(screen->availableGeometry().center() - form_->rect().center());
+        }
+    }
+    form_->show();
+    QCoreApplication::processEvents();
+    QThread::msleep(50);
+}
+
+void TxAnimeProgressDialog::Close() {
+    if (modal_) {
+        // Inside the modal show: end it; Execute finishes the clean-up.
+        if (form_) form_->CloseByOwner();
+        return;
+    }
+    if (parentDisabled_) {
+        if (parentHandle_) parentHandle_->setEnabled(parentWasEnabled_);
+        parentDisabled_ = false;
+    }
+    const bool hadForm = !form_.isNull();
+    if (form_) {
+        form_->Animation()->Stop();
+        form_->CloseByOwner();
+        form_->hide();
+        form_->deleteLater();
+        form_ = nullptr;
+    }
+    shown_ = false;
+    if (hadForm && OnClose) OnClose();
+}

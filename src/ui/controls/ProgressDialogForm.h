@@ -1,0 +1,56 @@
+#pragma once
+// The waiting window of TxAnimeProgressDialog, built in code: an animation, a one-line message and an
+// optional cancel button.
+#include <QDialog>
+#include <QTimer>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+// A small spinner of our own, standing where a system animation control would play a video file.
+class TxSpinner final : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit TxSpinner(QWidget* parent);
+    void Start();
+    void Stop();
+    bool IsRunning() const { return timer_.isActive(); }
+    int Frame() const { return frame_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QTimer timer_;
+    int frame_ = 0;
+};
+
+class TxProgressForm final : public QDialog {
+    Q_OBJECT
+
+  public:
+    // Client-area layout, in pixels.
+    static constexpr int kWidth = 380;
+    static constexpr int kHeight = 100;
+
+    TxProgressForm(QWidget* owner, bool withCancel);
+
+    TxSpinner* Animation() const { return animation_; }
+    QLabel* Label() const { return label_; }
+    QPushButton* CancelButton() const { return cancel_; }  // nullptr without the button
+
+    // Only the component closes the form; Esc and the window manager's close are refused until then.
+    void CloseByOwner();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+  private:
+    TxSpinner* animation_;
+    QLabel* label_;
+    QPushButton* cancel_ = nullptr;
+    bool closeAllowed_ = false;
+};

@@ -1,0 +1,234 @@
+#include "controls/ProgressDialog.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <stdexcept>
+
+#include "QtUserInterface.h"
+#include "controls/ProgressDialogForm.h"
+
+// The waiting window must show its texts, keep the owner window out of reach while it is up and give
+// it back afterwards, whatever the work did.
+class ProgressDialogTest : public QObject {
+    Q_OBJECT
+
+  private:
+    QTemporaryDir dir_;
+
+    QString AnimationFile() {
+        QString path = dir_.filePath(QStringLiteral("progress.avi"));
+        QFile file(path);
+        if (!file.exists()) {
+            file.open(QIODevice::WriteOnly);
+            file.write("RIFF");
+        }
+        return path;
+    }
+
+    static QList<TxProgressForm*> VisibleForms() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QList<TxProgressForm*> forms;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* form = qobject_cast<TxProgressForm*>(w); form && form->isVisible()) forms << form;
+        }
+        return forms;
+    }
+
+  private slots:
+    void showsCaptionAndLabelWhereAsked() {
+        struct Case {
+            bool cancel;
+            TLabelPosition position;
+            QPoint label;
+            int animationTop;
+        } cases[] = {
+            {true, TLabelPosition::Right, {60, 24}, 16},
+            {true, TLabelPosition::Bottom, {20, 52}, 16},
+            // Without the button, message and animation sit in the middle of the form.
+            {false, TLabelPosition::Right, {60, 42}, 30},
+        };
+        QWidget owner;
+        owner.show();
+        for (const auto& c : cases) {
+            TxAnimeProgressDialog dialog;
+            dialog.SetCaption(QString::fromUtf8("再構築中"));
+            dialog.SetInfoLabel(QString::fromUtf8("再構築中、しばらくお待ちください…"));
+            dialog.SetCancelBtnShow(c.cancel);
+            dialog.SetLabelPosition(c.position);
+            dialog.SetAviFile(AnimationFile());
+            dialog.Execute(&owner);
+            TxProgressForm* form = dialog.Form();
+            QVERIFY(form && form->isVisible());
+            QVERIFY(dialog.Handle() != 0);
+            QCOMPARE(form->windowTitle(), QString::fromUtf8("再構築中"));
+            QCOMPARE(form->Label()->text(), QString::fromUtf8("再構築中、しばらくお待ちください…"));
+            QCOMPARE(form->Label()->pos(), c.label);
+            QCOMPARE(form->Animation()->y(), c.animationTop);
+            QCOMPARE(form->CancelButton() != nullptr, c.cancel);
+
+            // Changes while shown reach the form at once.
+            dialog.SetInfoLabel(QStringLiteral("next"));
+            QCOMPARE(form->Label()->text(), QStringLiteral("next"));
+            dialog.SetCaption(QStringLiteral("title"));
+            QCOMPARE(form->windowTitle(), QStringLiteral("title"));
+            dialog.Close();
+            QCOMPARE(dialog.Handle(), WId(0));
+            QVERIFY(VisibleForms().isEmpty());
+        }
+    }
+
+    void missingAnimationFileIsClearedAndNothingPlays() {
+        TxAnimeProgressDialog dialog;
+        dialog.SetAviFile(dir_.filePath(QStringLiteral("missing.avi")));
+        QVERIFY(dialog.AviFile().isEmpty());
+        dialog.SetInfoLabel(QStringLiteral("waiting"));
+        dialog.Execute(nullptr);
+        QVERIFY(!dialog.Form()->Animation()->isVisible());
+        QVERIFY(!dialog.AnimeActive());
+        QCOMPARE(dialog.Form()->Label()->text(), QStringLiteral("waiting"));
+        // Turning the animation on without a file still plays nothing.
+        dialog.SetAnimeActive(true);
+        QVERIFY(!dialog.AnimeActive());
+        dialog.Close();
+
+        dialog.SetAviFile(AnimationFile());
+        dialog.Execute(nullptr);
+        QVERIFY(dialog.Form()->Animation()->isVisible());
+        QVERIFY(dialog.AnimeActive());
+        const int frame = dialog.Form()->Animation()->Frame();
+        QTRY_VERIFY(dialog.Form()->Animation()->Frame() != frame);
+        dialog.SetAnimeActive(false);
+        QVERIFY(!dialog.AnimeActive());
+        // A file that disappears while shown is dropped when applied.
+        dialog.SetAviFile(dir_.filePath(QStringLiteral("gone.avi")));
+        QVERIFY(dialog.AviFile().isEmpty());
+        QVERIFY(!dialog.Form()->Animation()->isVisible());
+        dialog.Close();
+    }
+
+    void ownerIsDisabledWhileShownAndEnabledAfterClose() {
+        QWidget owner;
+        auto* child = new QLabel(&owner);
+        owner.show();
+        int closed = 0;
+        TxAnimeProgressDialog dialog;
+        dialog.OnClose = [&] { ++closed; };
+        dialog.Execute(child);
+        QCOMPARE(dialog.ParentHandle(), &owner);
+        QVERIFY(!owner.isEnabled());
+        QVERIFY(dialog.Form()->isEnabled());
+        QVERIFY(dialog.Shown());
+        dialog.Close();
+        QVERIFY(owner.isEnabled());
+        QVERIFY(!dialog.Shown());
+        QCOMPARE(closed, 1);
+        dialog.Close();  // a second close is harmless and reports nothing
+        QCOMPARE(closed, 1);
+
+        // An owner that was already disabled is left disabled.
+        owner.setEnabled(false);
+        dialog.Execute(&owner);
+        dialog.Close();
+        QVERIFY(!owner.isEnabled());
+    }
+
+    void cancelButtonSetsTheCancelledFlag() {
+        QWidget owner;
+        owner.show();
+        TxAnimeProgressDialog dialog;
+        dialog.Execute(&owner);
+        QPushButton* button = dialog.Form()->CancelButton();
+        QVERIFY(button && button->isVisible());
+        QCOMPARE(button->text(), QString::fromUtf8("キャンセル"));
+        QVERIFY(!dialog.Cancelled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(dialog.Cancelled());
+        // Esc does not close the window behind its owner's back.
+        QTest::keyClick(dialog.Form(), Qt::Key_Escape);
+        QVERIFY(dialog.Form() && dialog.Form()->isVisible());
+        dialog.Close();
+
+        dialog.Execute(&owner);
+        QVERIFY(!dialog.Cancelled());
+        dialog.Close();
+
+        dialog.SetCancelBtnShow(false);
+        dialog.Execute(&owner);
+        QVERIFY(dialog.Form()->CancelButton() == nullptr);
+        dialog.Close();
+    }
+
+    void workOfOnShowRunsInsideAModalShow() {
+        QWidget owner;
+        owner.show();
+        TxAnimeProgressDialog dialog;
+        int closed = 0;
+        bool ranShown = false;
+        dialog.OnClose = [&] { ++closed; };
+        dialog.OnShow = [&] {
+            ranShown = dialog.Form() && dialog.Form()->isVisible() && dialog.Form()->isModal();
+        };
+        dialog.Execute(&owner);
+        QVERIFY(ranShown);
+        QVERIFY(!dialog.Shown());
+        QCOMPARE(dialog.Handle(), WId(0));
+        QCOMPARE(closed, 1);
+        QVERIFY(VisibleForms().isEmpty());
+
+        // The work's error comes back to the caller once the form is gone and the owner usable.
+        dialog.OnShow = [] { throw std::runtime_error("broken"); };
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, dialog.Execute(&owner));
+        QCOMPARE(closed, 2);
+        QVERIFY(owner.isEnabled());
+        QVERIFY(VisibleForms().isEmpty());
+    }
+
+    void nestedProgressShowsShareOneWindow() {
+        QTemporaryDir programDir;
+        qputenv("RENDO_PROGRAM_DIR", programDir.path().toLocal8Bit());
+        QFile avi(programDir.filePath(QStringLiteral("progress.avi")));
+        QVERIFY(avi.open(QIODevice::WriteOnly));
+        avi.close();
+
+        QWidget owner;
+        owner.show();
+        QtUserInterface ui(&owner);
+        ui.ProgressShow("データを読み込んでいます");
+        ui.ProgressShow("inner");
+        QList<TxProgressForm*> forms = VisibleForms();
+        QCOMPARE(forms.size(), 1);
+        QCOMPARE(forms[0]->Label()->text(), QStringLiteral("inner"));
+        QVERIFY(forms[0]->Animation()->isVisible());
+        QVERIFY(forms[0]->CancelButton() == nullptr);
+        QVERIFY(!owner.isEnabled());
+
+        ui.ProgressHide();
+        forms = VisibleForms();
+        QCOMPARE(forms.size(), 1);
+        QCOMPARE(forms[0]->Label()->text(), QString::fromUtf8("データを読み込んでいます"));
+        QVERIFY(!owner.isEnabled());
+
+        ui.ProgressHide();
+        QVERIFY(VisibleForms().isEmpty());
+        QVERIFY(owner.isEnabled());
+        ui.ProgressHide();  // unmatched: ignored
+        QVERIFY(owner.isEnabled());
+
+        // Without the animation file the window shows the text alone.
+        avi.remove();
+        ui.ProgressShow("again");
+        forms = VisibleForms();
+        QCOMPARE(forms.size(), 1);
+        QVERIFY(!forms[0]->Animation()->isVisible());
+        ui.ProgressHide();
+        QVERIFY(VisibleForms().isEmpty());
+        qunsetenv("RENDO_PROGRAM_DIR");
+    }
+};
+
+QTEST_MAIN(ProgressDialogTest)
+#include "ProgressDialog_test.moc"
