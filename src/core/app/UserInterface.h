@@ -50,7 +50,8 @@ public:
     virtual void ProgressShow(const std::string& text) = 0;
     virtual void ProgressHide() = 0;
 
-    // Opens a registered processing window by name (mode 0 modal); returns its result (1 confirmed).
+    // Opens a registered processing window by name (mode 1 modal, anything else modeless); returns its
+    // result (1 confirmed).
     virtual int LaunchProcessing(const std::string& name, int mode, std::string& paramText) = 0;
 
     // The application is asked to end (for example after a lost database connection).
