@@ -1,0 +1,253 @@
+// The data list read from a built installation's system database: entries and members, sort kinds,
+// the callers' conditions, and the state of each entry from its data folder's information.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../db/DMTestEnv.h"
+#include "db/DataInfomation.h"
+#include "selection/DataListCtl.h"
+#include "util/IniFile.h"
+
+namespace {
+
+fixture::TDataSetOptions Set(const std::string& name, int dataType, const std::string& version, int nendo,
+                             const std::string& code) {
+    fixture::TDataSetOptions o;
+    o.ENTTEXT = name;
+    o.SHOUGOU = name + "商事";
+    o.DATATYPE = dataType;
+    o.Version = version;
+    o.NENDO = nendo;
+    o.SCODE1 = code;
+    return o;
+}
+
+class DataListTest : public DMTestBase {
+  protected:
+    // Slots: 1 Bravo (corporation 12.0), 2 Alpha (individual 12.0), 3 Charlie (medical 11.9),
+    // 4 Delta (corporation 12.1, two members), 5 Echo (shared corporation 12.0), 6 and 7 free.
+    void BuildGroup() {
+        fixture::TInstallationOptions o;
+        o.DataSets.push_back(Set("Bravo", fixture::kCorporation, "12.0.0", 10, "B01"));
+        o.DataSets.push_back(Set("Alpha", fixture::kIndividual, "12.0.0", 5, "A01"));
+        o.DataSets.push_back(Set("Charlie", fixture::kMedical, "11.9.0", 7, "C01"));
+        auto delta = Set("Delta", fixture::kCorporation, "12.1.0", 3, "D01");
+        delta.Members.push_back(Set("Delta-1", fixture::kCorporation, "12.1.0", 3, "D11"));
+        delta.Members.push_back(Set("Delta-2", fixture::kCorporation, "12.1.0", 3, "D12"));
+        o.DataSets.push_back(delta);
+        auto echo = Set("Echo", fixture::kCorporation, "12.0.0", 8, "E01");
+        echo.Shared = true;
+        o.DataSets.push_back(echo);
+        o.FreeSlots = 2;
+        Build(o);
+        // The system database's version decides whether CLOUD and READ_ONLY are read.
+        dm->Shared.SysVerMajor = 12;
+    }
+
+    static std::vector<int> Recs(const TDataSentakuListCtl& ctl) {
+        std::vector<int> out;
+        for (const auto& e : ctl.List()) out.push_back(e.Rec.REC);
+        return out;
+    }
+};
+
+TEST_F(DataListTest, ReadsEntriesMembersAndSharedFolder) {
+    BuildGroup();
+    TDataSentakuListCtl ctl;
+    ctl.Execute(0, 1, {}, false);
+    ASSERT_EQ(Recs(ctl), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_TRUE(ui().messages.empty());
+
+    const TDataListRec& bravo = ctl.List()[0].Rec;
+    EXPECT_EQ(bravo.ENTTEXT, "Bravo");
+    EXPECT_EQ(bravo.DispName, "Bravo");
+    EXPECT_EQ(bravo.SHOUGOU, "Bravo商事");
+    EXPECT_EQ(bravo.DATACODE, "B01");
+    EXPECT_EQ(bravo.GROUPID, inst.GroupId);
+    EXPECT_EQ(bravo.VER_MAJOR, 12);
+    EXPECT_EQ(bravo.KIKAN, "2023/04/01 ～ 2024/03/31");
+    EXPECT_EQ(bravo.PASNAME, Data(0).Folder);
+    EXPECT_EQ(bravo.LocalPath, Data(0).Folder);
+    EXPECT_EQ(bravo.NETDRIVE, 0);
+
+    const TDataSentakuRec& delta = ctl.List()[3];
+    EXPECT_EQ(delta.Rec.GASSAN, 1);
+    ASSERT_EQ(delta.ChildCnt, 2);
+    ASSERT_EQ(ctl.ChildCnt(), 2);
+    EXPECT_EQ(delta.Childs[0].ROWNO, 1);
+    EXPECT_EQ(delta.Childs[0].GASSAN, 10);
+    EXPECT_EQ(delta.Childs[0].REC, 4);
+    EXPECT_EQ(delta.Childs[0].DispName, "01 Delta-1");
+    EXPECT_EQ(delta.Childs[1].DispName, "02 Delta-2");
+    EXPECT_EQ(delta.Childs[1].PASNAME, Data(3).Members.at(1).Folder);
+
+    // A shared data set is opened from its working copy below the system folder.
+    const TDataListRec& echo = ctl.List()[4].Rec;
+    EXPECT_EQ(echo.NETDRIVE, 1);
+    EXPECT_EQ(echo.PASNAME, Data(4).Folder);
+    EXPECT_EQ(echo.LocalPath, inst.SysDir + "/0005");
+
+    const TDataListRec& free6 = ctl.List()[5].Rec;
+    EXPECT_EQ(free6.ENTTEXT, "");
+    EXPECT_EQ(free6.KIKAN, "");
+}
+
+TEST_F(DataListTest, SortKindsPutFreeSlotsLast) {
+    BuildGroup();
+    struct Case {
+        int sort;
+        bool desc;
+        std::vector<int> recs;
+    } cases[] = {
+        {1, false, {1, 2, 3, 4, 5, 6, 7}},
+        {1, true, {7, 6, 5, 4, 3, 2, 1}},
+        {2, false, {2, 1, 3, 4, 5, 6, 7}},  // Alpha, Bravo, Charlie, Delta, Echo, then free slots
+        {2, true, {5, 4, 3, 1, 2, 7, 6}},
+        {3, false, {4, 2, 3, 5, 1, 6, 7}},  // terms 3, 5, 7, 8, 10
+        {6, true, {4, 5, 2, 1, 3, 7, 6}},   // 12.1, 12.0 (by number descending), 11.9
+        {7, false, {2, 1, 3, 4, 5, 6, 7}},  // codes A01, B01, ...
+        {0, false, {1, 5, 3, 2, 4, 6, 7}},  // the caller's own order: term descending, free slots term 1
+    };
+    for (const auto& c : cases) {
+        TDataSentakuListCtl ctl;
+        ctl.Execute(0, c.sort, c.sort == 0 ? "ORDER BY NENDO DESC" : "", c.desc);
+        EXPECT_EQ(Recs(ctl), c.recs) << "sort " << c.sort << " desc " << c.desc;
+    }
+}
+
+TEST_F(DataListTest, CallersOrderTextCannotChangeTheStatement) {
+    BuildGroup();
+    TDataSentakuListCtl ctl;
+    ctl.Execute(0, 0, "REC; DELETE FROM DATALIST", false);
+    EXPECT_EQ(Recs(ctl), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_TRUE(ui().messages.empty());
+}
+
+TEST_F(DataListTest, EngineErrorIsReportedAndLeavesEmptyList) {
+    BuildGroup();
+    TDataSentakuListCtl ctl;
+    ctl.Execute(0, 0, "ORDER BY NO_SUCH_COLUMN", false);
+    EXPECT_TRUE(ctl.List().empty());
+    const auto texts = ui().AllTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE(texts.front().find("データリストの取得に失敗しました。"), std::string::npos);
+    EXPECT_FALSE(dm->IBTransactionDEF().Active());
+}
+
+TEST_F(DataListTest, ReadingConditionsAndListKinds) {
+    BuildGroup();
+    struct Case {
+        int listKind, nendo, share;
+        std::vector<int> recs;
+    } cases[] = {
+        {1, 0, 0, {1, 2, 3, 4, 5}},
+        {2, 0, 0, {6, 7}},
+        {0, 10, 0, {1}},
+    };
+    for (const auto& c : cases) {
+        TDataSentakuListCtl ctl;
+        ctl.ListKind = static_cast<std::uint8_t>(c.listKind);
+        ctl.NendoFilter = c.nendo;
+        ctl.Execute(c.share, 1, {}, false);
+        EXPECT_EQ(Recs(ctl), c.recs) << "kind " << c.listKind;
+    }
+    // A shared data set taken into use is left out by the share filter.
+    Exec(inst.SystemDatabase, {"UPDATE DATALIST SET KYOYULOCK=1 WHERE REC=5"});
+    TDataSentakuListCtl ctl;
+    ctl.ListKind = 1;
+    ctl.Execute(1, 1, {}, false);
+    EXPECT_EQ(Recs(ctl), (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST_F(DataListTest, WizardConditionsListCorporateKindsOfVersion12) {
+    BuildGroup();
+    TDataSentakuListCtl ctl;
+    ctl.Execute(0, 1, {}, false);
+    TDataListFilter f;
+    f.DataType = kDataTypeCorporateKinds;
+    f.CodeType = 0;
+    f.DataVer = "12";
+    f.VerMode = 1;
+    std::vector<int> recs;
+    for (int i : ctl.Filtered(f)) recs.push_back(ctl.List()[i].Rec.REC);
+    // Not the individual (2), not version 11.9 (3), not the free slots.
+    EXPECT_EQ(recs, (std::vector<int>{1, 4, 5}));
+}
+
+TEST(DataListFilter, Conditions) {
+    auto entry = [](int type, int code, int major, int minor1, const std::string& dataCode = "AB12") {
+        TDataListRec e;
+        e.DATATYPE = type;
+        e.CODETYPE = code;
+        e.VER_MAJOR = major;
+        e.VER_MINOR1 = minor1;
+        e.DATACODE = dataCode;
+        return e;
+    };
+    struct Case {
+        const char* what;
+        TDataListFilter filter;
+        TDataListRec entry;
+        bool passes;
+    } cases[] = {
+        {"-13 corporation", {-13, 0, "", 0, 0, ""}, entry(1, 4, 12, 0), true},
+        {"-13 individual", {-13, 0, "", 0, 0, ""}, entry(2, 1, 12, 0), false},
+        {"-13 medical", {-13, 0, "", 0, 0, ""}, entry(3, 1, 12, 0), true},
+        {"other negative type: none", {-5, 0, "", 0, 0, ""}, entry(2, 1, 12, 0), true},
+        {"type without code type", {2, 0, "", 0, 0, ""}, entry(2, 7, 12, 0), true},
+        {"type and code type", {1, 2, "", 0, 0, ""}, entry(1, 3, 12, 0), false},
+        {"type and code type equal", {1, 2, "", 0, 0, ""}, entry(1, 2, 12, 0), true},
+        {"major 12 on 12.5", {0, 0, "12", 1, 0, ""}, entry(1, 1, 12, 5), true},
+        {"major 12 on 11.9", {0, 0, "12", 1, 0, ""}, entry(1, 1, 11, 9), false},
+        {"major 12 on 13.0", {0, 0, "12", 1, 0, ""}, entry(1, 1, 13, 0), false},
+        {"major 12 on a free slot", {0, 0, "12", 1, 0, ""}, entry(0, 0, 0, 0), false},
+        {"at least 12.1 on 12.0", {0, 0, "12.1", 2, 0, ""}, entry(1, 1, 12, 0), false},
+        {"at least 12.1 on 13.0", {0, 0, "12.1", 2, 0, ""}, entry(1, 1, 13, 0), true},
+        {"exact 12.1", {0, 0, "12.1", 0, 0, ""}, entry(1, 1, 12, 1), true},
+        {"exact 12.1 on 12.10", {0, 0, "12.1", 0, 0, ""}, entry(1, 1, 12, 10), false},
+        {"code prefix, case ignored", {0, 0, "", 0, 0, " ab "}, entry(1, 1, 12, 0), true},
+        {"code longer than entry's", {0, 0, "", 0, 0, "AB123"}, entry(1, 1, 12, 0), false},
+        {"code other", {0, 0, "", 0, 0, "B"}, entry(1, 1, 12, 0), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.filter.Passes(c.entry), c.passes) << c.what;
+}
+
+TEST_F(DataListTest, EntryStateFromDataFolderInformation) {
+    BuildGroup();
+    TDataSentakuListCtl ctl;
+    ctl.Execute(0, 1, {}, false);
+    TDataInfomation info;
+    TDataInfomationRec rec;
+
+    // Locked by operator 7 of the group: the entry shows who holds it.
+    {
+        TIniFile ini(Data(0).InfoFile);
+        ini.WriteInteger("DATASTS", "STATUS", 3);
+        ini.WriteInteger("DATASTS", "OPCODE", inst.GroupId * 10000 + 7);
+    }
+    TDataListRec bravo = ctl.List()[0].Rec;
+    EXPECT_EQ(ctl.ReadEntryStatus(info, bravo, rec), 3);
+    EXPECT_EQ(bravo.DATALOCK, 7);
+    EXPECT_EQ(TDataSentakuListCtl::StatusText(rec.Status), "データロック中");
+
+    // A data set whose files are gone has no state to read.
+    for (const auto& f : {Data(1).DataFile, Data(1).InfoFile}) std::filesystem::remove(f);
+    TDataListRec alpha = ctl.List()[1].Rec;
+    EXPECT_EQ(ctl.ReadEntryStatus(info, alpha, rec), 0);
+    EXPECT_EQ(rec.Status, 0);
+    EXPECT_EQ(alpha.ENTTEXT, "Alpha");  // the entry itself is left as listed
+}
+
+TEST(DataListStatusText, Codes) {
+    EXPECT_EQ(TDataSentakuListCtl::StatusText(0), "－");
+    EXPECT_EQ(TDataSentakuListCtl::StatusText(2), "使用中");
+    EXPECT_EQ(TDataSentakuListCtl::StatusText(10), "破損");
+    EXPECT_EQ(TDataSentakuListCtl::StatusText(11), "状態不明");
+    EXPECT_EQ(TDataSentakuListCtl::StatusText(-1), "状態不明");
+}
+
+}  // namespace
