@@ -31,21 +31,21 @@ std::string NativeSeparators(std::string path) {
 
 std::string OrderBy(int sortKind, bool desc) {
     switch (sortKind) {
-    case 2:
-        return desc ? " ORDER BY ENTTEXT DESC,NENDO DESC,REC DESC" : " ORDER BY ENTTEXT,NENDO DESC,REC";
-    case 3:
-        return desc ? " ORDER BY NENDO DESC,REC DESC" : " ORDER BY NENDO,REC";
-    case 4:
-        return desc ? " ORDER BY KISHU DESC,REC DESC" : " ORDER BY KISHU,REC";
-    case 5:
-        return desc ? " ORDER BY UPPER(PASNAME) DESC,REC DESC" : " ORDER BY UPPER(PASNAME),REC";
-    case 6:
-        return desc ? " ORDER BY VER_MAJOR DESC,VER_MINOR1 DESC,VER_MINOR2 DESC,REC DESC"
-                    : " ORDER BY VER_MAJOR,VER_MINOR1,VER_MINOR2,REC";
-    case 7:
-        return desc ? " ORDER BY DATACODE DESC,NENDO DESC,REC DESC" : " ORDER BY DATACODE,NENDO DESC,REC";
-    default:
-        return desc ? " ORDER BY REC DESC" : " ORDER BY REC";
+        case 2:
+            return desc ? " ORDER BY ENTTEXT DESC,NENDO DESC,REC DESC" : " ORDER BY ENTTEXT,NENDO DESC,REC";
+        case 3:
+            return desc ? " ORDER BY NENDO DESC,REC DESC" : " ORDER BY NENDO,REC";
+        case 4:
+            return desc ? " ORDER BY KISHU DESC,REC DESC" : " ORDER BY KISHU,REC";
+        case 5:
+            return desc ? " ORDER BY UPPER(PASNAME) DESC,REC DESC" : " ORDER BY UPPER(PASNAME),REC";
+        case 6:
+            return desc ? " ORDER BY VER_MAJOR DESC,VER_MINOR1 DESC,VER_MINOR2 DESC,REC DESC"
+                        : " ORDER BY VER_MAJOR,VER_MINOR1,VER_MINOR2,REC";
+        case 7:
+            return desc ? " ORDER BY DATACODE DESC,NENDO DESC,REC DESC" : " ORDER BY DATACODE,NENDO DESC,REC";
+        default:
+            return desc ? " ORDER BY REC DESC" : " ORDER BY REC";
     }
 }
 
@@ -58,7 +58,9 @@ bool PlainOrderText(const std::string& text) {
     return true;
 }
 
-bool SortsByColumn(int sortKind) { return sortKind >= 2 && sortKind <= 7; }
+bool SortsByColumn(int sortKind) {
+    return sortKind >= 2 && sortKind <= 7;
+}
 
 }  // namespace
 
@@ -87,8 +89,9 @@ std::string TDataSentakuListCtl::LocalFolder(const TDataListRec& e) {
 }
 
 std::string TDataSentakuListCtl::StatusText(int status) {
-    static const char* const kTexts[] = {"－",     "－",     "使用中", "データロック中", "保存中", "復元中",
-                                         "コピー中", "貼り付け中", "削除中", "新規作成中",     "破損"};
+    static const char* const kTexts[] = {"－",     "－",         "使用中",   "データロック中",
+                                         "保存中", "復元中",     "コピー中", "貼り付け中",
+                                         "削除中", "新規作成中", "破損"};
     if (status < 0 || status > 10) return "状態不明";
     return kTexts[status];
 }
@@ -108,7 +111,8 @@ void TDataSentakuListCtl::FromDataInfomation(const TDataInfomationRec& info, TDa
     e.SHOUGOU = info.Shougou;
     e.NENDO = info.Nendo;
     TDate kishu, kimatu;
-    const bool dates = dmtext::ParseSlashDate(info.Kishu, kishu) && dmtext::ParseSlashDate(info.Kimatu, kimatu);
+    const bool dates =
+        dmtext::ParseSlashDate(info.Kishu, kishu) && dmtext::ParseSlashDate(info.Kimatu, kimatu);
     e.KISHU = dates ? kishu : TDate{};
     e.KIMATU = dates ? kimatu : TDate{};
     e.KIKAN = dates ? FormatDateRange(kishu, kimatu) : std::string{};
@@ -126,8 +130,7 @@ void TDataSentakuListCtl::FromDataInfomation(const TDataInfomationRec& info, TDa
     e.GASSAN = e.ROWNO > 0 ? 10 : info.GassanKbn;
     e.DATALOCK = info.Status == 3 && info.OpCode != 0 ? info.OpCode % (sd.GroupId * 10000) : 0;
     if (info.ShareStatus == 2 && info.ShareOpCode == sd.OpCode) e.KYOYULOCK = 1;
-    if (e.ENTTEXT.empty() ||
-        (e.NETDRIVE == 1 && (e.ENTTEXT == "空き領域" || e.ENTTEXT == "新しい領域")))
+    if (e.ENTTEXT.empty() || (e.NETDRIVE == 1 && (e.ENTTEXT == "空き領域" || e.ENTTEXT == "新しい領域")))
         e.ENTTEXT = info.Shougou;
     e.DispName = e.ENTTEXT;
 }
@@ -229,8 +232,8 @@ void TDataSentakuListCtl::Execute(int shareFilter, int sortKind, const std::stri
         }
         {
             const std::string cols = std::string("ROWNO,") + Columns();
-            TFbStatement st(tx, "SELECT " + cols +
-                                    " FROM CHILD_DATALIST WHERE (GROUPID=:GROUPID) ORDER BY REC,PASNAME");
+            TFbStatement st(
+                tx, "SELECT " + cols + " FROM CHILD_DATALIST WHERE (GROUPID=:GROUPID) ORDER BY REC,PASNAME");
             st.SetInt("GROUPID", SystemDef().GroupId);
             st.Execute();
             while (st.Fetch()) childs_.push_back(ReadRow(st, true));
@@ -266,8 +269,7 @@ int TDataSentakuListCtl::ReadEntryStatus(TDataInfomation& info, TDataListRec& en
                                          TDataInfomationRec& out) const {
     if (Disabled || entry.LocalPath.empty()) return 0;
     const std::string dataFile = dmtext::JoinPath(entry.LocalPath, TDM::DataDbFileName());
-    if (!std::filesystem::exists(dataFile) ||
-        !info.ReadIniFile(SystemDef().HostName, entry.LocalPath, out)) {
+    if (!std::filesystem::exists(dataFile) || !info.ReadIniFile(SystemDef().HostName, entry.LocalPath, out)) {
         TDataInfomation::ClearDataInfoRec(out);
         out.Status = 0;
         return 0;

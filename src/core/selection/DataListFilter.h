@@ -15,8 +15,8 @@ struct TDataListFilter {
     // 0 the same "major.minor1", 1 the same major, 2 at least major.minor1.
     std::string DataVer;
     std::int32_t VerMode = 0;
-    std::int32_t Tanto = 0;    // not 0: this person in charge
-    std::string DataCode;      // not blank: the code starts with it (letter case ignored)
+    std::int32_t Tanto = 0;  // not 0: this person in charge
+    std::string DataCode;    // not blank: the code starts with it (letter case ignored)
 
     bool Passes(const TDataListRec& entry) const;
 };

@@ -103,11 +103,9 @@ TEST_F(DataListTest, SortKindsPutFreeSlotsLast) {
         bool desc;
         std::vector<int> recs;
     } cases[] = {
-        {1, false, {1, 2, 3, 4, 5, 6, 7}},
-        {1, true, {7, 6, 5, 4, 3, 2, 1}},
+        {1, false, {1, 2, 3, 4, 5, 6, 7}}, {1, true, {7, 6, 5, 4, 3, 2, 1}},
         {2, false, {2, 1, 3, 4, 5, 6, 7}},  // Alpha, Bravo, Charlie, Delta, Echo, then free slots
-        {2, true, {5, 4, 3, 1, 2, 7, 6}},
-        {3, false, {4, 2, 3, 5, 1, 6, 7}},  // terms 3, 5, 7, 8, 10
+        {2, true, {5, 4, 3, 1, 2, 7, 6}},  {3, false, {4, 2, 3, 5, 1, 6, 7}},  // terms 3, 5, 7, 8, 10
         {6, true, {4, 5, 2, 1, 3, 7, 6}},   // 12.1, 12.0 (by number descending), 11.9
         {7, false, {2, 1, 3, 4, 5, 6, 7}},  // codes A01, B01, ...
         {0, false, {1, 5, 3, 2, 4, 6, 7}},  // the caller's own order: term descending, free slots term 1
@@ -161,6 +159,24 @@ TEST_F(DataListTest, ReadingConditionsAndListKinds) {
     ctl.ListKind = 1;
     ctl.Execute(1, 1, {}, false);
     EXPECT_EQ(Recs(ctl), (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST_F(DataListTest, CloudAndReadOnlyOnlyFromSystemDatabasesThatHaveThem) {
+    BuildGroup();
+    Exec(inst.SystemDatabase, {"UPDATE DATALIST SET CLOUD=1,READ_ONLY=1 WHERE REC=1"});
+    struct Case {
+        int major, minor1, minor2, cloud, readOnly;
+    } cases[] = {{11, 0, 0, 0, 0}, {11, 0, 1, 1, 0}, {12, 0, 0, 1, 1}};
+    for (const auto& c : cases) {
+        dm->Shared.SysVerMajor = c.major;
+        dm->Shared.SysVerMinor1 = c.minor1;
+        dm->Shared.SysVerMinor2 = c.minor2;
+        TDataSentakuListCtl ctl;
+        ctl.Execute(0, 1, {}, false);
+        ASSERT_FALSE(ctl.List().empty());
+        EXPECT_EQ(ctl.List()[0].Rec.CLOUD, c.cloud) << c.major << "." << c.minor1 << "." << c.minor2;
+        EXPECT_EQ(ctl.List()[0].Rec.READ_ONLY, c.readOnly) << c.major << "." << c.minor1 << "." << c.minor2;
+    }
 }
 
 TEST_F(DataListTest, WizardConditionsListCorporateKindsOfVersion12) {
