@@ -54,8 +54,9 @@ class ProcessingRegistryTest : public ::testing::Test {
         HostRequestHook = {};
     }
     void TearDown() override {
-        SetHourglass(false);
+        // The hook may hold references into the finished test's locals: drop it first.
         HourglassHook = {};
+        SetHourglass(false);
         HostRequestHook = {};
     }
 
