@@ -1,3 +1,4 @@
+#include "ModalAnswer.h"
 #include "LogonBox.h"
 
 #include <QApplication>
@@ -50,26 +51,6 @@ class LogonBoxTest : public QObject {
     std::unique_ptr<TDM> dm_;
     QtUserInterface ui_;
     IUserInterface* previousUI_ = nullptr;
-
-    // Runs act on the next modal window of type W once it is up; gives up after five seconds.
-    template <class W>
-    static void OnNextModal(bool* found, std::function<void(W*)> act) {
-        auto* timer = new QTimer;
-        auto* deadline = new QElapsedTimer;
-        deadline->start();
-        QObject::connect(timer, &QTimer::timeout, [=] {
-            if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget()); w && w->isVisible()) {
-                *found = true;
-                act(w);
-            } else if (deadline->elapsed() < 5000) {
-                return;
-            }
-            timer->stop();
-            timer->deleteLater();
-            delete deadline;
-        });
-        timer->start(10);
-    }
 
     // Answers the next message box with its first button; its text goes to text.
     static void AnswerNextBox(bool* found, QString* text) {

@@ -8,30 +8,14 @@
 #include <QtTest>
 #include <functional>
 
+#include "ModalAnswer.h"
 #include "QtUserInterface.h"
 #include "controls/MessageBox.h"
 
 namespace {
 
-// Runs act on the next modal TMessageBox once it is shown; gives up after five seconds so a box that
-// never appears fails the test instead of hanging it.
 void OnNextBox(bool* found, std::function<void(TMessageBox*)> act) {
-    auto* timer = new QTimer;
-    auto* deadline = new QElapsedTimer;
-    deadline->start();
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        if (auto* box = qobject_cast<TMessageBox*>(QApplication::activeModalWidget())) {
-            *found = true;
-            timer->stop();
-            act(box);
-        } else if (deadline->elapsed() < 5000) {
-            return;
-        }
-        timer->stop();
-        timer->deleteLater();
-        delete deadline;
-    });
-    timer->start(10);
+    OnNextModal<TMessageBox>(found, std::move(act));
 }
 
 struct Seen {

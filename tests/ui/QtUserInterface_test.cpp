@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "ModalAnswer.h"
 #include "QtUserInterface.h"
 
 // The core's messages reach the person through these boxes: the text with its line breaks, the icon
@@ -21,23 +22,11 @@ private:
 
     // Answers the next modal message box with the given button; records what it showed.
     static void AnswerNextBox(Seen* seen, QMessageBox::StandardButton button) {
-        auto* timer = new QTimer;
-        auto* deadline = new QElapsedTimer;
-        deadline->start();
-        QObject::connect(timer, &QTimer::timeout, [=] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                seen->text = box->text();
-                seen->icon = box->icon();
-                seen->found = true;
-                box->button(button)->click();
-            } else if (deadline->elapsed() < 5000) {
-                return;
-            }
-            timer->stop();
-            timer->deleteLater();
-            delete deadline;
+        OnNextModal<QMessageBox>(&seen->found, [=](QMessageBox* box) {
+            seen->text = box->text();
+            seen->icon = box->icon();
+            box->button(button)->click();
         });
-        timer->start(10);
     }
 
 private slots:
