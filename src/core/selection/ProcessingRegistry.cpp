@@ -47,6 +47,9 @@ void SetHourglass(bool shown) {
 }
 
 int TProcessingUnitBase::Execute(bool modal) {
+    // The launcher's hourglass only guards the time until a window starts: a window running
+    // modally must be able to launch another one.
+    SetHourglass(false);
     if (modal && CallHostRequestHook(kHostRequestOpenProcessingCount, {}) > 0) {
         UI().ShowMessage(TMsgKind::Warning, TMsgButtons::Ok, kOtherProcessingOpenMessage);
         return -1;

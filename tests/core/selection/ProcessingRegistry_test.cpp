@@ -113,7 +113,7 @@ TEST_P(ProcessingLaunch, HandsOverTheParametersAndReturnsTheResult) {
 
     EXPECT_EQ(unit.modalShows, c.modal ? 1 : 0);
     EXPECT_EQ(unit.modelessShows, c.modal ? 0 : 1);
-    EXPECT_TRUE(unit.hourglassWhenShown);
+    EXPECT_FALSE(unit.hourglassWhenShown);  // the window starts with the default cursor
     EXPECT_FALSE(HourglassShown());
     EXPECT_EQ(unit.Given().Value("FormStyle"), c.formStyle);
     EXPECT_EQ(unit.Given().Lines().back(), c.lastLine);
@@ -162,14 +162,23 @@ TEST_F(ProcessingRegistryTest, AnEmptyNameIsRefusedWithoutTouchingTheCursor) {
     EXPECT_TRUE(ui.messages.empty());
 }
 
+// A window that launches before its own start still runs under the launcher's hourglass.
+class EagerUnit : public IProcessingUnit {
+  public:
+    std::function<void()> beforeStart;
+    int Execute(bool) override {
+        if (beforeStart) beforeStart();
+        return 1;
+    }
+    void SetParams(const TParamText&) override {}
+};
+
 TEST_F(ProcessingRegistryTest, ALaunchUnderWayRefusesAnotherSilently) {
-    FakeUnit& outer = Add(typeid(KindA), "Outer");
+    EagerUnit outer;
+    registry.Register<KindC>("Outer", [&] { return &outer; });
     FakeUnit& inner = Add(typeid(KindB), "Inner");
     int nested = 0;
-    outer.onShowModal = [&] {
-        nested = registry.Launch("Inner", 1, "");
-        return 1;
-    };
+    outer.beforeStart = [&] { nested = registry.Launch("Inner", 1, ""); };
 
     EXPECT_EQ(registry.Launch("Outer", 1, ""), 1);
     EXPECT_EQ(nested, -1);
@@ -178,20 +187,26 @@ TEST_F(ProcessingRegistryTest, ALaunchUnderWayRefusesAnotherSilently) {
     EXPECT_FALSE(HourglassShown());
 }
 
-TEST_F(ProcessingRegistryTest, AWindowThatRestoresTheCursorMayLaunchFromInside) {
+// The selection dialog opening its details dialog: the outer window runs modally and launches.
+TEST_F(ProcessingRegistryTest, AModalWindowMayLaunchAnotherFromInside) {
     FakeUnit& outer = Add(typeid(KindA), "Outer");
     FakeUnit& inner = Add(typeid(KindB), "Inner");
     inner.modalResult = 2;
     int nested = 0;
     outer.onShowModal = [&] {
-        SetHourglass(false);
         nested = registry.Launch("Inner", 1, "");
         return 1;
     };
+    std::vector<bool> cursor;
+    HourglassHook = [&](bool shown) { cursor.push_back(shown); };
 
     EXPECT_EQ(registry.Launch("Outer", 1, ""), 1);
     EXPECT_EQ(nested, 2);
     EXPECT_EQ(inner.modalShows, 1);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_FALSE(HourglassShown());
+    // Each launch: hourglass, default cursor as its window starts, default cursor once it returns.
+    EXPECT_EQ(cursor, (std::vector<bool>{true, false, true, false, false, false}));
 }
 
 TEST_F(ProcessingRegistryTest, AnExceptionInsideTheWindowPropagatesWithTheCursorRestored) {
