@@ -158,6 +158,32 @@ class WizardTest : public QObject {
         QVERIFY(w.back->isHidden());
     }
 
+    // The caption a newly assigned Next button gets depends on the page count, not the page shown.
+    void assigningNextCaptionsItByThePageCount() {
+        struct Case {
+            int pages;
+            int shown;
+            QString caption;
+        };
+        for (const Case& c : {Case{0, -1, kNext}, Case{1, 0, kFinish}, Case{2, 0, kNext}, Case{2, 1, kNext},
+                              Case{3, 2, kNext}}) {
+            TxWizard wizard;
+            for (int i = 0; i < c.pages; ++i) wizard.AddPage(QString::number(i), new QLabel);
+            if (c.shown >= 0) wizard.setCurrentIndex(c.shown);
+            QPushButton next(QStringLiteral("n"));
+            wizard.SetNextButton(&next);
+            QCOMPARE(next.text(), c.caption);
+            // The last page still finishes, and the caption follows the next move.
+            if (c.pages > 1 && c.shown == c.pages - 1) {
+                bool finalState = false;
+                wizard.OnNextClick = [&](TxWizard*, bool f) { finalState = f; };
+                next.click();
+                QVERIFY(finalState);
+                QCOMPARE(next.text(), kFinish);
+            }
+        }
+    }
+
     void backOnFirstPageStaysAndHidesItself() {
         WizardWindow w({"page1", "page2"});
         w.back->show();

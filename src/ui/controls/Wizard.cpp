@@ -62,7 +62,7 @@ void TxWizard::SetNextButton(QPushButton* button) {
     nextButton_ = button;
     if (!button) return;
     nextConnection_ = connect(button, &QPushButton::clicked, this, &TxWizard::NextClick);
-    button->setText(OnLastPage() ? nextButtonFinCap_ : nextButtonCap_);
+    button->setText(count() == 1 ? nextButtonFinCap_ : nextButtonCap_);
 }
 
 void TxWizard::SetBackButton(QPushButton* button) {
