@@ -53,6 +53,8 @@ int QtUserInterface::ShowListMessage(int kind, const std::string& caption, const
     box.Kind = kind == 1 ? 1 : 0;
     box.Caption = ToQt(caption);
     box.Heading = ToQt(heading);
+    // Its one caller, the data list, reports data that cannot be chosen: the heading is red.
+    box.HeadingColor = Qt::red;
     for (const auto& line : lines) box.Lines.append(QString::fromStdString(line));
     box.AgreeText.clear();
     return box.Execute();

@@ -257,6 +257,75 @@ class MessageBox2Test : public QObject {
         QVERIFY(box.Label(4)->text().isEmpty());
     }
 
+    // Client sizes as designed: two label steps of room for one line, one empty step below more lines,
+    // the whole client panel for ten; the agreement panel adds its 32.
+    void clientSizeFollowsTheLinesAndTheAgreementPanel() {
+        struct Case {
+            int lines;
+            bool agree;
+            int height;
+        } cases[] = {{0, false, 110}, {1, false, 110}, {1, true, 142}, {2, false, 134},
+                     {5, false, 206}, {9, false, 302}, {10, false, 303}, {10, true, 335}};
+        for (const auto& c : cases) {
+            TMessage2InfoRec rec = Prepared(3);
+            for (int i = 0; i < c.lines; ++i) rec.Lines[static_cast<size_t>(i)].Text = "行";
+            if (c.agree) {
+                rec.AgreeMode = 2;
+                rec.AgreeText = "同意する";
+            }
+            TMessageBox2 box;
+            box.Apply(rec);
+            box.show();
+            QCOMPARE(box.height(), c.height);
+            QCOMPARE(box.width(), 530);
+            QCOMPARE(box.Button(0)->size(), QSize(75, 25));
+            QCOMPARE(box.Button(1)->size(), QSize(75, 25));
+            QCOMPARE(box.Button(0)->mapTo(&box, QPoint(0, 0)).y(), c.height - 38 + 3);
+            if (c.agree) {
+                QCOMPARE(box.AgreeBox()->geometry(), QRect(82, 3, 375, 17));
+                QCOMPARE(box.AgreeBox()->mapTo(&box, QPoint(0, 0)).y(), c.height - 38 - 32 + 3);
+            }
+        }
+    }
+
+    void buttonsStandTenApartAroundTheCentre() {
+        struct Case {
+            unsigned bits;
+            QList<int> lefts;  // relative to the centre of the window
+        } cases[] = {{1u << 2, {-37}}, {0b11, {-85, 10}}, {0b111, {-122, -37, 48}}};
+        for (const auto& c : cases) {
+            TMessage2InfoRec rec = Prepared(2, {"本文"});
+            rec.Buttons = c.bits;
+            TMessageBox2 box;
+            box.Apply(rec);
+            box.show();
+            const int centre = box.width() / 2;
+            for (int i = 0; i < c.lefts.size(); ++i) QCOMPARE(box.Button(i)->x() - centre, c.lefts[i]);
+        }
+
+        // A line wider than the design widens the window to its end plus the margin.
+        TMessage2InfoRec rec = Prepared(2, {"長い行"});
+        rec.Lines[1].Text = std::string(120, 'W');
+        TMessageBox2 box;
+        box.Apply(rec);
+        QVERIFY(box.Label(1)->geometry().right() + 1 > 500);
+        QCOMPARE(box.width(), box.Label(1)->geometry().right() + 1 + 30);
+    }
+
+    void unknownPresetLeavesAnEmptyInformationMessage() {
+        TMessage2InfoRec rec = Prepared(0, {"呼び出し側の行"});
+        rec.Buttons = 0b11;
+        rec.MessageNo = 12345;
+        TMessageBox2 box;
+        box.Apply(rec);
+        box.show();
+        QCOMPARE(rec.Kind, 2);
+        QCOMPARE(box.windowTitle(), QStringLiteral("情報"));
+        QCOMPARE(box.IconKind(), QMessageBox::Information);
+        QCOMPARE(ShownCaptions(box), QStringList{"OK(&O)"});
+        QVERIFY(box.Label(0)->text().isEmpty());
+    }
+
     void ctrlCCopiesCaptionAndTenLines() {
         TMessage2InfoRec rec = Prepared(3, {"一行目", "二行目"});
         QString expected = QStringLiteral(

@@ -11,6 +11,7 @@
 #include "ModalAnswer.h"
 #include "QtUserInterface.h"
 #include "controls/MessageBox.h"
+#include "selection/ProcessingRegistry.h"
 
 namespace {
 
@@ -34,6 +35,25 @@ Seen Record(TMessageBox* box) {
             box->OkButton()->isEnabled(),
             box->CancelButton()->text()};
 }
+
+// Records the errors the windows report through the user interface.
+class RecordingUI : public IUserInterface {
+  public:
+    QStringList errors;
+    TMsgResult ShowMessage(TMsgKind kind, TMsgButtons, const std::string& text, const std::string&) override {
+        if (kind == TMsgKind::Error) errors << QString::fromStdString(text);
+        return TMsgResult::Ok;
+    }
+    int ShowMessage2(TMessage2InfoRec&) override { return 1; }
+    int ShowListMessage(int, const std::string&, const std::string&, const std::vector<std::string>&) override {
+        return 1;
+    }
+    bool PromptPassword(const std::string&, const std::string&, std::string&) override { return false; }
+    void ProgressShow(const std::string&) override {}
+    void ProgressHide() override {}
+    int LaunchProcessing(const std::string&, int, std::string&) override { return -1; }
+    void RequestTerminate() override {}
+};
 
 }  // namespace
 
@@ -97,6 +117,83 @@ class MessageBoxListTest : public QObject {
         box.Apply();
         QVERIFY(box.height() < withLines);
         QVERIFY(!box.MessageArea()->isVisible());
+    }
+
+    void sizesAsDesigned() {
+        struct Case {
+            int kind;
+            bool lines;
+            int height;
+            int agreeTop;
+        } cases[] = {{0, true, 293, 234}, {1, false, 137, 78}, {2, true, 293, 234}, {2, false, 137, 78}};
+        for (const auto& c : cases) {
+            TMessageBox box;
+            box.Kind = c.kind;
+            box.Heading = QStringLiteral("見出し");
+            if (c.lines) box.Lines = {QStringLiteral("一行")};
+            box.Apply();
+            box.show();
+            QCOMPARE(box.size(), QSize(504, c.height));
+            QCOMPARE(box.HeadingLabel()->geometry(), QRect(24, 16, 445, 49));
+            QCOMPARE(box.MessageArea()->geometry(), QRect(24, 72, 465, 156));
+            // The agreement box stays inside the window, also when the memo is gone.
+            QCOMPARE(box.AgreeBox()->geometry(), QRect(24, c.agreeTop, 441, 17));
+            QVERIFY(box.AgreeBox()->mapTo(&box, QPoint(0, 17)).y() <= c.height - 41);
+            QCOMPARE(box.CancelButton()->size(), QSize(90, 26));
+            QCOMPARE(box.CancelButton()->mapTo(&box, QPoint(0, 0)), QPoint(399, c.height - 41 + 6));
+            if (c.kind != 1) QCOMPARE(box.OkButton()->mapTo(&box, QPoint(0, 0)), QPoint(295, c.height - 41 + 6));
+        }
+    }
+
+    // A waiting step's hourglass does not stay over a question put to the person.
+    void showingRestoresTheNormalCursor() {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        SetHourglass(true);
+        TMessageBox box;
+        box.Kind = 1;
+        bool found = false;
+        bool normal = false;
+        OnNextBox(&found, [&](TMessageBox* b) {
+            normal = QApplication::overrideCursor() == nullptr && !HourglassShown();
+            b->CancelButton()->click();
+        });
+        QCOMPARE(box.Execute(), 1);
+        QVERIFY(found);
+        QVERIFY(normal);
+        QApplication::restoreOverrideCursor();  // an unmatched restore is harmless
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    void aWindowWhoseCreationFailedSaysSoAndCloses() {
+        struct FailingBox : TMessageBox {
+            FailingBox() { MarkCreationFailed(); }
+        };
+        RecordingUI ui;
+        IUserInterface* previous = SetUI(&ui);
+        FailingBox box;
+        box.Caption = QStringLiteral("選択データの状態");
+        QElapsedTimer timer;
+        timer.start();
+        const int result = box.Execute();
+        SetUI(previous);
+        QCOMPARE(result, 2);
+        QVERIFY(timer.elapsed() < 5000);
+        QCOMPARE(ui.errors, (QStringList{
+                                QStringLiteral("選択データの状態画面の初期化に失敗しました。\r処理を終了します。")}));
+    }
+
+    void theDataListsHeadingIsRed() {
+        QtUserInterface ui;
+        QColor colour;
+        bool found = false;
+        OnNextBox(&found, [&](TMessageBox* box) {
+            colour = box->HeadingLabel()->palette().color(QPalette::WindowText);
+            box->CancelButton()->click();
+        });
+        QCOMPARE(ui.ShowListMessage(1, "選択データの状態", "見出し", {"一行"}), 1);
+        QVERIFY(found);
+        QCOMPARE(colour, QColor(Qt::red));
     }
 
     void agreementBoxForKindsTwoAndThree() {

@@ -2,58 +2,73 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
+
+#include "app/UserInterface.h"
+#include "selection/ProcessingRegistry.h"
+
+namespace {
+
+constexpr int kDesignWidth = 504;
+constexpr int kDesignHeight = 293;
+constexpr int kBottomPanelHeight = 41;
+constexpr QRect kAreaGeometry(24, 72, 465, 156);
+constexpr QRect kAgreeGeometry(24, 234, 441, 17);
+
+// The screen's normal cursor: no hourglass of any waiting step left over it.
+void RestoreNormalCursor() {
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    SetHourglass(false);
+}
+
+}  // namespace
 
 TMessageBox::TMessageBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint) {
     HeadingColor = palette().color(QPalette::WindowText);
 
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(24, 16, 15, 6);
-    root->setSpacing(6);
-
-    heading_ = new QLabel(this);
+    // Placed as designed: the client panel above the bottom panel with the two buttons.
+    clientPanel_ = new QWidget(this);
+    heading_ = new QLabel(clientPanel_);
     heading_->setObjectName(QStringLiteral("lblMain"));
     heading_->setWordWrap(true);
-    heading_->setMinimumSize(445, 49);
+    heading_->setGeometry(24, 16, 445, 49);
     heading_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    root->addWidget(heading_);
 
-    area_ = new QPlainTextEdit(this);
+    area_ = new QPlainTextEdit(clientPanel_);
     area_->setObjectName(QStringLiteral("MessageArea"));
     area_->setReadOnly(true);
     area_->setFocusPolicy(Qt::NoFocus);
     area_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     area_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    area_->setMinimumSize(465, 156);
-    root->addWidget(area_, 1);
+    area_->setGeometry(kAreaGeometry);
 
-    agree_ = new QCheckBox(QStringLiteral("同意する。"), this);
+    agree_ = new QCheckBox(QStringLiteral("同意する。"), clientPanel_);
     agree_->setObjectName(QStringLiteral("cboxAgree"));
-    root->addWidget(agree_);
+    agree_->setGeometry(kAgreeGeometry);
     connect(agree_, &QCheckBox::toggled, this, [this](bool checked) {
         if (Kind == 2) ok_->setEnabled(checked);
     });
 
-    auto* bottom = new QHBoxLayout;
-    bottom->setSpacing(14);
-    bottom->addStretch(1);
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    bottomPanel_ = new QWidget(this);
+    ok_ = new QPushButton(QStringLiteral("OK"), bottomPanel_);
     ok_->setObjectName(QStringLiteral("btnOK"));
-    cancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
+    ok_->setGeometry(295, 6, 90, 26);
+    cancel_ = new QPushButton(QStringLiteral("キャンセル"), bottomPanel_);
     cancel_->setObjectName(QStringLiteral("btnCancel"));
-    for (auto* button : {ok_, cancel_}) {
-        button->setMinimumSize(90, 26);
-        bottom->addWidget(button);
-    }
-    root->addLayout(bottom);
+    cancel_->setGeometry(399, 6, 90, 26);
     connect(ok_, &QPushButton::clicked, this, [this] { done(1); });
     connect(cancel_, &QPushButton::clicked, this, [this] { done(cancelResult_); });
+    LayOut(kDesignHeight);
+}
+
+void TMessageBox::LayOut(int height) {
+    clientPanel_->setGeometry(0, 0, kDesignWidth, height - kBottomPanelHeight);
+    bottomPanel_->setGeometry(0, height - kBottomPanelHeight, kDesignWidth, kBottomPanelHeight);
+    setFixedSize(kDesignWidth, height);
 }
 
 void TMessageBox::Apply() {
@@ -74,10 +89,14 @@ void TMessageBox::Apply() {
     heading_->setPalette(palette);
     area_->setPlainText(Lines.join(QLatin1Char('\n')));
     area_->setVisible(!Lines.isEmpty());
+    // Without lines the window loses the memo's height. The agreement box moves up with it: left
+    // where it was designed it would fall outside the window, and kind 2 could never be confirmed.
+    const int shrink = Lines.isEmpty() ? kAreaGeometry.height() : 0;
+    agree_->move(kAgreeGeometry.x(), kAgreeGeometry.y() - shrink);
+    LayOut(kDesignHeight - shrink);
     agree_->setText(AgreeText);
     agree_->setChecked(Agreed);
     ok_->setEnabled(Kind != 2 || Agreed);
-    adjustSize();
 }
 
 int TMessageBox::Execute() {
@@ -91,9 +110,23 @@ void TMessageBox::reject() {
     done(2);
 }
 
+void TMessageBox::MarkCreationFailed() {
+    created_ = false;
+}
+
 void TMessageBox::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (!created_) {
+        UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok,
+                         QString::fromUtf8("%1画面の初期化に失敗しました。\r処理を終了します。")
+                             .arg(windowTitle())
+                             .toStdString());
+        QMetaObject::invokeMethod(this, [this] { done(2); }, Qt::QueuedConnection);
+        return;
+    }
+    repaint();
     QPushButton* focus = FocusOk && ok_->isVisible() ? ok_ : cancel_;
     focus->setDefault(true);
     focus->setFocus();
+    RestoreNormalCursor();
 }

@@ -43,13 +43,21 @@ class TMessageBox : public QDialog {
     void reject() override;
 
   protected:
+    // For windows built on this one: a creation that did not complete makes the window report the
+    // failure with its caption and close as soon as it is shown.
+    void MarkCreationFailed();
     void showEvent(QShowEvent* event) override;
 
   private:
+    void LayOut(int height);
+
+    QWidget* clientPanel_ = nullptr;
+    QWidget* bottomPanel_ = nullptr;
     QLabel* heading_ = nullptr;
     QPlainTextEdit* area_ = nullptr;
     QCheckBox* agree_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
     int cancelResult_ = 2;
+    bool created_ = true;
 };

@@ -1,17 +1,16 @@
 #include "controls/MessageBox2.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include "app/ProductSettings.h"
 
@@ -34,7 +33,15 @@ namespace {
 constexpr unsigned kOkBit = 1u << 2;
 constexpr unsigned kCancelBit = 1u << 3;
 constexpr int kLineStep = 24;
+constexpr int kLabelLeft = 80;
 constexpr int kIconSize = 41;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 25;
+constexpr int kDesignWidth = 500;
+constexpr int kDesignHeight = 335;
+constexpr int kAgreePanelHeight = 32;
+constexpr int kBottomPanelHeight = 38;
+constexpr int kClientPanelHeight = kDesignHeight - kAgreePanelHeight - kBottomPanelHeight;
 constexpr const char* kOptionLink = "[_URL_Opt_]";
 const QString kRule = QStringLiteral("---------------------------");
 
@@ -104,71 +111,51 @@ TMessageBox2::TMessageBox2(QWidget* parent)
     setFont(QApplication::font("QMessageBox"));
     setWindowTitle(QStringLiteral("警告"));
 
-    auto* root = new QVBoxLayout(this);
-    root->setSizeConstraint(QLayout::SetFixedSize);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
-    auto* client = new QHBoxLayout;
-    client->setContentsMargins(24, 16, 30, 0);
-    client->setSpacing(15);
-    icon_ = new QLabel(this);
-    icon_->setFixedSize(kIconSize, kIconSize);
-    client->addWidget(icon_, 0, Qt::AlignTop);
-    auto* lines = new QVBoxLayout;
-    lines->setContentsMargins(0, 8, 0, 0);
-    lines->setSpacing(0);
+    // Placed as designed: the client panel above the agreement panel above the bottom panel.
+    clientPanel_ = new QWidget(this);
+    icon_ = new QLabel(clientPanel_);
+    icon_->setGeometry(24, 16, kIconSize, kIconSize);
     for (int i = 0; i < kLineCount; ++i) {
-        auto* label = new QLabel(this);
+        auto* label = new QLabel(clientPanel_);
         label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
-        label->setFixedHeight(kLineStep);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->move(kLabelLeft, kLineStep * (i + 1));
         label->installEventFilter(this);
         labels_[static_cast<size_t>(i)] = label;
-        lines->addWidget(label);
     }
-    // Keeps the window at least as wide as designed: labels from 80 to 500, then a 30 margin.
-    auto* linesHost = new QWidget(this);
-    linesHost->setLayout(lines);
-    linesHost->setMinimumWidth(420);
-    client->addWidget(linesHost, 1);
-    root->addLayout(client);
 
     agreePanel_ = new QWidget(this);
-    auto* agreeLayout = new QHBoxLayout(agreePanel_);
-    agreeLayout->setContentsMargins(82, 3, 30, 3);
     agree_ = new QCheckBox(QStringLiteral("同意する"), agreePanel_);
     agree_->setObjectName(QStringLiteral("btnAgree"));
-    agreeLayout->addWidget(agree_);
-    root->addWidget(agreePanel_);
+    agree_->setGeometry(82, 3, 375, 17);
     connect(agree_, &QCheckBox::toggled, this, [this](bool checked) {
         if (agreeMode_ == 1) buttons_[0]->setEnabled(checked);
     });
 
-    auto* bottom = bottom_ = new QHBoxLayout;
-    bottom->setContentsMargins(10, 3, 10, 10);
-    bottom->setSpacing(10);
-    bottom->addStretch(1);
+    bottomPanel_ = new QWidget(this);
     for (int i = 0; i < kButtonCount; ++i) {
-        auto* button = new QPushButton(this);
+        auto* button = new QPushButton(bottomPanel_);
         button->setObjectName(QStringLiteral("btnButton%1").arg(i + 1));
-        button->setMinimumSize(75, 25);
+        button->setGeometry(165 + 96 * i, 3, kButtonWidth, kButtonHeight);
         connect(button, &QPushButton::clicked, this, [this, i] {
             int result = results_[static_cast<size_t>(i)];
             if (result != 0) done(result);
         });
         buttons_[static_cast<size_t>(i)] = button;
-        bottom->addWidget(button);
     }
-    bottom->addStretch(1);
-    root->addLayout(bottom);
+    resize(kDesignWidth, kDesignHeight);
 
     auto* copy = new QShortcut(QKeySequence::Copy, this);
     connect(copy, &QShortcut::activated, this, &TMessageBox2::CopyToClipboard);
 }
 
 void TMessageBox2::Apply(TMessage2InfoRec& rec) {
-    if (rec.MessageNo != 0) LoadPresetMessage2(rec.MessageNo, rec);
+    if (rec.MessageNo != 0) {
+        // An unknown number leaves an empty information message.
+        const int number = rec.MessageNo;
+        PrepareMessage2(2, rec);
+        LoadPresetMessage2(number, rec);
+    }
 
     setWindowTitle(ToQt(rec.Caption));
     switch (rec.Kind) {
@@ -208,6 +195,7 @@ void TMessageBox2::Apply(TMessage2InfoRec& rec) {
         icon_->setPixmap(style()->standardIcon(pixmap, nullptr, this).pixmap(kIconSize, kIconSize));
     }
 
+    int width = kDesignWidth;
     int count = 0;
     for (int i = 0; i < kLineCount; ++i) {
         QLabel* label = labels_[static_cast<size_t>(i)];
@@ -218,47 +206,67 @@ void TMessageBox2::Apply(TMessage2InfoRec& rec) {
         label->setFont(font);
         SetLabelColor(label, palette().color(QPalette::WindowText));
         link.clear();
-        if (static_cast<size_t>(i) >= rec.Lines.size()) continue;
-        const TMessageLine& line = rec.Lines[static_cast<size_t>(i)];
-        QString text = ToQt(line.Text);
-        link = QString::fromStdString(line.Link);
-        if (line.Link == kOptionLink) {
-            link = QString::fromStdString(ProductSettings().OptionUrl);
-            text = link;
+        if (static_cast<size_t>(i) < rec.Lines.size()) {
+            const TMessageLine& line = rec.Lines[static_cast<size_t>(i)];
+            QString text = ToQt(line.Text);
+            link = QString::fromStdString(line.Link);
+            if (line.Link == kOptionLink) {
+                link = QString::fromStdString(ProductSettings().OptionUrl);
+                text = link;
+            }
+            label->setText(text);
+            SetLabelColor(label, FromColorRef(line.Color));
+            if (!text.isEmpty()) ++count;
+            if (!link.isEmpty()) {
+                font.setUnderline(true);
+                label->setFont(font);
+                SetLabelColor(label, Qt::blue);
+                label->setCursor(Qt::PointingHandCursor);
+            }
         }
-        label->setText(text);
-        SetLabelColor(label, FromColorRef(line.Color));
-        if (!text.isEmpty()) ++count;
-        if (!link.isEmpty()) {
-            font.setUnderline(true);
-            label->setFont(font);
-            SetLabelColor(label, Qt::blue);
-            label->setCursor(Qt::PointingHandCursor);
-        }
+        label->adjustSize();
+        width = std::max(width, label->geometry().x() + label->geometry().width());
     }
-    // One empty line stays below the last one; a single line still gets two lines' room.
-    int shown = count < 2 ? 2 : std::min(count + 1, kLineCount);
-    for (int i = 0; i < kLineCount; ++i) labels_[static_cast<size_t>(i)]->setVisible(i < shown);
+    const int clientWidth = width + 30;
 
-    int next = 0;
+    // One empty line's room stays below the last line; a single line still gets two lines' room.
+    int top = kLineStep * 3;
+    if (count >= 2 && count < kLineCount) top = kLineStep * (count + 2);
+    if (count == kLineCount) top = kClientPanelHeight;
+    const int rows = count < 2 ? 2 : std::min(count + 1, kLineCount);
+    for (int i = 0; i < kLineCount; ++i) labels_[static_cast<size_t>(i)]->setVisible(i < rows);
+
+    int shown = 0;
     for (auto* button : buttons_) button->hide();
-    for (size_t bit = 0; bit < kMessage2Buttons.size() && next < kButtonCount; ++bit) {
+    for (size_t bit = 0; bit < kMessage2Buttons.size() && shown < kButtonCount; ++bit) {
         if ((rec.Buttons & (1u << bit)) == 0) continue;
-        QPushButton* button = buttons_[static_cast<size_t>(next)];
+        QPushButton* button = buttons_[static_cast<size_t>(shown)];
         button->setText(QString::fromUtf8(kMessage2Buttons[bit].Caption));
         button->setEnabled(true);
         button->show();
-        results_[static_cast<size_t>(next)] = kMessage2Buttons[bit].Result;
-        ++next;
+        results_[static_cast<size_t>(shown)] = kMessage2Buttons[bit].Result;
+        ++shown;
     }
-    // Two buttons stand 10 either side of the centre; of three, the middle one is centred, 10 apart.
-    bottom_->setSpacing(next == 2 ? 20 : 10);
+    // One button centred; two 10 either side of the centre; of three the middle one centred, 10 apart.
+    const int centre = clientWidth / 2;
+    constexpr int gap = 10;
+    int left = centre - kButtonWidth / 2;
+    if (shown == 2) left = centre - gap - kButtonWidth;
+    if (shown == 3) left = centre - kButtonWidth / 2 - gap - kButtonWidth;
+    for (int i = 0; i < shown; ++i) buttons_[static_cast<size_t>(i)]->move(left + i * (kButtonWidth + gap), 3);
+    if (shown == 2) buttons_[1]->move(centre + gap, 3);
 
     agreeMode_ = QString::fromStdString(rec.AgreeText).trimmed().isEmpty() ? 0 : rec.AgreeMode;
     agreePanel_->setVisible(agreeMode_ != 0);
     agree_->setText(ToQt(rec.AgreeText));
     agree_->setChecked(rec.Agreed);
     if (agreeMode_ == 1) buttons_[0]->setEnabled(rec.Agreed);
+
+    const int agreeHeight = agreeMode_ != 0 ? kAgreePanelHeight : 0;
+    clientPanel_->setGeometry(0, 0, clientWidth, top);
+    agreePanel_->setGeometry(0, top, clientWidth, kAgreePanelHeight);
+    bottomPanel_->setGeometry(0, top + agreeHeight, clientWidth, kBottomPanelHeight);
+    setFixedSize(clientWidth, top + agreeHeight + kBottomPanelHeight);
     setResult(0);
 }
 

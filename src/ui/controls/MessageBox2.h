@@ -8,7 +8,6 @@
 #include "app/UserInterface.h"
 
 class QCheckBox;
-class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -37,7 +36,7 @@ class TMessageBox2 : public QDialog {
 
     explicit TMessageBox2(QWidget* parent = nullptr);
 
-    // Applies rec; a preset number fills rec first.
+    // Applies rec; a preset number resets rec to an information message and fills it first.
     void Apply(TMessage2InfoRec& rec);
     bool Agreed() const;
     // The message as Ctrl+C puts it on the clipboard.
@@ -65,8 +64,9 @@ class TMessageBox2 : public QDialog {
     std::array<QString, kLineCount> links_{};
     std::array<QPushButton*, kButtonCount> buttons_{};
     std::array<int, kButtonCount> results_{};
-    QHBoxLayout* bottom_ = nullptr;
+    QWidget* clientPanel_ = nullptr;
     QWidget* agreePanel_ = nullptr;
+    QWidget* bottomPanel_ = nullptr;
     QCheckBox* agree_ = nullptr;
     QMessageBox::Icon iconKind_ = QMessageBox::NoIcon;
     int agreeMode_ = 0;
