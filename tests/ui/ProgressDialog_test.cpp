@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -129,11 +130,67 @@ class ProgressDialogTest : public QObject {
         dialog.Close();  // a second close is harmless and reports nothing
         QCOMPARE(closed, 1);
 
-        // An owner that was already disabled is left disabled.
+        // Close gives the owner back usable, even one that somebody had disabled before.
         owner.setEnabled(false);
         dialog.Execute(&owner);
         dialog.Close();
-        QVERIFY(!owner.isEnabled());
+        QVERIFY(owner.isEnabled());
+    }
+
+    // The form and its controls grow with the owner's font; the application's font is the design size.
+    void formScalesWithTheOwnersFont() {
+        const int base = QFontInfo(QApplication::font()).pixelSize();
+        struct Case {
+            int ownerPixels;
+            bool cancel;
+        } cases[] = {{base, true}, {base * 2, true}, {base * 3 / 2, false}};
+        for (const auto& c : cases) {
+            QWidget owner;
+            QFont font = owner.font();
+            font.setPixelSize(c.ownerPixels);
+            owner.setFont(font);
+            owner.show();
+            TxAnimeProgressDialog dialog;
+            dialog.SetCancelBtnShow(c.cancel);
+            dialog.SetCommonAVI(TCommonAVI::CopyFiles);
+            dialog.SetInfoLabel(QStringLiteral("Wq"));
+            dialog.Execute(&owner);
+            TxProgressForm* form = dialog.Form();
+            const double s = double(c.ownerPixels) / base;
+            auto scaled = [s](int v) { return qRound(v * s); };
+            QCOMPARE(form->size(), QSize(scaled(380), scaled(100)));
+            QCOMPARE(QFontInfo(form->font()).pixelSize(), c.ownerPixels);
+            QCOMPARE(form->Animation()->size(), QSize(scaled(32), scaled(32)));
+            QCOMPARE(form->Label()->width(), scaled(300));
+            // The message never runs under the animation.
+            QVERIFY(form->Label()->x() > form->Animation()->geometry().right());
+            if (c.cancel) {
+                QCOMPARE(form->Animation()->pos(), QPoint(scaled(20), scaled(16)));
+                QCOMPARE(form->Label()->pos(), QPoint(scaled(60), scaled(24)));
+                QCOMPARE(form->CancelButton()->geometry(), QRect(scaled(152), scaled(67), scaled(76), scaled(23)));
+            } else {
+                QCOMPARE(form->Animation()->y(), scaled(100) / 2 - scaled(20));
+                QCOMPARE(form->Label()->y(), scaled(100) / 2 - scaled(8));
+            }
+            dialog.Close();
+        }
+    }
+
+    void commonAnimationPlaysWithoutAFile() {
+        TxAnimeProgressDialog dialog;
+        QCOMPARE(dialog.CommonAVI(), TCommonAVI::None);
+        dialog.SetCommonAVI(TCommonAVI::FindFile);
+        dialog.SetAviFile(dir_.filePath(QStringLiteral("missing.avi")));
+        dialog.Execute(nullptr);
+        QVERIFY(dialog.Form()->Animation()->isVisible());
+        QVERIFY(dialog.AnimeActive());
+        // Switched off while shown: the form drops the animation at once.
+        dialog.SetCommonAVI(TCommonAVI::None);
+        QVERIFY(!dialog.Form()->Animation()->isVisible());
+        QVERIFY(!dialog.AnimeActive());
+        dialog.SetCommonAVI(TCommonAVI::DeleteFile);
+        QVERIFY(dialog.Form()->Animation()->isVisible());
+        dialog.Close();
     }
 
     void cancelButtonSetsTheCancelledFlag() {

@@ -2,11 +2,21 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QThread>
 #include <exception>
+
+namespace {
+
+int FontHeight(const QFont& font) {
+    const int height = QFontInfo(font).pixelSize();
+    return height > 0 ? height : 1;
+}
+
+}  // namespace
 
 TxAnimeProgressDialog::TxAnimeProgressDialog(QObject* owner) : QObject(owner) {}
 
@@ -37,6 +47,11 @@ void TxAnimeProgressDialog::SetLabelPosition(TLabelPosition position) {
     if (form_) ApplyLabelPosition();
 }
 
+void TxAnimeProgressDialog::SetCommonAVI(TCommonAVI animation) {
+    commonAvi_ = animation;
+    if (form_) ApplyAnimation();
+}
+
 void TxAnimeProgressDialog::SetAviFile(const QString& path) {
     aviFile_ = path;
     if (form_)
@@ -52,7 +67,7 @@ bool TxAnimeProgressDialog::AnimeActive() const {
 void TxAnimeProgressDialog::SetAnimeActive(bool active) {
     animeActive_ = active;
     if (!form_) return;
-    if (active && !aviFile_.isEmpty()) {
+    if (active && HasAnimation()) {
         form_->Animation()->Start();
     } else {
         form_->Animation()->Stop();
@@ -62,17 +77,19 @@ void TxAnimeProgressDialog::SetAnimeActive(bool active) {
 void TxAnimeProgressDialog::ApplyAnimation() {
     if (!aviFile_.isEmpty() && !QFileInfo(aviFile_).isFile()) aviFile_.clear();
     TxSpinner* animation = form_->Animation();
-    animation->setVisible(!aviFile_.isEmpty());
-    if (aviFile_.isEmpty()) animation->Stop();
+    animation->setVisible(HasAnimation());
+    if (!HasAnimation()) animation->Stop();
 }
 
+// The label's place is scaled like the rest of the form: left unscaled, a larger font would put the
+// text under the grown animation.
 void TxAnimeProgressDialog::ApplyLabelPosition() {
     QLabel* label = form_->Label();
-    const int centredTop = TxProgressForm::kHeight / 2 - 8;
+    const int centredTop = form_->height() / 2 - form_->Scaled(8);
     if (labelPosition_ == TLabelPosition::Bottom) {
-        label->move(20, 52);
+        label->move(form_->Scaled(20), form_->Scaled(52));
     } else {
-        label->move(60, cancelBtnShow_ ? 24 : centredTop);
+        label->move(form_->Scaled(60), cancelBtnShow_ ? form_->Scaled(24) : centredTop);
     }
 }
 
@@ -83,7 +100,11 @@ void TxAnimeProgressDialog::Execute(QWidget* owner) {
 
     if (!form_) {
         form_ = new TxProgressForm(parentHandle_, cancelBtnShow_);
+        // The form was designed for its own font; the owner's font scales it.
+        const int formFontHeight = FontHeight(form_->font());
+        const int ownerFontHeight = owner ? FontHeight(owner->font()) : formFontHeight;
         if (owner) form_->setFont(owner->font());
+        form_->LayOut(double(ownerFontHeight) / formFontHeight);
         if (form_->CancelButton()) {
             connect(form_->CancelButton(), &QPushButton::clicked, this, [this] { cancelled_ = true; });
         }
@@ -91,10 +112,10 @@ void TxAnimeProgressDialog::Execute(QWidget* owner) {
     form_->setWindowTitle(caption_);
     form_->Label()->setText(infoLabel_);
     form_->Label()->setFixedHeight(form_->fontMetrics().boundingRect(QStringLiteral("Wq")).height());
-    if (!cancelBtnShow_) form_->Animation()->move(20, TxProgressForm::kHeight / 2 - 20);
+    if (!cancelBtnShow_) form_->Animation()->move(form_->Scaled(20), form_->height() / 2 - form_->Scaled(20));
     ApplyLabelPosition();
     ApplyAnimation();
-    if (!aviFile_.isEmpty()) {
+    if (HasAnimation()) {
         animeActive_ = true;
         form_->Animation()->Start();
     }
@@ -124,10 +145,6 @@ void TxAnimeProgressDialog::Execute(QWidget* owner) {
 
     if (parentHandle_) {
         form_->move(parentHandle_->frameGeometry().center() - form_->rect().center());
-        if (!parentDisabled_) {
-            parentWasEnabled_ = parentHandle_->isEnabled();
-            parentDisabled_ = true;
-        }
         parentHandle_->setEnabled(false);
         // A disabled owner must not disable its own progress window.
         form_->setEnabled(true);
@@ -148,10 +165,8 @@ void TxAnimeProgressDialog::Close() {
         if (form_) form_->CloseByOwner();
         return;
     }
-    if (parentDisabled_) {
-        if (parentHandle_) parentHandle_->setEnabled(parentWasEnabled_);
-        parentDisabled_ = false;
-    }
+    // Enabled whatever its state before: the owner must never be left unusable behind the work.
+    if (parentHandle_) parentHandle_->setEnabled(true);
     const bool hadForm = !form_.isNull();
     if (form_) {
         form_->Animation()->Stop();

@@ -1,7 +1,8 @@
 #pragma once
 // A waiting window with an animation and a one-line message, shown while its owner does long work on
 // the window thread. Without OnShow, Execute shows the window and returns at once (the owner window is
-// disabled until Close); with OnShow, Execute shows it modally, runs OnShow inside and closes it.
+// disabled until Close enables it); with OnShow, Execute shows it modally, runs OnShow inside and
+// closes it. The form grows with the owner's font.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -11,6 +12,19 @@
 #include "controls/ProgressDialogForm.h"
 
 enum class TLabelPosition { Right, Bottom };
+
+// The system's standard animations; any of them plays the form's own animation.
+enum class TCommonAVI {
+    None,
+    FindFolder,
+    FindFile,
+    FindComputer,
+    CopyFiles,
+    CopyFile,
+    RecycleFile,
+    EmptyRecycle,
+    DeleteFile
+};
 
 class TxAnimeProgressDialog final : public QObject {
     Q_OBJECT
@@ -31,6 +45,8 @@ class TxAnimeProgressDialog final : public QObject {
     void SetInfoLabel(const QString& text);
     TLabelPosition LabelPosition() const { return labelPosition_; }
     void SetLabelPosition(TLabelPosition position);
+    TCommonAVI CommonAVI() const { return commonAvi_; }
+    void SetCommonAVI(TCommonAVI animation);
     // A file that does not exist is cleared: there is nothing to play.
     QString AviFile() const { return aviFile_; }
     void SetAviFile(const QString& path);
@@ -52,6 +68,7 @@ class TxAnimeProgressDialog final : public QObject {
     void Close();
 
   private:
+    bool HasAnimation() const { return commonAvi_ != TCommonAVI::None || !aviFile_.isEmpty(); }
     void ApplyAnimation();
     void ApplyLabelPosition();
 
@@ -61,12 +78,11 @@ class TxAnimeProgressDialog final : public QObject {
     QString caption_;
     QString infoLabel_;
     TLabelPosition labelPosition_ = TLabelPosition::Right;
+    TCommonAVI commonAvi_ = TCommonAVI::None;
     QString aviFile_;
     bool animeActive_ = false;
     bool cancelBtnShow_ = true;
     bool cancelled_ = false;
     bool shown_ = false;
     bool modal_ = false;
-    bool parentDisabled_ = false;
-    bool parentWasEnabled_ = true;
 };

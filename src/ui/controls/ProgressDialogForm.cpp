@@ -51,15 +51,18 @@ void TxSpinner::paintEvent(QPaintEvent*) {
 
 TxProgressForm::TxProgressForm(QWidget* owner, bool withCancel)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
-    setFixedSize(kWidth, kHeight);
     animation_ = new TxSpinner(this);
-    animation_->setGeometry(20, 16, 32, 32);
     label_ = new QLabel(this);
-    label_->setGeometry(60, 24, 300, fontMetrics().height());
-    if (withCancel) {
-        cancel_ = new QPushButton(QString::fromUtf8("キャンセル"), this);
-        cancel_->setGeometry(152, 67, 76, 23);
-    }
+    if (withCancel) cancel_ = new QPushButton(QString::fromUtf8("キャンセル"), this);
+    LayOut(1.0);
+}
+
+void TxProgressForm::LayOut(double scale) {
+    scale_ = scale;
+    setFixedSize(Scaled(kWidth), Scaled(kHeight));
+    animation_->setGeometry(Scaled(20), Scaled(16), Scaled(32), Scaled(32));
+    label_->setGeometry(Scaled(60), Scaled(24), Scaled(300), fontMetrics().height());
+    if (cancel_) cancel_->setGeometry(Scaled(152), Scaled(67), Scaled(76), Scaled(23));
 }
 
 void TxProgressForm::CloseByOwner() {

@@ -31,11 +31,16 @@ class TxProgressForm final : public QDialog {
     Q_OBJECT
 
   public:
-    // Client-area layout, in pixels.
+    // Client-area size as designed, in pixels, before the font scaling.
     static constexpr int kWidth = 380;
     static constexpr int kHeight = 100;
 
     TxProgressForm(QWidget* owner, bool withCancel);
+
+    // Sizes and places the form and its controls for a font scale factor (1: as designed).
+    void LayOut(double scale);
+    double Scale() const { return scale_; }
+    int Scaled(int value) const { return qRound(value * scale_); }
 
     TxSpinner* Animation() const { return animation_; }
     QLabel* Label() const { return label_; }
@@ -53,4 +58,5 @@ class TxProgressForm final : public QDialog {
     QLabel* label_;
     QPushButton* cancel_ = nullptr;
     bool closeAllowed_ = false;
+    double scale_ = 1.0;
 };
