@@ -4,6 +4,8 @@
 // into memory, sorted as the selection asks, and brings entries up to date from their data folders'
 // information. Runs on the system database's connection and transaction of the data module.
 #include <cstdint>
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "selection/DataListFilter.h"
@@ -11,6 +13,16 @@
 
 struct TDataInfomationRec;
 class TDataInfomation;
+class TFbStatement;
+
+// A refusal raised by the shared-data transfer, carrying the message the caller shows (warning, OK).
+class EDataListError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Names that mark a free slot of a shared area, beside the empty name.
+bool IsSharedFreeName(const std::string& name);
 
 class TDataSentakuListCtl {
   public:
@@ -56,12 +68,81 @@ class TDataSentakuListCtl {
     // status code of the information; 0 when the folder has neither data nor information.
     int ReadEntryStatus(TDataInfomation& info, TDataListRec& entry, TDataInfomationRec& out) const;
 
+    // --- Single entries and their upkeep ---
+    // The server lists' entries of one shared drive, read like Execute (names "空き領域" and
+    // "新しい領域" count as free slots).
+    void ServerExecute(const std::string& drive, int sortKind, const std::string& customOrder, bool descending);
+    // mode 0 by number (REC, with ROWNO for a member of GASSAN 10), 1 by folder (a registered folder
+    // or a working folder). False when not found or on an error.
+    bool GetDataListRecord(int mode, TDataListRec& entry, bool showErrors);
+    // The members of a consolidated entry (local operation), by folder name.
+    bool GetDataListChildRecord(TDataSentakuRec& parent, bool showErrors);
+    // With showErrors false the update and delete operations pass engine errors on (EFbError).
+    bool InsertDataListRecord(const TDataListRec& entry, bool showErrors);
+    bool UpdateDataListRecord(const TDataListRec& entry, bool showErrors);
+    bool DeleteDataListRecord(const TDataListRec& entry, bool showErrors);
+    bool UpdateDataListChildRecord(const TDataListRec& member, bool showErrors);
+    bool DeleteDataListChildRecord(const TDataListRec& member, bool showErrors);
+    // Every member row of a slot.
+    bool DeleteDataListChildRecords(int rec, bool showErrors);
+    // The highest slot number of the group (and place) plus increment; -1 on an error.
+    int GetDataFolderName(int increment);
+    // An entry of the group (and place) names this folder (letter case ignored).
+    bool IsDataPathToroku(const std::string& folder);
+    // Server operation: slots above the fixed ones closed up behind them.
+    bool RenumberDataList();
+    // The registered folder of a local folder: itself, or for a shared data set's working folder the
+    // shared folder with its NETDRIVE and KYOYULOCK. False for an empty folder or an error.
+    bool ConvLocalPathToSharePath(const std::string& localFolder, std::string& sharedFolder, int& netDrive,
+                                  int& kyoyuLock);
+    // The registered folder (PASNAME) and the working folder of a working folder below SysDir.
+    bool GetLocalPathToData(const std::string& localFolder, TDataListRec& entry);
+    // The server lists of a shared drive ("" where the platform has no drive letters).
+    bool UpdateServerDataListRecord(const TDataListRec& entry, const std::string& drive);
+    bool UpdateServerDataListChildRecord(const TDataListRec& member, const std::string& drive);
+    bool DeleteServerDataListChildRecord(const TDataListRec& member, const std::string& drive);
+    // Drive letter of a folder ("C" for "C:\..."), empty without one.
+    static std::string DriveOf(const std::string& folder);
+
+    // --- Shared data transfer (local operation) ---
+    // The entry and members of a working folder; false when it names no slot.
+    bool ReadSharedEntry(const std::string& localFolder, TDataSentakuRec& entry);
+    // 1 copied, 0 failed, -1 refused (in use or damaged). Refusals raise EDataListError unless quiet.
+    int CopyShareToLocal(const std::string& sharedFolder, const std::string& localFolder, bool quiet);
+    // 1 copied, 0 failed. The shared folder's files are replaced only after every file arrived.
+    int CopyLocalToShare(const std::string& sharedFolder, const std::string& localFolder, bool quiet);
+    // 1 taken, -1 refused (in use or damaged), 0 failed.
+    int TakeSharedData(TDataSentakuRec& entry, bool quiet);
+    // 1 stored, 0 failed.
+    int StoreSharedData(TDataSentakuRec& entry, bool quiet);
+
+    // The data information object of the transfers (its ServerMode follows ConnectionMode).
+    TDataInfomation& Info();
+
   private:
     std::string Columns() const;
+    void ReadVersionFlags();
+    std::string PlaceCondition() const;
+    void BindPlace(TFbStatement& st) const;
+    bool ReadOne(const std::string& sql, TDataListRec& entry, bool member, int rec, int rowNo,
+                 const std::string& pasName);
+    void WriteColumns(TFbStatement& st, const TDataListRec& e) const;
+    void ShowStateList(const std::string& heading, const std::string& folder, int shareOpCode,
+                       const std::string& shareOperator) const;
+    bool CopyDataFiles(const std::string& from, const std::string& to) const;
+    bool StagedCopyDataFiles(const std::string& from, const std::string& to) const;
+
     TDataListRec ReadRow(const class TFbStatement& st, bool member) const;
 
     TDataSentakuRecArray list_;
     TDataListArray childs_;
     bool hasCloud_ = false;
     bool hasReadOnly_ = false;
+    std::unique_ptr<TDataInfomation> info_;
+
+  public:
+    TDataSentakuListCtl();
+    ~TDataSentakuListCtl();
+    TDataSentakuListCtl(const TDataSentakuListCtl&) = delete;
+    TDataSentakuListCtl& operator=(const TDataSentakuListCtl&) = delete;
 };
