@@ -164,7 +164,10 @@ bool WriteDefaultLocalSettings() {
     if (def.ConnectionMode == 0) def.HostName.clear();
     auto yesNo = [](bool value) { return value ? "YES" : "NO"; };
 
+    // The file holds the database password; written for its owner only, in one piece.
     TIniFile ini(def.LocalIniFile);
+    ini.MarkPrivate();
+    ini.BeginUpdate();
     ini.EraseSection("DATABASE");
     ini.EraseSection("MAINFORM");
     ini.WriteString("APPLICATION", "TOP", "0");
@@ -185,5 +188,6 @@ bool WriteDefaultLocalSettings() {
     ini.WriteString("SERVER", "SYSDIR", "");
     ini.WriteString("SERVER", "USER", def.DbUserName);
     ini.WriteString("SERVER", "PASSWORD", def.DbPassword);
+    ini.UpdateFile();
     return true;
 }

@@ -42,6 +42,8 @@ bool ReadConnectionSection(int mode) {
 void WriteConnectionSection() {
     const TSystemDef& def = SystemDef();
     TIniFile ini(def.LocalIniFile);
+    ini.MarkPrivate();
+    ini.BeginUpdate();
     const std::string section = ConnectionSectionName(def.ConnectionMode);
     ini.WriteString(section, "HOSTNAME", def.HostName);
     ini.WriteString(section, "GOGLOBAL", YesNo(def.GoGlobal));
@@ -50,6 +52,7 @@ void WriteConnectionSection() {
     ini.WriteString(section, "USER", def.DbUserName);
     // The product's file format keeps the database password in the clear.
     ini.WriteString(section, "PASSWORD", def.DbPassword);
+    ini.UpdateFile();
 }
 
 int ReadConnectMode() {
@@ -60,6 +63,7 @@ int ReadConnectMode() {
 bool WriteConnectMode(int mode) {
     if (mode < 0 || mode > 2) return false;
     TIniFile ini(SystemDef().LocalIniFile);
+    ini.MarkPrivate();
     ini.WriteInteger("APPLICATION", "CONNECT", mode);
     return true;
 }

@@ -299,7 +299,9 @@ void TDataInfomation::WriteIniFile(const std::string& folder, const std::string&
                                    const TDataInfomationRec& rec) {
     if (ServerMode != 0 && ServerMode <= 2) return;
     Rec = rec;
+    // One replacement of the file: a killed process leaves the old block or the new one, never half.
     TIniFile ini(DataInfoFilePath(folder));
+    ini.BeginUpdate();
     if (section.empty() || section == kSts) {
         ini.EraseSection(kSts);
         ini.WriteInteger(kSts, "STATUS", Rec.Status);
@@ -339,6 +341,7 @@ void TDataInfomation::WriteIniFile(const std::string& folder, const std::string&
         ini.WriteInteger(kInfo, "USEMYNUMBER", Rec.UseMyNumber);
         ini.WriteInteger(kInfo, "CLOUD_SHARE", Rec.CloudShare);
     }
+    ini.UpdateFile();
 }
 
 void TDataInfomation::WriteIniValue(const std::string& folder, const std::string& section, bool remove,

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/FileWriter.h"
 #include "util/Cp932.h"
 
 namespace fs = std::filesystem;
@@ -432,46 +433,6 @@ std::string TXmlSaveDoc::ToBytes() const {
     return bytes;
 }
 
-namespace {
-
-// Removes the temporary file unless the rename has consumed it.
-class TTempFile {
-  public:
-    explicit TTempFile(std::string pattern) : path_(std::move(pattern)) {
-        fd_ = mkstemp(path_.data());
-        if (fd_ < 0) path_.clear();
-    }
-    ~TTempFile() {
-        if (fd_ >= 0) close(fd_);
-        if (!path_.empty()) unlink(path_.c_str());
-    }
-    TTempFile(const TTempFile&) = delete;
-    TTempFile& operator=(const TTempFile&) = delete;
-
-    int fd() const { return fd_; }
-    const std::string& path() const { return path_; }
-    int Close() {
-        const int rc = close(fd_);
-        fd_ = -1;
-        return rc;
-    }
-    void Release() { path_.clear(); }
-
-  private:
-    std::string path_;
-    int fd_ = -1;
-};
-
-mode_t NewFileMode(const std::string& target) {
-    struct stat st {};
-    if (stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
-}  // namespace
-
 void TXmlSaveDoc::SaveToFile(const std::string& fileName) const {
     if (!root_) FailSave(fileName, "the document has no document element");
     const fs::path target(fileName);
@@ -479,37 +440,14 @@ void TXmlSaveDoc::SaveToFile(const std::string& fileName) const {
     std::error_code ec;
     const auto status = fs::status(target, ec);
     if (fs::is_directory(status)) FailSave(fileName, "同じ名前のフォルダがあります。");
-    // A read-only file is not replaced, as the rename alone would allow.
-    if (fs::exists(status) && access(fileName.c_str(), W_OK) != 0) FailSave(fileName, ErrnoText(errno));
-
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    TTempFile temp((folder / ".xmlsave-XXXXXX").string());
-    if (temp.fd() < 0) FailSave(fileName, ErrnoText(errno));
-    if (fchmod(temp.fd(), NewFileMode(fileName)) != 0) FailSave(fileName, ErrnoText(errno));
-
-    // An encoding error found halfway through leaves a partial temporary file, which TTempFile
-    // removes; the target is only replaced by a complete file.
-    TWriter out([&](std::string_view chunk) {
-        std::size_t done = 0;
-        while (done < chunk.size()) {
-            const ssize_t n = write(temp.fd(), chunk.data() + done, chunk.size() - done);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                FailSave(fileName, ErrnoText(errno));
-            }
-            done += static_cast<std::size_t>(n);
-        }
-    });
-    WriteDocument(out);
-    if (fsync(temp.fd()) != 0) FailSave(fileName, ErrnoText(errno));
-    if (temp.Close() != 0) FailSave(fileName, ErrnoText(errno));
-    if (rename(temp.path().c_str(), fileName.c_str()) != 0) FailSave(fileName, ErrnoText(errno));
-    temp.Release();
-
-    // Makes the rename itself durable; the file is complete either way, so a failure here is ignored.
-    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
+    // An encoding error found halfway through drops the unfinished new file; the target is only
+    // replaced by a complete one.
+    try {
+        platform::TFileWriter file(fileName);
+        TWriter out([&file](std::string_view chunk) { file.Write(chunk); });
+        WriteDocument(out);
+        file.Commit();
+    } catch (const platform::EFileWriteError& e) {
+        FailSave(fileName, ErrnoText(e.Error()));
     }
 }

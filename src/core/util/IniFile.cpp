@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/FileWriter.h"
 #include "util/Cp932.h"
 
 namespace fs = std::filesystem;
@@ -58,8 +59,6 @@ std::string LineValue(const std::string& line) {
     std::size_t eq = line.find('=');
     return eq == npos ? std::string() : TrimProfileValue(line.substr(eq + 1));
 }
-
-std::string ErrnoText() { return std::strerror(errno); }
 
 }  // namespace
 
@@ -291,42 +290,28 @@ void TIniFile::Save() const {
         }
         bytes += "\r\n";
     }
-    fs::path target(path_);
-    std::error_code ec;
-    if (fs::exists(target, ec) && access(path_.c_str(), W_OK) != 0)
-        throw EIniWriteError(path_, "file is read-only");
-    fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    std::string tmp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-    int fd = mkstemp(tmp.data());
-    if (fd < 0) throw EIniWriteError(path_, ErrnoText());
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
+    if (deferred_) {
+        dirty_ = true;
+        return;
     }
-    std::string why = ok ? std::string() : ErrnoText();
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        why = ErrnoText();
-    }
-    if (ok) {
-        struct stat st {};
-        if (::stat(path_.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-        else ::fchmod(fd, 0644);
-    }
-    ::close(fd);
-    if (ok && ::rename(tmp.c_str(), path_.c_str()) != 0) {
-        ok = false;
-        why = ErrnoText();
-    }
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        throw EIniWriteError(path_, why);
+    try {
+        platform::WriteFileAtomically(path_, bytes, private_ ? 0600 : 0666,
+                                      private_ ? platform::TFileModeRule::NoWiderThan
+                                               : platform::TFileModeRule::KeepExisting);
+    } catch (const platform::EFileWriteError& e) {
+        throw EIniWriteError(path_, std::strerror(e.Error()));
     }
 }
+
+void TIniFile::BeginUpdate() {
+    deferred_ = true;
+}
+
+void TIniFile::UpdateFile() {
+    deferred_ = false;
+    if (!dirty_) return;
+    dirty_ = false;
+    Save();
+}
+
+void TIniFile::MarkPrivate() { private_ = true; }

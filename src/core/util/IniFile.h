@@ -51,6 +51,14 @@ public:
     // Re-reads the file from disk (another writer may have changed it).
     void Reload();
 
+    // Holds the writes that follow back until UpdateFile, which writes them in one replacement of the
+    // file: a block of keys changes as a whole or not at all. Writes held back are lost when the
+    // object goes without UpdateFile (an error halfway through a block writes nothing).
+    void BeginUpdate();
+    void UpdateFile();
+    // The file holds a secret: written for its owner only (an existing file's stricter mode is kept).
+    void MarkPrivate();
+
 private:
     struct Line {
         std::string raw;      // decoded text of the line as it stands in the file
@@ -65,6 +73,9 @@ private:
 
     std::string path_;
     std::vector<Line> lines_;
+    bool deferred_ = false;
+    mutable bool dirty_ = false;
+    bool private_ = false;
 };
 
 // Trims as the profile routines trim a value: blanks and tabs around it, then one pair of matching

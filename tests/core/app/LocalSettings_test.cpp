@@ -118,6 +118,8 @@ TEST_F(LocalSettings, FirstStartLaysOutFoldersAndWritesTheDefaults) {
                                                          {"USER", "VORLIN"},
                                                          {"PASSWORD", "brudex"}}));
     EXPECT_EQ(errorText_, "general");
+    // It holds the database password.
+    EXPECT_EQ(fs::status(LocalIni()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(LocalSettings, ExistingLocalSectionIsReadAsItStands) {

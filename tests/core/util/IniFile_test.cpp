@@ -116,6 +116,59 @@ TEST_F(IniFileTest, AFailedWriteLeavesTheFileAndTheObjectAsTheyWere) {
     EXPECT_EQ(files, 1);
 }
 
+TEST_F(IniFileTest, AnUpdateBlockIsWrittenOnceOrNotAtAll) {
+    WriteFileBytes(path, "[S]\r\nSTATUS=1\r\n[I]\r\nCODE=1\r\n");
+    {
+        TIniFile ini(path);
+        ini.BeginUpdate();
+        ini.EraseSection("S");
+        ini.WriteInteger("S", "STATUS", 2);
+        ini.WriteString("S", "OPERATOR", "管理者");
+        EXPECT_EQ(ReadFileBytes(path), "[S]\r\nSTATUS=1\r\n[I]\r\nCODE=1\r\n") << "held back until UpdateFile";
+        EXPECT_EQ(ini.ReadString("S", "OPERATOR"), "管理者");
+        // A block given up halfway (an error, an exception) writes nothing.
+    }
+    EXPECT_EQ(ReadFileBytes(path), "[S]\r\nSTATUS=1\r\n[I]\r\nCODE=1\r\n");
+
+    TIniFile ini(path);
+    ini.BeginUpdate();
+    ini.EraseSection("S");
+    ini.WriteInteger("S", "STATUS", 2);
+    EXPECT_THROW(ini.WriteString("S", "OPERATOR", "😀"), EIniWriteError);
+    ini.WriteString("S", "OPERATOR", "管理者");
+    ini.UpdateFile();
+    EXPECT_EQ(ReadFileBytes(path), "[I]\r\nCODE=1\r\n[S]\r\nSTATUS=2\r\nOPERATOR=" + cp932::Encode("管理者") + "\r\n");
+    // Writes after the block go to disk at once again.
+    ini.WriteInteger("I", "CODE", 7);
+    EXPECT_EQ(TIniFile(path).ReadInteger("I", "CODE", 0), 7);
+}
+
+TEST_F(IniFileTest, APrivateFileIsForItsOwnerOnly) {
+    const mode_t old = ::umask(022);
+    TIniFile fresh(path);
+    fresh.MarkPrivate();
+    fresh.WriteString("LOCAL", "PASSWORD", "secret");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ::chmod(path.c_str(), 0644);
+    fresh.WriteString("LOCAL", "USER", "x");
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "a wider mode is narrowed";
+    ::chmod(path.c_str(), 0400);
+    fresh.WriteString("LOCAL", "USER", "y");
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    if (geteuid() == 0) {
+        EXPECT_EQ(st.st_mode & 0777, 0400u) << "a stricter mode is kept";
+    }
+    // Other files keep the mode they have.
+    TIniFile plain(dir / "plain.ini");
+    plain.WriteString("A", "x", "1");
+    ASSERT_EQ(::stat((dir / "plain.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    ::umask(old);
+}
+
 TEST_F(IniFileTest, SurvivesHostileInput) {
     std::string big(1 << 20, 'x');
     std::string bytes = "[A]\r\nlong=" + big + "\r\n\xff\xfe[\r\n=novalue\r\n[\r\n[A]\r\nlong=dup\r\n";

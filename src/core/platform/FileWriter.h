@@ -1,0 +1,86 @@
+#pragma once
+// Files replaced all at once. New content goes into a temporary file in the target's folder and takes
+// the target's place only when it is complete and on disk: a writer that is dropped, a failed write
+// and a killed process leave the old file as it was, and no temporary file behind.
+//
+// On Linux the temporary file has no name (O_TMPFILE) and vanishes with its process. Where the file
+// system refuses that, it is a named file ".rendo-save-XXXXXX", locked while its writer lives; every
+// new writer removes those in its folder whose writer is gone.
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// A write that could not be completed; the target is as it was.
+class EFileWriteError : public std::runtime_error {
+public:
+    EFileWriteError(std::string path, int error);
+    const std::string& Path() const { return path_; }
+    // The errno value of the failure.
+    int Error() const { return error_; }
+
+private:
+    std::string path_;
+    int error_;
+};
+
+enum class TFileModeRule {
+    // An existing target keeps its permissions; a new one gets the given mode less the umask.
+    KeepExisting,
+    // For files holding secrets: never wider than the given mode; an existing target's stricter
+    // permissions are kept.
+    NoWiderThan,
+};
+
+class TFileWriter {
+public:
+    // Creates the temporary file in the target's folder. Throws EFileWriteError when the folder is
+    // missing or not writable, the target is a folder, or an existing target is read-only.
+    explicit TFileWriter(std::string target, unsigned mode = 0666,
+                         TFileModeRule rule = TFileModeRule::KeepExisting);
+    // Discards unless committed.
+    ~TFileWriter();
+    TFileWriter(const TFileWriter&) = delete;
+    TFileWriter& operator=(const TFileWriter&) = delete;
+
+    // Appends to the new content. Throws EFileWriteError (full disk, ...); the writer can then only
+    // be discarded.
+    void Write(std::string_view bytes);
+    // Flushes the new content to disk and puts it in the target's place in one step. Throws
+    // EFileWriteError and leaves the target untouched when that fails.
+    void Commit();
+    // Drops the new content; the target stays as it was. Safe to call more than once.
+    void Discard() noexcept;
+
+    const std::string& Target() const { return target_; }
+
+    // For tests: use the named temporary file even where the unnamed one would work.
+    static void ForceNamedTemporary(bool force);
+
+private:
+    [[noreturn]] void Fail(int error);
+    bool LinkUnnamed(const std::string& name);
+    void CopyToNamed();
+    void ApplyMode();
+
+    std::string target_;
+    std::string folder_;
+    unsigned mode_;
+    TFileModeRule rule_;
+    int fd_ = -1;
+    std::string tempPath_;  // empty while the temporary file has no name
+    bool unnamed_ = false;
+};
+
+// The whole content in one go.
+void WriteFileAtomically(const std::string& target, std::string_view bytes, unsigned mode = 0666,
+                         TFileModeRule rule = TFileModeRule::KeepExisting);
+
+// Prefix of the named temporary files.
+inline constexpr const char* kTemporaryPrefix = ".rendo-save-";
+
+// Removes the named temporary files in folder whose writer is gone; returns how many.
+int RemoveStaleTemporaries(const std::string& folder);
+
+}  // namespace platform
