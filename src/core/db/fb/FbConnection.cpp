@@ -63,6 +63,24 @@ void CloseState(fbdetail::ConnState& state, bool drop) {
     }
 }
 
+// The character set the engine settled on for the attachment (an id of RDB$CHARACTER_SETS).
+unsigned AttachmentCharset(Firebird::IAttachment* att, unsigned fallback) {
+    const unsigned char items[] = {frb_info_att_charset, isc_info_end};
+    unsigned char answer[32] = {};
+    try {
+        Status st;
+        att->getInfo(&st, sizeof items, items, sizeof answer, answer);
+    } catch (const Firebird::FbException&) {
+        return fallback;
+    }
+    if (answer[0] != frb_info_att_charset) return fallback;
+    const unsigned length = answer[1] | (answer[2] << 8);
+    if (length == 0 || length > 4) return fallback;
+    unsigned id = 0;
+    for (unsigned i = 0; i < length; ++i) id |= static_cast<unsigned>(answer[3 + i]) << (8 * i);
+    return id;
+}
+
 }  // namespace
 
 TFbConnection::TFbConnection(const TFbConnectParams& params, bool create, int pageSize)
@@ -99,6 +117,7 @@ TFbConnection::TFbConnection(const TFbConnectParams& params, bool create, int pa
         fbapi::Raise(e.getStatus());
     }
     provider->release();
+    state_->charsetId = AttachmentCharset(state_->att, state_->charsetId);
 }
 
 std::unique_ptr<TFbConnection> TFbConnection::Attach(const TFbConnectParams& params) {

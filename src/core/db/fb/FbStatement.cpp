@@ -21,7 +21,6 @@ namespace {
 // ISC_DATE counts days from 1858-11-17; TDate from 1899-12-30.
 constexpr std::int32_t kIscDateOfZero = 15018;
 constexpr unsigned kCharsetOctets = 1;
-constexpr unsigned kCharsetDynamic = 127;  // the connection's own character set
 constexpr unsigned kMaxVarchar = 32765;
 
 std::string Upper(const std::string& s) {
@@ -286,7 +285,8 @@ void TFbStatement::Execute() {
                     if (isBlob[i]) break;
                     if (v.s.size() > kMaxVarchar) throw std::length_error("text too long for " + names_[i]);
                     setFixed(SQL_VARYING, static_cast<unsigned>(std::max<std::size_t>(v.s.size(), 1)), 0);
-                    builder->setCharSet(&st, i, v.kind == Param::Text ? kCharsetDynamic : kCharsetOctets);
+                    builder->setCharSet(&st, i,
+                                        v.kind == Param::Text ? tx_->conn->charsetId : kCharsetOctets);
                     break;
                 case Param::Int32:
                     setFixed(SQL_LONG, 4, 0);

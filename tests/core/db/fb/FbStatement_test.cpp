@@ -190,6 +190,84 @@ TEST_F(FbStatementTest, JapaneseTextRoundTripsAsCodePage932) {
     EXPECT_THROW(bad.SetString("T", "\xF0\x9F\x98\x80"), cp932::CodecError);  // not in code page 932
 }
 
+// Text of every row group of code page 932 goes in as a parameter, is found again by every kind of
+// comparison, and comes back unchanged. The bytes stored are the codec's: the IBM rows (lead bytes
+// FA..FC) rather than their NEC-selected duplicates (ED, EE).
+TEST_F(FbStatementTest, TextOfEveryRowGroupIsStoredFoundAndReadBack) {
+    struct Case {
+        const char* group;
+        const char* text;
+        const char* bytes;
+    } cases[] = {
+        {"JIS X 0208", "漢字ー～", "\x8A\xBF\x8E\x9A\x81\x5B\x81\x60"},
+        {"NEC row 13", "㈱①№", "\x87\x8A\x87\x40\x87\x82"},
+        {"IBM rows", "髙﨑ⅰ纊", "\xFB\xFC\xFA\xB1\xFA\x40\xFA\x5C"},
+        {"half-width katakana", "ｱｲｳﾊﾟ", "\xB1\xB2\xB3\xCA\xDF"},
+        {"letters", "ＡＢｃx", "\x82\x60\x82\x61\x82\x83x"},
+    };
+    TFbTransaction tx(*db.conn);
+    tx.Start();
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.group);
+        TFbStatement ins(tx, "INSERT INTO ALLTYPES (ID, VC, BT) VALUES (:ID, :T, :T)");
+        ins.SetInt("ID", ++id);
+        ins.SetString("T", c.text);
+        ASSERT_NO_THROW(ins.Execute());
+
+        // The engine's character functions (UPPER, TRIM, LIKE, STARTING WITH, CONTAINING, reading
+        // a padded CHAR) go through its own table of the character set, which lacks NEC row 13 and
+        // the IBM rows, and fail on any row that holds them. Comparing bytes does not, and
+        // CHARACTER SET NONE gives a byte-wise upper case.
+        TFbStatement q(tx,
+                       "SELECT ID, VC, BT, CAST(VC AS VARCHAR(40) CHARACTER SET OCTETS) AS RAW "
+                       "FROM ALLTYPES WHERE VC = :T AND VC || 'x' > :T AND "
+                       "UPPER(CAST(VC AS VARCHAR(40) CHARACTER SET NONE)) = "
+                       "UPPER(CAST(:T AS VARCHAR(40) CHARACTER SET NONE))");
+        q.SetString("T", c.text);
+        ASSERT_NO_THROW(q.Execute());
+        ASSERT_TRUE(q.Fetch());
+        EXPECT_EQ(q.AsInt("ID"), id);
+        EXPECT_EQ(q.AsString("VC"), c.text);
+        EXPECT_EQ(q.AsBlobText("BT"), c.text);
+        EXPECT_EQ(q.AsString("RAW"), c.bytes);
+        EXPECT_FALSE(q.Fetch());
+
+        TFbStatement upd(tx, "UPDATE ALLTYPES SET VC = :T || :T WHERE ID = :ID");
+        upd.SetString("T", c.text);
+        upd.SetInt("ID", id);
+        ASSERT_NO_THROW(upd.Execute());
+        EXPECT_EQ(upd.RowsAffected(), 1);
+    }
+}
+
+// 髙 stored by another program in its NEC-selected form (EE E0) reads as U+9AD9 and is written
+// back in the codec's form (FB FC).
+TEST_F(FbStatementTest, NecSelectedFormReadsAndWritesBack) {
+    TFbTransaction tx(*db.conn);
+    tx.Start();
+    TFbStatement raw(
+        tx, "INSERT INTO ALLTYPES (ID, VC) VALUES (1, CAST(:B AS VARCHAR(40) CHARACTER SET OCTETS))");
+    raw.SetBlob("B", "\xEE\xE0\x8B\xB4");
+    raw.Execute();
+    TFbStatement q(
+        tx, "SELECT VC, CAST(VC AS VARCHAR(40) CHARACTER SET OCTETS) AS RAW FROM ALLTYPES WHERE ID = 1");
+    q.Execute();
+    ASSERT_TRUE(q.Fetch());
+    ASSERT_EQ(q.AsString("RAW"), "\xEE\xE0\x8B\xB4");
+    const std::string name = q.AsString("VC");
+    EXPECT_EQ(name, "髙橋");
+    q.Close();
+
+    TFbStatement upd(tx, "UPDATE ALLTYPES SET VC = :T WHERE ID = 1");
+    upd.SetString("T", name);
+    ASSERT_NO_THROW(upd.Execute());
+    q.Execute();
+    ASSERT_TRUE(q.Fetch());
+    EXPECT_EQ(q.AsString("VC"), "髙橋");
+    EXPECT_EQ(q.AsString("RAW"), "\xFB\xFC\x8B\xB4");
+}
+
 TEST_F(FbStatementTest, NamedParametersInsideQuotesAndCommentsStayText) {
     TFbTransaction tx(*db.conn);
     tx.Start();
