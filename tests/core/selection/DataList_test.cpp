@@ -195,8 +195,10 @@ TEST_F(DataListTest, WizardConditionsListCorporateKindsOfVersion12) {
 }
 
 TEST(DataListFilter, Conditions) {
-    auto entry = [](int type, int code, int major, int minor1, const std::string& dataCode = "AB12") {
+    auto entry = [](int type, int code, int major, int minor1, const std::string& dataCode = "AB12",
+                    const std::string& name = "株式会社ＡＢＣパン") {
         TDataListRec e;
+        e.ENTTEXT = name;
         e.DATATYPE = type;
         e.CODETYPE = code;
         e.VER_MAJOR = major;
@@ -210,24 +212,34 @@ TEST(DataListFilter, Conditions) {
         TDataListRec entry;
         bool passes;
     } cases[] = {
-        {"-13 corporation", {-13, 0, "", 0, 0, ""}, entry(1, 4, 12, 0), true},
-        {"-13 individual", {-13, 0, "", 0, 0, ""}, entry(2, 1, 12, 0), false},
-        {"-13 medical", {-13, 0, "", 0, 0, ""}, entry(3, 1, 12, 0), true},
-        {"other negative type: none", {-5, 0, "", 0, 0, ""}, entry(2, 1, 12, 0), true},
-        {"type without code type", {2, 0, "", 0, 0, ""}, entry(2, 7, 12, 0), true},
-        {"type and code type", {1, 2, "", 0, 0, ""}, entry(1, 3, 12, 0), false},
-        {"type and code type equal", {1, 2, "", 0, 0, ""}, entry(1, 2, 12, 0), true},
-        {"major 12 on 12.5", {0, 0, "12", 1, 0, ""}, entry(1, 1, 12, 5), true},
-        {"major 12 on 11.9", {0, 0, "12", 1, 0, ""}, entry(1, 1, 11, 9), false},
-        {"major 12 on 13.0", {0, 0, "12", 1, 0, ""}, entry(1, 1, 13, 0), false},
-        {"major 12 on a free slot", {0, 0, "12", 1, 0, ""}, entry(0, 0, 0, 0), false},
-        {"at least 12.1 on 12.0", {0, 0, "12.1", 2, 0, ""}, entry(1, 1, 12, 0), false},
-        {"at least 12.1 on 13.0", {0, 0, "12.1", 2, 0, ""}, entry(1, 1, 13, 0), true},
-        {"exact 12.1", {0, 0, "12.1", 0, 0, ""}, entry(1, 1, 12, 1), true},
-        {"exact 12.1 on 12.10", {0, 0, "12.1", 0, 0, ""}, entry(1, 1, 12, 10), false},
-        {"code prefix, case ignored", {0, 0, "", 0, 0, " ab "}, entry(1, 1, 12, 0), true},
-        {"code longer than entry's", {0, 0, "", 0, 0, "AB123"}, entry(1, 1, 12, 0), false},
-        {"code other", {0, 0, "", 0, 0, "B"}, entry(1, 1, 12, 0), false},
+        {"-13 corporation", {-13, 0, "", 0, 0, "", ""}, entry(1, 4, 12, 0), true},
+        {"-13 individual", {-13, 0, "", 0, 0, "", ""}, entry(2, 1, 12, 0), false},
+        {"-13 medical", {-13, 0, "", 0, 0, "", ""}, entry(3, 1, 12, 0), true},
+        {"other negative type: none", {-5, 0, "", 0, 0, "", ""}, entry(2, 1, 12, 0), true},
+        {"type without code type", {2, 0, "", 0, 0, "", ""}, entry(2, 7, 12, 0), true},
+        {"type and code type", {1, 2, "", 0, 0, "", ""}, entry(1, 3, 12, 0), false},
+        {"type and code type equal", {1, 2, "", 0, 0, "", ""}, entry(1, 2, 12, 0), true},
+        {"major 12 on 12.5", {0, 0, "12", 1, 0, "", ""}, entry(1, 1, 12, 5), true},
+        {"major 12 on 11.9", {0, 0, "12", 1, 0, "", ""}, entry(1, 1, 11, 9), false},
+        {"major 12 on 13.0", {0, 0, "12", 1, 0, "", ""}, entry(1, 1, 13, 0), false},
+        {"major 12 on a free slot", {0, 0, "12", 1, 0, "", ""}, entry(0, 0, 0, 0), false},
+        {"at least 12.1 on 12.0", {0, 0, "12.1", 2, 0, "", ""}, entry(1, 1, 12, 0), false},
+        {"at least 12.1 on 13.0", {0, 0, "12.1", 2, 0, "", ""}, entry(1, 1, 13, 0), true},
+        {"exact 12.1", {0, 0, "12.1", 0, 0, "", ""}, entry(1, 1, 12, 1), true},
+        {"exact 12.1 on 12.10", {0, 0, "12.1", 0, 0, "", ""}, entry(1, 1, 12, 10), false},
+        {"code prefix, case ignored", {0, 0, "", 0, 0, " ab ", ""}, entry(1, 1, 12, 0), true},
+        {"code longer than entry's", {0, 0, "", 0, 0, "AB123", ""}, entry(1, 1, 12, 0), false},
+        {"code other", {0, 0, "", 0, 0, "B", ""}, entry(1, 1, 12, 0), false},
+        // A version condition is split at its points: the third part plays no role.
+        {"at least 12.5.3 on 12.4", {0, 0, "12.5.3", 2, 0, "", ""}, entry(1, 1, 12, 4), false},
+        {"at least 12.5.3 on 12.5", {0, 0, "12.5.3", 2, 0, "", ""}, entry(1, 1, 12, 5), true},
+        {"at least 12.x on 12.0", {0, 0, "12.x", 2, 0, "", ""}, entry(1, 1, 12, 0), true},
+        // The name is compared in full-width capitals, so half-width and small letters match.
+        {"name in half-width small letters", {0, 0, "", 0, 0, "", "abc"}, entry(1, 1, 12, 0), true},
+        {"name in half-width katakana", {0, 0, "", 0, 0, "", "ﾊﾟﾝ"}, entry(1, 1, 12, 0), true},
+        {"name with its blank", {0, 0, "", 0, 0, "", "ABC ﾊﾟﾝ"}, entry(1, 1, 12, 0), false},
+        {"name not contained", {0, 0, "", 0, 0, "", "有限"}, entry(1, 1, 12, 0), false},
+        {"name on a free slot", {0, 0, "", 0, 0, "", "ABC"}, entry(0, 0, 0, 0, "", ""), false},
     };
     for (const auto& c : cases) EXPECT_EQ(c.filter.Passes(c.entry), c.passes) << c.what;
 }
