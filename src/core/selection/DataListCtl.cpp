@@ -1,5 +1,6 @@
 #include "selection/DataListCtl.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -104,9 +105,11 @@ void TDataSentakuListCtl::EmptyRec(TDataListRec& e, const std::string& folder) {
     e.LocalPath = LocalFolder(e);
 }
 
-void TDataSentakuListCtl::FromDataInfomation(const TDataInfomationRec& info, TDataListRec& e) {
-    const TSystemDef& sd = SystemDef();
-    e.GROUPID = sd.GroupId;
+namespace {
+
+// The fields both ways of filling an entry from a data folder's information take alike.
+void CopyInfomation(const TDataInfomationRec& info, TDataListRec& e) {
+    e.GROUPID = SystemDef().GroupId;
     e.DATACODE = info.Code;
     e.SHOUGOU = info.Shougou;
     e.NENDO = info.Nendo;
@@ -118,7 +121,6 @@ void TDataSentakuListCtl::FromDataInfomation(const TDataInfomationRec& info, TDa
     e.KIKAN = dates ? FormatDateRange(kishu, kimatu) : std::string{};
     e.DATATYPE = info.DataKbn;
     e.CODETYPE = info.CodeKbn;
-    e.TANTOU = info.Tanto;
     e.VER_MAJOR = info.VerMajor;
     e.VER_MINOR1 = info.VerMinor1;
     e.VER_MINOR2 = info.VerMinor2;
@@ -126,12 +128,35 @@ void TDataSentakuListCtl::FromDataInfomation(const TDataInfomationRec& info, TDa
     e.UPDATE_LOCK = info.UpdateLock;
     e.CLOUD = info.CloudShare;
     e.READ_ONLY = info.ReadOnly;
+    if (info.ShareStatus == 2 && info.ShareOpCode == SystemDef().OpCode) e.KYOYULOCK = 1;
+}
+
+bool IsSharedSlotName(const std::string& name) {
+    return name == "空き領域" || name == "新しい領域";
+}
+
+int LockHolder(const TDataInfomationRec& info) {
+    return info.OpCode % (SystemDef().GroupId * 10000);
+}
+
+}  // namespace
+
+void TDataSentakuListCtl::FromDataInfomation(const TDataInfomationRec& info, TDataListRec& e) {
+    CopyInfomation(info, e);
+    e.ENTTEXT = info.DataListName;
+    if (e.ROWNO > 0 || e.GASSAN == 10) e.GASSAN = 10;
+    if (info.Status == 3) e.DATALOCK = LockHolder(info);
+    if (e.NETDRIVE == 1 && (e.ENTTEXT.empty() || IsSharedSlotName(e.ENTTEXT))) e.ENTTEXT = info.Shougou;
+    e.DispName = e.ENTTEXT;
+}
+
+void TDataSentakuListCtl::FromFolderInfomation(const TDataInfomationRec& info, TDataListRec& e) {
+    CopyInfomation(info, e);
+    e.TANTOU = info.Tanto;
     // A member's role in the list is its mark, not the data set's own consolidation kind.
     e.GASSAN = e.ROWNO > 0 ? 10 : info.GassanKbn;
-    e.DATALOCK = info.Status == 3 && info.OpCode != 0 ? info.OpCode % (sd.GroupId * 10000) : 0;
-    if (info.ShareStatus == 2 && info.ShareOpCode == sd.OpCode) e.KYOYULOCK = 1;
-    if (e.ENTTEXT.empty() || (e.NETDRIVE == 1 && (e.ENTTEXT == "空き領域" || e.ENTTEXT == "新しい領域")))
-        e.ENTTEXT = info.Shougou;
+    e.DATALOCK = info.Status == 3 && info.OpCode != 0 ? LockHolder(info) : 0;
+    if (e.ENTTEXT.empty() || (e.NETDRIVE == 1 && IsSharedSlotName(e.ENTTEXT))) e.ENTTEXT = info.Shougou;
     e.DispName = e.ENTTEXT;
 }
 
@@ -146,7 +171,7 @@ TDataListRec TDataSentakuListCtl::ReadRow(const TFbStatement& st, bool member) c
     e.NENDO = st.AsInt("NENDO");
     e.KISHU = st.AsDate("KISHU");
     e.KIMATU = st.AsDate("KIMATU");
-    if (!e.KISHU.IsZero() || !e.KIMATU.IsZero()) e.KIKAN = FormatDateRange(e.KISHU, e.KIMATU);
+    e.KIKAN = FormatDateRange(e.KISHU, e.KIMATU);
     e.NETDRIVE = st.AsInt("NETDRIVE");
     e.PASNAME = NativeSeparators(st.AsString("PASNAME"));
     e.DATATYPE = st.AsInt("DATATYPE");
@@ -205,14 +230,23 @@ void TDataSentakuListCtl::Execute(int shareFilter, int sortKind, const std::stri
         order = OrderBy(sortKind, descending);
     const bool byColumn = SortsByColumn(sortKind);
     // Free slots follow the named entries when sorting by a column; sorted by number (or by the
-    // caller's order) they are read in the one query.
+    // caller's order) they are read in the one query. A list of free slots only reads them whatever
+    // the sort: limited to the column sorts, it would come back empty when sorted by number.
     const bool named = ListKind == 0 || ListKind == 1;
     const bool unnamed = ListKind == 2 || (ListKind == 0 && byColumn);
     const bool namedOnly = ListKind == 1 || byColumn;
+    const char* const kindCondition = ListKind == 1 ? " AND (ENTTEXT<>'')" : ListKind == 2 ? " AND (ENTTEXT='')" : "";
 
     TOwnedTransaction own(dm.IBTransactionDEF());
     try {
         TFbTransaction& tx = dm.IBTransactionDEF();
+        {
+            TFbStatement count(tx, "SELECT COUNT(REC) AS RECCNT FROM " + table + " WHERE (GROUPID=:GROUPID)" +
+                                       kindCondition + optional);
+            bind(count);
+            count.Execute();
+            if (count.Fetch()) list_.reserve(static_cast<std::size_t>(std::max(0, count.AsInt("RECCNT"))));
+        }
         if (named) {
             TFbStatement st(tx, head + (namedOnly ? " AND (ENTTEXT<>'')" : "") + optional + order);
             bind(st);
@@ -229,6 +263,12 @@ void TDataSentakuListCtl::Execute(int shareFilter, int sortKind, const std::stri
             bind(st);
             st.Execute();
             while (st.Fetch()) list_.push_back({ReadRow(st, false), 0, {}});
+        }
+        {
+            TFbStatement count(tx, "SELECT COUNT(REC) AS RECCNT FROM CHILD_DATALIST WHERE (GROUPID=:GROUPID)");
+            count.SetInt("GROUPID", SystemDef().GroupId);
+            count.Execute();
+            if (count.Fetch()) childs_.reserve(static_cast<std::size_t>(std::max(0, count.AsInt("RECCNT"))));
         }
         {
             const std::string cols = std::string("ROWNO,") + Columns();
@@ -274,6 +314,6 @@ int TDataSentakuListCtl::ReadEntryStatus(TDataInfomation& info, TDataListRec& en
         out.Status = 0;
         return 0;
     }
-    if (out.Status != 0) FromDataInfomation(out, entry);
+    if (out.Status != 0) FromFolderInfomation(out, entry);
     return out.Status;
 }

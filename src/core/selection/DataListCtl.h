@@ -61,8 +61,15 @@ class TDataSentakuListCtl {
     static std::string StatusText(int status);
     // Every field reset; PASNAME the folder.
     static void EmptyRec(TDataListRec& entry, const std::string& folder);
-    // Takes the fields a data folder's information holds.
+    // Takes the fields a data folder's information holds: name, code, company, term, period, types,
+    // versions, update lock, cloud and read-only flags; a member is marked GASSAN 10; the lock holder
+    // when the data set is locked and the local take when the current operator took it; a shared entry
+    // without a real name is named after the company. Used when shared data is taken.
     static void FromDataInfomation(const TDataInfomationRec& info, TDataListRec& entry);
+    // The selection's row refresh: as FromDataInfomation, but the entry keeps its name (an empty one
+    // takes the company name), takes the person in charge and the consolidation kind, and the lock
+    // holder is cleared unless the data set is locked.
+    static void FromFolderInfomation(const TDataInfomationRec& info, TDataListRec& entry);
 
     // Reads the entry's folder information and brings the entry up to date from it. Answers the
     // status code of the information; 0 when the folder has neither data nor information.

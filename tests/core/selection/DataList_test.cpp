@@ -91,9 +91,10 @@ TEST_F(DataListTest, ReadsEntriesMembersAndSharedFolder) {
     EXPECT_EQ(echo.PASNAME, Data(4).Folder);
     EXPECT_EQ(echo.LocalPath, inst.SysDir + "/0005");
 
+    // A free slot's period is the zero date's, like any other.
     const TDataListRec& free6 = ctl.List()[5].Rec;
     EXPECT_EQ(free6.ENTTEXT, "");
-    EXPECT_EQ(free6.KIKAN, "");
+    EXPECT_EQ(free6.KIKAN, "1899/12/30 ～ 1899/12/30");
 }
 
 TEST_F(DataListTest, SortKindsPutFreeSlotsLast) {
@@ -134,6 +135,39 @@ TEST_F(DataListTest, EngineErrorIsReportedAndLeavesEmptyList) {
     ASSERT_FALSE(texts.empty());
     EXPECT_NE(texts.front().find("データリストの取得に失敗しました。"), std::string::npos);
     EXPECT_FALSE(dm->IBTransactionDEF().Active());
+}
+
+// Rows of a table the data module's system-database connection has read so far, as the engine
+// counts them for the connection.
+int RowsRead(TDM& dm, const std::string& table) {
+    TFbTransaction& tx = dm.IBTransactionDEF();
+    tx.Start();  // the monitoring tables are a snapshot per transaction
+    int rows = 0;
+    {
+        TFbStatement st(tx,
+                        "SELECT R.MON$RECORD_SEQ_READS+R.MON$RECORD_IDX_READS AS N FROM MON$TABLE_STATS T "
+                        "JOIN MON$RECORD_STATS R ON R.MON$STAT_ID=T.MON$RECORD_STAT_ID "
+                        "JOIN MON$ATTACHMENTS A ON A.MON$STAT_ID=T.MON$STAT_ID "
+                        "WHERE A.MON$ATTACHMENT_ID=CURRENT_CONNECTION AND T.MON$TABLE_NAME='" + table + "'",
+                        false);
+        st.Execute();
+        if (st.Fetch()) rows = st.AsInt("N");
+    }
+    tx.Commit();
+    return rows;
+}
+
+// The entries and the members are counted before they are read: every row of the group is read twice.
+TEST_F(DataListTest, EntriesAndMembersAreCountedFirst) {
+    BuildGroup();
+    TDataSentakuListCtl ctl;
+    ctl.Execute(0, 1, {}, false);
+    const int list = RowsRead(*dm, "DATALIST"), members = RowsRead(*dm, "CHILD_DATALIST");
+    ctl.Execute(0, 1, {}, false);
+    EXPECT_EQ(RowsRead(*dm, "DATALIST") - list, 2 * 7);
+    EXPECT_EQ(RowsRead(*dm, "CHILD_DATALIST") - members, 2 * 2);
+    EXPECT_EQ(ctl.DataListCnt(), 7);
+    EXPECT_EQ(ctl.ChildCnt(), 2);
 }
 
 TEST_F(DataListTest, ReadingConditionsAndListKinds) {
@@ -242,6 +276,69 @@ TEST(DataListFilter, Conditions) {
         {"name on a free slot", {0, 0, "", 0, 0, "", "ABC"}, entry(0, 0, 0, 0, "", ""), false},
     };
     for (const auto& c : cases) EXPECT_EQ(c.filter.Passes(c.entry), c.passes) << c.what;
+}
+
+// Two ways of filling an entry from a data folder's information: taking shared data refreshes the
+// entry as the information says, the selection's row refresh keeps the list's own name and lock.
+TEST(DataListEntry, FilledFromDataFolderInformation) {
+    const TSystemDef saved = SystemDef();
+    SystemDef().GroupId = 10000;
+    SystemDef().OpCode = 100000099;
+    struct Case {
+        const char* what;
+        bool rowRefresh;
+        std::string name;  // the entry's name before
+        int netDrive, rowNo, gassan, lock;
+        std::string infoName;
+        int status;
+        std::string expectedName;
+        int expectedGassan, expectedLock, expectedTantou;
+    } cases[] = {
+        {"taking: the information's name", false, "旧名", 0, 0, 1, 7, "新名", 1, "新名", 1, 7, 3},
+        {"taking: unshared keeps an empty name", false, "旧名", 0, 0, 0, 0, "", 1, "", 0, 0, 3},
+        {"taking: shared free slot named after the company", false, "x", 1, 0, 0, 0, "空き領域", 1, "新商事", 0, 0, 3},
+        {"taking: a member is marked", false, "m", 0, 2, 0, 0, "m", 1, "m", 10, 0, 3},
+        {"taking: locked by operator 7", false, "a", 0, 0, 0, 0, "a", 3, "a", 0, 7, 3},
+        {"refresh: keeps its name, takes kind and person", true, "旧名", 0, 0, 1, 7, "新名", 1, "旧名", 2, 0, 5},
+        {"refresh: an empty name takes the company", true, "", 0, 0, 0, 0, "新名", 1, "新商事", 2, 0, 5},
+        {"refresh: a member is marked", true, "m", 0, 2, 0, 0, "m", 1, "m", 10, 0, 5},
+        {"refresh: locked by operator 7", true, "a", 0, 0, 0, 0, "a", 3, "a", 2, 7, 5},
+    };
+    for (const auto& c : cases) {
+        TDataListRec e;
+        e.ENTTEXT = c.name;
+        e.NETDRIVE = c.netDrive;
+        e.ROWNO = c.rowNo;
+        e.GASSAN = static_cast<std::uint8_t>(c.gassan);
+        e.DATALOCK = c.lock;
+        e.TANTOU = 3;
+        TDataInfomationRec info;
+        info.DataListName = c.infoName;
+        info.Shougou = "新商事";
+        info.Code = "C9";
+        info.Kishu = "2024/04/01";
+        info.Kimatu = "2025/03/31";
+        info.Status = static_cast<std::uint8_t>(c.status);
+        info.OpCode = c.status == 3 ? 100000007 : 0;
+        info.GassanKbn = 2;
+        info.Tanto = 5;
+        info.ShareStatus = 2;
+        info.ShareOpCode = 100000099;
+        if (c.rowRefresh)
+            TDataSentakuListCtl::FromFolderInfomation(info, e);
+        else
+            TDataSentakuListCtl::FromDataInfomation(info, e);
+        EXPECT_EQ(e.ENTTEXT, c.expectedName) << c.what;
+        EXPECT_EQ(e.DispName, c.expectedName) << c.what;
+        EXPECT_EQ(e.GASSAN, c.expectedGassan) << c.what;
+        EXPECT_EQ(e.DATALOCK, c.expectedLock) << c.what;
+        EXPECT_EQ(e.TANTOU, c.expectedTantou) << c.what;
+        EXPECT_EQ(e.SHOUGOU, "新商事") << c.what;
+        EXPECT_EQ(e.DATACODE, "C9") << c.what;
+        EXPECT_EQ(e.KIKAN, "2024/04/01 ～ 2025/03/31") << c.what;
+        EXPECT_EQ(e.KYOYULOCK, 1) << c.what;  // taken by the current operator
+    }
+    SystemDef() = saved;
 }
 
 TEST_F(DataListTest, EntryStateFromDataFolderInformation) {
