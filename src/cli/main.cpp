@@ -14,6 +14,7 @@
 #include "app/SystemDef.h"
 #include "db/ConnectionSettings.h"
 #include "db/DM.h"
+#include "db/DataInfomation.h"
 #include "db/Logon.h"
 #include "export/ExportDriver.h"
 #include "export/HojinZeiGenkaDataExport.h"
@@ -159,7 +160,7 @@ int ExportOne(THojinZeiGenkaDataExport& exporter, const std::string& folder, con
         code = kFailed;
     }
     exporter.SetDataConnection(nullptr);
-    if (DM().DatConnected()) DM().AccDatDisConnect(folder, true, true);
+    if (DM().DatConnected()) ReleaseDataSet(folder, true, true);
     return code;
 }
 

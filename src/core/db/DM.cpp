@@ -5,10 +5,9 @@
 
 #include "app/ProductSettings.h"
 #include "app/SystemDef.h"
-#include "db/DataInfomation.h"
 #include "db/DbError.h"
 #include "db/Logon.h"
-#include "db/SettingsStoreTx.h"
+#include "db/OwnedTransaction.h"
 #include "db/fb/FbError.h"
 #include "db/fb/FbStatement.h"
 #include "util/DateTime.h"
@@ -37,7 +36,7 @@ class TDM::TReconnect final : public IDbReconnect {
     void ForceCloseDat() override { dm_.Retire(*dm_.dat_); }
     bool ConnectDat() override {
         const std::string folder = dm_.datFolder_.empty() ? SystemDef().DataPath : dm_.datFolder_;
-        return dm_.fnAccDatConnected(SystemDef().HostName, folder, false);
+        return dm_.fnAccDatConnected(SystemDef().HostName, folder);
     }
     std::string DatDatabaseName() override {
         const auto& p = dm_.dat_->Params;
@@ -222,33 +221,31 @@ void TDM::AccDefDisConnect() {
     def_->HasParams = false;
 }
 
-bool TDM::fnAccDatConnected(const std::string& host, const std::string& folder, bool markInUse) {
+bool TDM::fnAccDatConnected(const std::string& host, const std::string& folder) {
     const TSystemDef& sd = SystemDef();
-    const std::string h = host.empty() ? sd.HostName : host;
     const std::string f = folder.empty() ? sd.DataPath : folder;
     try {
         Close(*dat_);
         datFolder_ = f;
-        Attach(*dat_, ParamsFor(1, h, f));
-        if (markInUse) {
-            TDataInfomation info;
-            TDataInfomationRec rec;
-            // A block that could not be collected is not written: it would wipe the file's contents.
-            if (info.GetDataInfoRec(rec)) {
-                rec.Status = 2;
-                rec.OpCode = sd.OpCode;
-                rec.Operator = sd.OpName;
-                if (sd.ConnectionMode == 0) info.WriteIniFile(f, {}, rec);
-            }
-        }
+        Attach(*dat_, ParamsFor(1, host.empty() ? sd.HostName : host, f));
         return DatConnected();
-    } catch (const EFbError& e) {
-        ReportDbError(e, "TDM.fnAccDatConnected", kDatConnectFailed, false);
-        if (e.EngineCode() != fbcode::kIoError) CheckDataBroken(h, f, false, true);
     } catch (const std::exception& e) {
-        ShowErrorDetail(kDatConnectFailed, e.what(), TMsgKind::Error);
+        ReportDatConnectFailure(e, host, folder);
     }
     return false;
+}
+
+void TDM::ReportDatConnectFailure(const std::exception& e, const std::string& host,
+                                  const std::string& folder) {
+    const TSystemDef& sd = SystemDef();
+    if (const auto* fb = dynamic_cast<const EFbError*>(&e)) {
+        ReportDbError(*fb, "TDM.fnAccDatConnected", kDatConnectFailed, false);
+        if (fb->EngineCode() != fbcode::kIoError)
+            CheckDataBroken(host.empty() ? sd.HostName : host, folder.empty() ? sd.DataPath : folder, false,
+                            true);
+    } else {
+        ShowErrorDetail(kDatConnectFailed, e.what(), TMsgKind::Error);
+    }
 }
 
 bool TDM::ConnectDatQuiet() {
@@ -263,96 +260,9 @@ bool TDM::ConnectDatQuiet() {
     return DatConnected();
 }
 
-bool TDM::AccDatDisConnect(const std::string& folder, bool markFree, bool refreshList) {
-    const TSystemDef& sd = SystemDef();
-    const std::string f = folder.empty() ? sd.DataPath : folder;
-    const bool refresh = refreshList && sd.SettingsSource != 1;
-    if (markFree || refresh) {
-        try {
-            // The information is that of the folder being released, not of another data set.
-            if (!DatConnected() || datFolder_ != f) fnAccDatConnected(sd.HostName, f, false);
-            TDataInfomation info;
-            TDataInfomationRec rec;
-            if (DatConnected() && info.GetDataInfoRec(rec)) {
-                rec.Status = 1;
-                if (markFree && sd.ConnectionMode == 0) info.WriteIniFile(f, {}, rec);
-                if (refresh) RefreshDataListEntry(f, rec);
-            }
-        } catch (const EFbError& e) {
-            ReportDbError(e, "TDM.AccDatDisConnect", {}, false);
-        } catch (const std::exception&) {
-            // Closing must go on: the data set is released whatever its information says.
-        }
-    }
+void TDM::AccDatDisConnect() {
     Close(*dat_);
     dat_->HasParams = false;
-    return true;
-}
-
-void TDM::RefreshDataListEntry(const std::string& folder, const TDataInfomationRec& rec) {
-    if (!DefConnected()) return;
-    const TSystemDef& sd = SystemDef();
-    int listRec = 0, rowNo = 0;
-    GetDataListRec(folder, listRec, rowNo);
-    TOwnedTransaction own(IBTransactionDEF());
-    try {
-        if (listRec <= 0) {
-            // A data set kept outside the slot folders is found by its registered folder.
-            TFbStatement find(IBTransactionDEF(),
-                              "SELECT REC,0 AS ROWNO FROM DATALIST WHERE (GROUPID=:GROUPID) AND "
-                              "(UPPER(PASNAME)=:PASNAME) UNION ALL SELECT REC,ROWNO FROM CHILD_DATALIST "
-                              "WHERE (GROUPID=:GROUPID) AND (UPPER(PASNAME)=:PASNAME)");
-            find.SetInt("GROUPID", sd.GroupId);
-            find.SetString("PASNAME", dmtext::Upper(folder));
-            find.Execute();
-            if (find.Fetch()) {
-                listRec = find.AsInt("REC");
-                rowNo = find.AsInt("ROWNO");
-            }
-        }
-        if (listRec > 0) {
-            const std::string table = rowNo > 0 ? "CHILD_DATALIST" : "DATALIST";
-            // A member keeps its GASSAN mark (10): the data set's own combined-data kind is not its role
-            // in the list.
-            std::string sql = "UPDATE " + table +
-                              " SET GROUPID=:GROUPID,DATACODE=:DATACODE,SHOUGOU=:SHOUGOU,NENDO=:NENDO,"
-                              "KISHU=:KISHU,KIMATU=:KIMATU,DATATYPE=:DATATYPE,CODETYPE=:CODETYPE,"
-                              "TANTOU=:TANTOU,VER_MAJOR=:VER_MAJOR,VER_MINOR1=:VER_MINOR1,"
-                              "VER_MINOR2=:VER_MINOR2,VER_TEXT=:VER_TEXT,CLOUD=:CLOUD";
-            if (rowNo == 0) sql += ",GASSAN=:GASSAN";
-            sql += rowNo > 0 ? " WHERE (REC=:REC) AND (ROWNO=:ROWNO)" : " WHERE (REC=:REC)";
-            TFbStatement up(IBTransactionDEF(), sql);
-            up.SetInt("GROUPID", sd.GroupId);
-            up.SetString("DATACODE", dmtext::CutBytes(rec.Code, 10));
-            up.SetString("SHOUGOU", dmtext::CutBytes(rec.Shougou, 40));
-            up.SetInt("NENDO", rec.Nendo);
-            TDate kishu, kimatu;
-            if (dmtext::ParseSlashDate(rec.Kishu, kishu))
-                up.SetTimestamp("KISHU", kishu);
-            else
-                up.SetNull("KISHU");
-            if (dmtext::ParseSlashDate(rec.Kimatu, kimatu))
-                up.SetTimestamp("KIMATU", kimatu);
-            else
-                up.SetNull("KIMATU");
-            up.SetInt("DATATYPE", rec.DataKbn);
-            up.SetInt("CODETYPE", rec.CodeKbn);
-            up.SetInt("TANTOU", rec.Tanto);
-            up.SetInt("VER_MAJOR", rec.VerMajor);
-            up.SetInt("VER_MINOR1", rec.VerMinor1);
-            up.SetInt("VER_MINOR2", rec.VerMinor2);
-            up.SetString("VER_TEXT", dmtext::CutBytes(rec.Version2, 40));
-            up.SetInt("CLOUD", rec.CloudShare);
-            if (rowNo == 0) up.SetInt("GASSAN", rec.GassanKbn);
-            up.SetInt("REC", listRec);
-            if (rowNo > 0) up.SetInt("ROWNO", rowNo);
-            up.Execute();
-        }
-        own.Commit();
-    } catch (const EFbError& e) {
-        own.RollbackQuietly();
-        ReportDbError(e, "TDM.AccDatDisConnect", "データリストの更新に失敗しました。", true);
-    }
 }
 
 void TDM::DeleteLogonInfo() {
@@ -361,7 +271,7 @@ void TDM::DeleteLogonInfo() {
     std::int32_t key = sd.OpCode;
     if (sd.SettingsSource == 1 || sd.SettingsSource == 2) key = sd.GroupId * 10000 + 1;
     if (sd.SettingsSource == 3) key = sd.GroupId * 10000 + 2;
-    TOwnedTransaction own(IBTransactionDEF());
+    TOwnedTransaction own(IBTransactionDEF(), TTxOnFailure::Rollback);
     try {
         TFbStatement st(IBTransactionDEF(), "DELETE FROM LOGONUSERLIST WHERE OPCODE=:OPCODE");
         st.SetInt("OPCODE", key);
@@ -369,17 +279,17 @@ void TDM::DeleteLogonInfo() {
         own.Commit();
     } catch (const EFbError& e) {
         ReportDbError(e, "TDM.DeleteLogonInfo", "ログイン情報の削除に失敗しました。", true);
-        own.RollbackQuietly();
+        own.EndAfterFailure();
     } catch (const std::exception& e) {
         ShowErrorDetail("ログイン情報の削除に失敗しました。", e.what(), TMsgKind::Error);
-        own.RollbackQuietly();
+        own.EndAfterFailure();
     }
 }
 
 void TDM::LoadGengoList() {
     TGengoArray list;
     if (DefConnected()) {
-        TOwnedTransaction own(IBTransactionDEF());
+        TOwnedTransaction own(IBTransactionDEF(), TTxOnFailure::Commit);
         try {
             TFbStatement cnt(IBTransactionDEF(), "SELECT COUNT(*) AS RECCNT FROM GENGO");
             cnt.Execute();
@@ -399,11 +309,7 @@ void TDM::LoadGengoList() {
         } catch (const std::exception&) {
             // An unreadable era table leaves the built-in eras in force.
             list.clear();
-            try {
-                own.Commit();
-            } catch (const std::exception&) {
-                own.RollbackQuietly();
-            }
+            own.EndAfterFailure();
         }
     }
     SetGengoList(list.empty() ? DefaultGengoList() : std::move(list));

@@ -7,6 +7,7 @@
 // operation answers false or an empty default. A transaction an operation starts itself is ended by
 // that operation; a transaction the caller already has active is left alone.
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,7 +21,6 @@
 struct IDbReconnect;
 class ILogonDatabase;
 class TFbStatement;
-struct TDataInfomationRec;
 
 // The integer columns of SYSDEF that are read and written back one to one.
 #define RENDO_SYSDEF_INT_COLUMNS(X)                                                                          \
@@ -80,11 +80,15 @@ class TDM {
     TDM(const TDM&) = delete;
     TDM& operator=(const TDM&) = delete;
 
-    // Connections. Empty host means SystemDef().HostName, empty folder SystemDef().DataPath.
+    // Connections. Empty host means SystemDef().HostName, empty folder SystemDef().DataPath. Marking a
+    // data set in use or free is the data information's step (ConnectDataSetInUse, ReleaseDataSet).
     bool fnAccDefConnected(const std::string& host, bool showErrors);
-    bool fnAccDatConnected(const std::string& host, const std::string& folder, bool markInUse);
-    bool AccDatDisConnect(const std::string& folder, bool markFree, bool refreshList);
+    bool fnAccDatConnected(const std::string& host, const std::string& folder);
+    void AccDatDisConnect();
     void AccDefDisConnect();
+    // A failure of connecting a data set, or of the step right after it, reported as the connection
+    // reports its own (with the quiet integrity check unless the file was unreachable).
+    void ReportDatConnectFailure(const std::exception& e, const std::string& host, const std::string& folder);
     bool DefConnected() const;
     bool DatConnected() const;
     // The folder of the data set last connected (empty when none).
@@ -162,7 +166,6 @@ class TDM {
     void Retire(TLink& link);
     TFbConnectParams ParamsFor(int kind, const std::string& host, const std::string& folder) const;
     bool ConnectDatQuiet();
-    void RefreshDataListEntry(const std::string& folder, const TDataInfomationRec& rec);
     void ReadSysDefRow(TFbStatement& st);
     void ReadSystemVariables(TFbTransaction& tx);
     void ReadSettingsStore(TFbTransaction& tx, TACCINF& a);

@@ -6,8 +6,8 @@
 #include "app/SystemDef.h"
 #include "db/DM.h"
 #include "db/DbError.h"
+#include "db/OwnedTransaction.h"
 #include "db/SettingsStore.h"
-#include "db/SettingsStoreTx.h"
 #include "db/TextCodec.h"
 #include "db/fb/FbError.h"
 #include "db/fb/FbStatement.h"
@@ -116,28 +116,21 @@ std::string TDM::fnGetAccTotalName(const std::string& kgroup, const std::string&
     // The column name is the one piece of this statement that cannot be bound.
     if (!IsTotalNameColumn(column)) return {};
     std::string result;
-    TFbTransaction* tx = nullptr;
-    bool own = false;
     try {
-        tx = &IBTransactionDAT();
-        own = !tx->Active();
-        if (own) tx->Start();
+        TFbTransaction& tx = IBTransactionDAT();
+        TOwnedTransaction own(tx, TTxOnFailure::Commit);
         {
-            TFbStatement st(*tx, "SELECT " + column + " FROM ACCTOTALNAME WHERE KGROUP=:KGROUP");
+            TFbStatement st(tx, "SELECT " + column + " FROM ACCTOTALNAME WHERE KGROUP=:KGROUP");
             st.SetString("KGROUP", kgroup);
             st.Execute();
             while (st.Fetch()) result = st.AsString(column);
         }
-        if (own) tx->Commit();
+        own.Commit();
         return result;
     } catch (const EFbError& e) {
         ReportDbError(e, "TDM.fnGetAccTotalName", "集計名称の取得に失敗しました。", true);
     } catch (const std::exception& e) {
         ShowErrorDetail("集計名称の取得に失敗しました。", e.what(), TMsgKind::Error);
-    }
-    try {
-        if (own && tx && tx->Active()) tx->Commit();
-    } catch (const std::exception&) {
     }
     return {};
 }
@@ -214,15 +207,12 @@ void TDM::ReadSettingsStore(TFbTransaction& tx, TACCINF& a) {
 
 bool TDM::fnGetAccInfo() {
     TACCINF a;
-    TFbTransaction* tx = nullptr;
-    bool own = false;
     pendingPasswordV2_.clear();
     try {
-        tx = &IBTransactionDAT();
-        own = !tx->Active();
-        if (own) tx->Start();
+        TFbTransaction& tx = IBTransactionDAT();
+        TOwnedTransaction own(tx, TTxOnFailure::Commit);
         {
-            TFbStatement st(*tx, "SELECT * FROM ACCDEF1");
+            TFbStatement st(tx, "SELECT * FROM ACCDEF1");
             st.Execute();
             if (!st.Fetch()) throw std::runtime_error("基本設定(ACCDEF1)のレコードが見つかりませんでした。");
             auto i = [&](const char* c) { return st.AsInt(c); };
@@ -327,11 +317,10 @@ bool TDM::fnGetAccInfo() {
         a.TotalName5790 = fnGetAccTotalName("5790");
         a.IryouHoujin = a.DATATYPE == 3 && a.CODETYPE == 1;
 
-        SetSystemCodes(*tx, a);
+        SetSystemCodes(tx, a);
         {
             TFbStatement ver(
-                *tx,
-                "SELECT MAJOR,MINOR1,MINOR2 FROM ACCVERSION ORDER BY MAJOR DESC,MINOR1 DESC,MINOR2 DESC");
+                tx, "SELECT MAJOR,MINOR1,MINOR2 FROM ACCVERSION ORDER BY MAJOR DESC,MINOR1 DESC,MINOR2 DESC");
             ver.Execute();
             if (ver.Fetch()) {
                 a.VerMajor = ver.AsInt("MAJOR");
@@ -339,13 +328,13 @@ bool TDM::fnGetAccInfo() {
                 a.VerMinor2 = ver.AsInt("MINOR2");
             }
         }
-        ReadSettingsStore(*tx, a);
+        ReadSettingsStore(tx, a);
         if (a.BUMON != 0) {
-            TFbStatement cnt(*tx, "SELECT COUNT(BCODE) AS RECCNT FROM BUMONMST WHERE BCODE<>''");
+            TFbStatement cnt(tx, "SELECT COUNT(BCODE) AS RECCNT FROM BUMONMST WHERE BCODE<>''");
             cnt.Execute();
             a.BumonCount = cnt.Fetch() ? cnt.AsInt("RECCNT") : 0;
         }
-        if (own) tx->Commit();
+        own.Commit();
 
         // Passwords and coded values, once the database work is done.
         a.DataPassword = dmtext::TrimSpaces(a.DataPassword);
@@ -390,9 +379,5 @@ bool TDM::fnGetAccInfo() {
         ShowErrorDetail(kAccInfoFailed, e.what(), TMsgKind::Error);
     }
     pendingPasswordV2_.clear();
-    try {
-        if (own && tx && tx->Active()) tx->Commit();
-    } catch (const std::exception&) {
-    }
     return false;
 }

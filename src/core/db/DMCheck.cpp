@@ -9,7 +9,7 @@
 #include "db/DM.h"
 #include "db/DbError.h"
 #include "db/Logon.h"
-#include "db/SettingsStoreTx.h"
+#include "db/OwnedTransaction.h"
 #include "db/fb/FbError.h"
 #include "db/fb/FbServices.h"
 #include "db/fb/FbStatement.h"
@@ -37,31 +37,24 @@ bool TDM::IsAllSisetuUser() const {
 bool TDM::fnGetExistsOpeDefSisetu() {
     if (IsAllSisetuUser()) return true;
     const char* message = "通常使用するデータ（本・支店）の取得に失敗しました。";
-    TFbTransaction* tx = nullptr;
-    bool own = false;
     try {
-        tx = &IBTransactionDAT();
-        own = !tx->Active();
-        if (own) tx->Start();
+        TFbTransaction& tx = IBTransactionDAT();
+        TOwnedTransaction own(tx, TTxOnFailure::Rollback);
         int rows = 0;
         {
-            TFbStatement st(*tx,
+            TFbStatement st(tx,
                             "SELECT OD.OPCODE,OD.SCODE FROM OPDEFSISETU OD INNER JOIN OPLICENSE OL ON "
                             "(OD.OPCODE=OL.OPCODE) WHERE OD.OPCODE=:OPCODE");
             st.SetInt("OPCODE", SystemDef().OpCode);
             st.Execute();
             while (st.Fetch()) ++rows;
         }
-        if (own) tx->Commit();
+        own.Commit();
         return rows > 0;
     } catch (const EFbError& e) {
         ReportDbError(e, "TDM.fnGetExistsOpeDefSisetu", message, true);
     } catch (const std::exception& e) {
         ShowErrorDetail(message, e.what(), TMsgKind::Error);
-    }
-    try {
-        if (own && tx && tx->Active()) tx->Rollback();
-    } catch (const std::exception&) {
     }
     return false;
 }
@@ -69,13 +62,13 @@ bool TDM::fnGetExistsOpeDefSisetu() {
 std::string TDM::fnGetDataBaseVer() {
     const char* message = "データベースのバージョンの取得に失敗しました。";
     std::string result = "0.0.0";
-    TFbTransaction* tx = nullptr;
     try {
-        tx = &IBTransactionDAT();
-        if (tx->Active()) tx->Commit();
-        tx->Start();
+        TFbTransaction& tx = IBTransactionDAT();
+        // Read in a transaction of its own: one left running is ended first.
+        if (tx.Active()) tx.Commit();
+        TOwnedTransaction own(tx, TTxOnFailure::Rollback);
         {
-            TFbStatement st(*tx, "SELECT MAJOR,MINOR1,MINOR2 FROM ACCVERSION WHERE REC=1");
+            TFbStatement st(tx, "SELECT MAJOR,MINOR1,MINOR2 FROM ACCVERSION WHERE REC=1");
             st.Execute();
             if (st.Fetch()) {
                 char buf[48];
@@ -84,16 +77,12 @@ std::string TDM::fnGetDataBaseVer() {
                 result = buf;
             }
         }
-        tx->Commit();
+        own.Commit();
         return result;
     } catch (const EFbError& e) {
         ReportDbError(e, "TDM.fnGetDataBaseVer", message, true);
     } catch (const std::exception& e) {
         ShowErrorDetail(message, e.what(), TMsgKind::Error);
-    }
-    try {
-        if (tx && tx->Active()) tx->Rollback();
-    } catch (const std::exception&) {
     }
     return "0.0.0";
 }
@@ -189,7 +178,7 @@ void TDM::GetDataListRec(const std::string& folder, int& rec, int& rowNo) {
         return;
     }
     if (sd.ConnectionMode > 2 || !DefConnected()) return;
-    TOwnedTransaction own(IBTransactionDEF());
+    TOwnedTransaction own(IBTransactionDEF(), TTxOnFailure::Commit);
     try {
         {
             TFbStatement st(
@@ -202,10 +191,7 @@ void TDM::GetDataListRec(const std::string& folder, int& rec, int& rowNo) {
         }
         own.Commit();
     } catch (const std::exception&) {
-        try {
-            own.Commit();
-        } catch (const std::exception&) {
-        }
+        // An unreadable list leaves the entry unknown (0).
     }
 }
 
@@ -231,7 +217,7 @@ bool TDM::AccDatInConnection(int kind, const std::string& host, bool keepOwn, co
         std::string result = Lower(name);
         try {
             if (!wasConnected) fnAccDefConnected(h, false);
-            TOwnedTransaction own(IBTransactionDEF());
+            TOwnedTransaction own(IBTransactionDEF(), TTxOnFailure::Rollback);
             {
                 TFbStatement st(IBTransactionDEF(), "SELECT SHORTNAME FROM LONGTOSHORTFILENAME(:LONGNAME)");
                 st.SetString("LONGNAME", name);

@@ -6,6 +6,7 @@
 #include "app/SystemDef.h"
 #include "db/DM.h"
 #include "db/DbError.h"
+#include "db/OwnedTransaction.h"
 #include "db/SettingsStore.h"
 #include "db/fb/FbError.h"
 #include "db/fb/FbStatement.h"
@@ -161,14 +162,12 @@ void TDM::ReadSystemVariables(TFbTransaction& tx) {
 
 bool TDM::fnGetSysDef() {
     TSystemDef& sd = SystemDef();
-    TFbTransaction* tx = nullptr;
-    bool own = false;
     try {
-        tx = &IBTransactionDEF();
-        own = !tx->Active();
-        if (own) tx->Start();
+        TFbTransaction& tx = IBTransactionDEF();
+        // The caller ends the application after a failure: nothing of a first start is kept.
+        TOwnedTransaction own(tx, TTxOnFailure::Rollback);
         {
-            auto select = std::make_unique<TFbStatement>(*tx, "SELECT * FROM SYSDEF WHERE OPCODE=:OPCODE");
+            auto select = std::make_unique<TFbStatement>(tx, "SELECT * FROM SYSDEF WHERE OPCODE=:OPCODE");
             select->SetInt("OPCODE", sd.OpCode);
             select->Execute();
             bool found = select->Fetch();
@@ -176,7 +175,7 @@ bool TDM::fnGetSysDef() {
                 select.reset();
                 const bool partner = sd.OemEdition == 1;
                 TFbStatement ins(
-                    *tx,
+                    tx,
                     "INSERT INTO SYSDEF(OPCODE,SankakuPlus,ColHeaderColor,ColHeaderGradColor1,"
                     "ColHeaderGradColor2,ClientColor,ClientColor1,ClientColor2,TotalColor,ActiveColor,"
                     "NetColor1,NetColor2,PLineColor1,PLineColor2,DICSWITCH,DicTekAuto,DicTorAuto)"
@@ -201,8 +200,8 @@ bool TDM::fnGetSysDef() {
                 ins.SetInt("DicTekAuto", partner ? 2 : 1);
                 ins.SetInt("DicTorAuto", partner ? 0 : 1);
                 ins.Execute();
-                WriteDefaultVariables(*tx);
-                select = std::make_unique<TFbStatement>(*tx, "SELECT * FROM SYSDEF WHERE OPCODE=:OPCODE");
+                WriteDefaultVariables(tx);
+                select = std::make_unique<TFbStatement>(tx, "SELECT * FROM SYSDEF WHERE OPCODE=:OPCODE");
                 select->SetInt("OPCODE", sd.OpCode);
                 select->Execute();
                 found = select->Fetch();
@@ -214,7 +213,7 @@ bool TDM::fnGetSysDef() {
         Shared.HasSystemIni10 = false;
         Shared.AllSisetu = 0;
         TFbStatement ini(
-            *tx, "SELECT RESERVE1,RESERVE2,RESERVE3,RESERVE4,RESERVE5,SSTR FROM SYSTEMINI WHERE REC=:REC");
+            tx, "SELECT RESERVE1,RESERVE2,RESERVE3,RESERVE4,RESERVE5,SSTR FROM SYSTEMINI WHERE REC=:REC");
         ini.SetInt("REC", 10);
         ini.Execute();
         if (ini.Fetch()) {
@@ -246,12 +245,12 @@ bool TDM::fnGetSysDef() {
         if (ini.Fetch()) Shared.AllSisetu = ini.AsInt("RESERVE1");
         ini.Close();
 
-        ReadSystemVariables(*tx);
+        ReadSystemVariables(tx);
 
         Shared.SysVerMajor = Shared.SysVerMinor1 = Shared.SysVerMinor2 = 0;
         try {
             TFbStatement ver(
-                *tx, "SELECT MAJOR,MINOR1,MINOR2 FROM VERSION ORDER BY MAJOR DESC,MINOR1 DESC,MINOR2 DESC");
+                tx, "SELECT MAJOR,MINOR1,MINOR2 FROM VERSION ORDER BY MAJOR DESC,MINOR1 DESC,MINOR2 DESC");
             ver.Execute();
             if (ver.Fetch()) {
                 Shared.SysVerMajor = ver.AsInt("MAJOR");
@@ -262,29 +261,21 @@ bool TDM::fnGetSysDef() {
             // An unreadable system version stays 0.0.0.
         }
 
-        if (own && tx->Active()) tx->Commit();
+        own.Commit();
         return true;
     } catch (const EFbError& e) {
         ReportDbError(e, "TDM.fnGetSysDef", kGetFailed, true);
     } catch (const std::exception& e) {
         ShowErrorDetail(kGetFailed, e.what(), TMsgKind::Error);
     }
-    // The caller ends the application after this failure, so even its own transaction is rolled back.
-    try {
-        if (tx && tx->Active()) tx->Rollback();
-    } catch (const std::exception&) {
-    }
     return false;
 }
 
 bool TDM::fnPutSysDef() {
     const TSystemDef& sd = SystemDef();
-    TFbTransaction* tx = nullptr;
-    bool own = false;
     try {
-        tx = &IBTransactionDEF();
-        own = !tx->Active();
-        if (own) tx->Start();
+        TFbTransaction& tx = IBTransactionDEF();
+        TOwnedTransaction own(tx, TTxOnFailure::Rollback);
         SysDef.DataDir = sd.DataPath;
         std::string sql =
             "UPDATE SYSDEF SET DataDir=:DataDir,PrinterName=:PrinterName,FontName=:FontName,"
@@ -293,7 +284,7 @@ bool TDM::fnPutSysDef() {
         RENDO_SYSDEF_INT_COLUMNS(RENDO_SYSDEF_SET)
 #undef RENDO_SYSDEF_SET
         sql += " WHERE OPCODE=:OPCODE";
-        TFbStatement up(*tx, sql);
+        TFbStatement up(tx, sql);
         up.SetString("DataDir", SysDef.DataDir);
         up.SetString("PrinterName", SysDef.PrinterName);
         up.SetString("FontName", SysDef.FontName);
@@ -309,18 +300,14 @@ bool TDM::fnPutSysDef() {
         for (const auto& v : kDictionaryVars) {
             const auto it = Shared.Variables.find(v.Name);
             if (it == Shared.Variables.end()) continue;
-            funcPutSysReg(*tx, v.Name, v.Type, TRegValue(ToInt(it->second)));
+            funcPutSysReg(tx, v.Name, v.Type, TRegValue(ToInt(it->second)));
         }
-        if (own && tx->Active()) tx->Commit();
+        own.Commit();
         return true;
     } catch (const EFbError& e) {
         ReportDbError(e, "TDM.fnPutSysDef", kPutFailed, true);
     } catch (const std::exception& e) {
         ShowErrorDetail(kPutFailed, e.what(), TMsgKind::Error);
-    }
-    try {
-        if (own && tx && tx->Active()) tx->Rollback();
-    } catch (const std::exception&) {
     }
     return false;
 }

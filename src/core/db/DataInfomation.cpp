@@ -10,8 +10,8 @@
 #include "app/SystemDef.h"
 #include "db/DM.h"
 #include "db/DbError.h"
+#include "db/OwnedTransaction.h"
 #include "db/SettingsStore.h"
-#include "db/SettingsStoreTx.h"
 #include "db/fb/FbError.h"
 #include "db/fb/FbStatement.h"
 #include "db/fb/FbTransaction.h"
@@ -62,9 +62,8 @@ bool FileExists(const std::string& path) {
 
 // Counting runs in the caller's transaction when one is active; an error is reported only by a count
 // that started the transaction itself, and passes on either way.
-std::int32_t Count(const char* context, const char* sql, const char* column) {
-    TFbTransaction& tx = DM().IBTransactionDAT();
-    TOwnedTransaction own(tx);
+std::int32_t Count(TFbTransaction& tx, const char* context, const char* sql, const char* column) {
+    TOwnedTransaction own(tx, TTxOnFailure::Rollback);
     try {
         std::int32_t n = 0;
         {
@@ -77,6 +76,75 @@ std::int32_t Count(const char* context, const char* sql, const char* column) {
     } catch (const EFbError& e) {
         if (own.Own()) ReportDbError(e, context, {}, true);
         throw;
+    }
+}
+
+// The data list entry of the folder (a slot entry, or one found by its registered folder) refreshed
+// from the data set's information.
+void RefreshDataListEntry(TDM& dm, const std::string& folder, const TDataInfomationRec& rec) {
+    if (!dm.DefConnected()) return;
+    const TSystemDef& sd = SystemDef();
+    int listRec = 0, rowNo = 0;
+    dm.GetDataListRec(folder, listRec, rowNo);
+    TFbTransaction& tx = dm.IBTransactionDEF();
+    TOwnedTransaction own(tx, TTxOnFailure::Rollback);
+    try {
+        if (listRec <= 0) {
+            // A data set kept outside the slot folders is found by its registered folder.
+            TFbStatement find(tx,
+                              "SELECT REC,0 AS ROWNO FROM DATALIST WHERE (GROUPID=:GROUPID) AND "
+                              "(UPPER(PASNAME)=:PASNAME) UNION ALL SELECT REC,ROWNO FROM CHILD_DATALIST "
+                              "WHERE (GROUPID=:GROUPID) AND (UPPER(PASNAME)=:PASNAME)");
+            find.SetInt("GROUPID", sd.GroupId);
+            find.SetString("PASNAME", dmtext::Upper(folder));
+            find.Execute();
+            if (find.Fetch()) {
+                listRec = find.AsInt("REC");
+                rowNo = find.AsInt("ROWNO");
+            }
+        }
+        if (listRec > 0) {
+            const std::string table = rowNo > 0 ? "CHILD_DATALIST" : "DATALIST";
+            // A member keeps its GASSAN mark (10): the data set's own combined-data kind is not its role
+            // in the list.
+            std::string sql = "UPDATE " + table +
+                              " SET GROUPID=:GROUPID,DATACODE=:DATACODE,SHOUGOU=:SHOUGOU,NENDO=:NENDO,"
+                              "KISHU=:KISHU,KIMATU=:KIMATU,DATATYPE=:DATATYPE,CODETYPE=:CODETYPE,"
+                              "TANTOU=:TANTOU,VER_MAJOR=:VER_MAJOR,VER_MINOR1=:VER_MINOR1,"
+                              "VER_MINOR2=:VER_MINOR2,VER_TEXT=:VER_TEXT,CLOUD=:CLOUD";
+            if (rowNo == 0) sql += ",GASSAN=:GASSAN";
+            sql += rowNo > 0 ? " WHERE (REC=:REC) AND (ROWNO=:ROWNO)" : " WHERE (REC=:REC)";
+            TFbStatement up(tx, sql);
+            up.SetInt("GROUPID", sd.GroupId);
+            up.SetString("DATACODE", dmtext::CutBytes(rec.Code, 10));
+            up.SetString("SHOUGOU", dmtext::CutBytes(rec.Shougou, 40));
+            up.SetInt("NENDO", rec.Nendo);
+            TDate kishu, kimatu;
+            if (dmtext::ParseSlashDate(rec.Kishu, kishu))
+                up.SetTimestamp("KISHU", kishu);
+            else
+                up.SetNull("KISHU");
+            if (dmtext::ParseSlashDate(rec.Kimatu, kimatu))
+                up.SetTimestamp("KIMATU", kimatu);
+            else
+                up.SetNull("KIMATU");
+            up.SetInt("DATATYPE", rec.DataKbn);
+            up.SetInt("CODETYPE", rec.CodeKbn);
+            up.SetInt("TANTOU", rec.Tanto);
+            up.SetInt("VER_MAJOR", rec.VerMajor);
+            up.SetInt("VER_MINOR1", rec.VerMinor1);
+            up.SetInt("VER_MINOR2", rec.VerMinor2);
+            up.SetString("VER_TEXT", dmtext::CutBytes(rec.Version2, 40));
+            up.SetInt("CLOUD", rec.CloudShare);
+            if (rowNo == 0) up.SetInt("GASSAN", rec.GassanKbn);
+            up.SetInt("REC", listRec);
+            if (rowNo > 0) up.SetInt("ROWNO", rowNo);
+            up.Execute();
+        }
+        own.Commit();
+    } catch (const EFbError& e) {
+        own.EndAfterFailure();
+        ReportDbError(e, "TDM.AccDatDisConnect", "データリストの更新に失敗しました。", true);
     }
 }
 
@@ -114,26 +182,71 @@ std::string DataInfoFilePath(const std::string& folder) {
     return dmtext::JoinPath(folder, DataInfoFileName());
 }
 
-std::int32_t GetYukouSiwakeCount() {
-    return Count("TDM.GetYukouSiwakeCount", "SELECT SUM(SIWAKECOUNT) AS SWKCNT FROM SISETUMST", "SWKCNT");
+std::int32_t GetYukouSiwakeCount(TFbTransaction& tx) {
+    return Count(tx, "TDM.GetYukouSiwakeCount", "SELECT SUM(SIWAKECOUNT) AS SWKCNT FROM SISETUMST", "SWKCNT");
 }
 
-std::int32_t GetUpDelSiwakeCount() {
-    return Count("TDM.GetUpDelSiwakeCount",
+std::int32_t GetUpDelSiwakeCount(TFbTransaction& tx) {
+    return Count(tx, "TDM.GetUpDelSiwakeCount",
                  "SELECT COUNT(REC) AS SWKCNT FROM SIWAKE WHERE (DELFLG IN (1,2) AND TAISHAKU=1)", "SWKCNT");
 }
 
-std::int32_t GetSiwakeCount() {
-    TFbTransaction& tx = DM().IBTransactionDAT();
-    TOwnedTransaction own(tx);
+std::int32_t GetSiwakeCount(TFbTransaction& tx) {
+    TOwnedTransaction own(tx, TTxOnFailure::Rollback);
     try {
-        const std::int32_t n = GetYukouSiwakeCount() + GetUpDelSiwakeCount();
+        const std::int32_t n = GetYukouSiwakeCount(tx) + GetUpDelSiwakeCount(tx);
         own.Commit();
         return n;
     } catch (const EFbError& e) {
         if (own.Own()) ReportDbError(e, "TDM.GetSiwakeCount", {}, true);
         throw;
     }
+}
+
+bool ConnectDataSetInUse(const std::string& host, const std::string& folder) {
+    TDM& dm = DM();
+    if (!dm.fnAccDatConnected(host, folder)) return false;
+    const TSystemDef& sd = SystemDef();
+    try {
+        TDataInfomation info;
+        TDataInfomationRec rec;
+        // A block that could not be collected is not written: it would wipe the file's contents.
+        if (info.GetDataInfoRec(dm.IBTransactionDAT(), rec)) {
+            rec.Status = 2;
+            rec.OpCode = sd.OpCode;
+            rec.Operator = sd.OpName;
+            if (sd.ConnectionMode == 0) info.WriteIniFile(dm.DatFolder(), {}, rec);
+        }
+        return dm.DatConnected();
+    } catch (const std::exception& e) {
+        dm.ReportDatConnectFailure(e, host, folder);
+    }
+    return false;
+}
+
+void ReleaseDataSet(const std::string& folder, bool markFree, bool refreshList) {
+    TDM& dm = DM();
+    const TSystemDef& sd = SystemDef();
+    const std::string f = folder.empty() ? sd.DataPath : folder;
+    const bool refresh = refreshList && sd.SettingsSource != 1;
+    if (markFree || refresh) {
+        try {
+            // The information is that of the folder being released, not of another data set.
+            if (!dm.DatConnected() || dm.DatFolder() != f) dm.fnAccDatConnected(sd.HostName, f);
+            TDataInfomation info;
+            TDataInfomationRec rec;
+            if (dm.DatConnected() && info.GetDataInfoRec(dm.IBTransactionDAT(), rec)) {
+                rec.Status = 1;
+                if (markFree && sd.ConnectionMode == 0) info.WriteIniFile(f, {}, rec);
+                if (refresh) RefreshDataListEntry(dm, f, rec);
+            }
+        } catch (const EFbError& e) {
+            ReportDbError(e, "TDM.AccDatDisConnect", {}, false);
+        } catch (const std::exception&) {
+            // Closing must go on: the data set is released whatever its information says.
+        }
+    }
+    dm.AccDatDisConnect();
 }
 
 TDataInfomation::TDataInfomation() {
@@ -178,31 +291,14 @@ std::string TDataInfomation::VersionName(int major, int minor1) const {
     return text;
 }
 
-bool TDataInfomation::GetDataInfoRec(TDataInfomationRec& rec) {
+bool TDataInfomation::GetDataInfoRec(TFbTransaction& tx, TDataInfomationRec& rec) {
     ClearDataInfoRec(rec);
-    TDM& dm = DM();
     const TSystemDef& sd = SystemDef();
-    const bool wasConnected = dm.DatConnected();
-    TFbTransaction* tx = nullptr;
-    bool own = false;
-    auto commitOwn = [&] {
-        try {
-            if (own && tx && tx->Active()) tx->Commit();
-        } catch (const std::exception&) {
-        }
-        own = false;
-    };
     try {
-        if (!wasConnected) {
-            const std::string f = dm.DatFolder().empty() ? sd.DataPath : dm.DatFolder();
-            if (!dm.fnAccDatConnected(sd.HostName, f, false)) return false;
-        }
-        tx = &dm.IBTransactionDAT();
-        own = !tx->Active();
-        if (own) tx->Start();
+        TOwnedTransaction own(tx, TTxOnFailure::Commit);
         {
             TFbStatement st(
-                *tx,
+                tx,
                 "SELECT ENTTEXT,DATATYPE,CODETYPE,SCODE1,SKANA,SHOUGOU,TANTOU,NENDO,KISHU,KIMATU,SITEN,"
                 "BUMON,DATALOCK FROM ACCDEF1 WHERE REC=1");
             st.Execute();
@@ -222,10 +318,10 @@ bool TDataInfomation::GetDataInfoRec(TDataInfomationRec& rec) {
                 rec.UpdateLock = st.AsInt("DATALOCK");
             }
         }
-        rec.GassanKbn = static_cast<std::uint8_t>(RegInt(*tx, "基本設定", "合算データ区分"));
+        rec.GassanKbn = static_cast<std::uint8_t>(RegInt(tx, "基本設定", "合算データ区分"));
         {
             TFbStatement st(
-                *tx, "SELECT MAJOR,MINOR1,MINOR2 FROM ACCVERSION WHERE REC=1 ORDER BY MAJOR,MINOR1,MINOR2");
+                tx, "SELECT MAJOR,MINOR1,MINOR2 FROM ACCVERSION WHERE REC=1 ORDER BY MAJOR,MINOR1,MINOR2");
             st.Execute();
             if (st.Fetch()) {
                 rec.VerMajor = st.AsInt("MAJOR");
@@ -235,48 +331,46 @@ bool TDataInfomation::GetDataInfoRec(TDataInfomationRec& rec) {
             }
         }
         if (rec.Siten > 0) {
-            TFbStatement st(*tx, "SELECT COUNT(SCODE) AS RECCNT FROM SISETUMST WHERE SCODE <> ''");
+            TFbStatement st(tx, "SELECT COUNT(SCODE) AS RECCNT FROM SISETUMST WHERE SCODE <> ''");
             st.Execute();
             if (st.Fetch()) rec.SitenCnt = st.AsInt("RECCNT");
         }
         if (rec.Bumon > 0) {
-            TFbStatement st(*tx, "SELECT COUNT(BCODE) AS RECCNT FROM BUMONMST WHERE BCODE <> ''");
+            TFbStatement st(tx, "SELECT COUNT(BCODE) AS RECCNT FROM BUMONMST WHERE BCODE <> ''");
             st.Execute();
             if (st.Fetch()) rec.BumonCnt = st.AsInt("RECCNT");
         }
-        rec.Siwake = GetYukouSiwakeCount();
-        rec.TotalSiwake = rec.Siwake + GetUpDelSiwakeCount();
+        rec.Siwake = GetYukouSiwakeCount(tx);
+        rec.TotalSiwake = rec.Siwake + GetUpDelSiwakeCount(tx);
         try {
-            rec.GassanKbn = static_cast<std::uint8_t>(RegInt(*tx, "基本設定", "合算データ区分"));
+            rec.GassanKbn = static_cast<std::uint8_t>(RegInt(tx, "基本設定", "合算データ区分"));
         } catch (const EFbError&) {
             rec.GassanKbn = 0;
         }
-        rec.UseMyNumber = RegInt(*tx, "基本設定", "＃USE");
+        rec.UseMyNumber = RegInt(tx, "基本設定", "＃USE");
         const std::uint32_t version = VersionKey(rec.VerMajor, rec.VerMinor1, rec.VerMinor2);
         if (sd.OemEdition != 1 && (sd.SettingsSource == 0 || sd.SettingsSource == 2) &&
-            sd.ConnectionMode != 2 && version > VersionKey(11, 0, 0) && ColumnExists(*tx, "ACCDEF1", "CLOUD_LINE")) {
-            TFbStatement st(*tx, "SELECT CLOUD_LINE FROM ACCDEF1 WHERE REC=1");
+            sd.ConnectionMode != 2 && version > VersionKey(11, 0, 0) &&
+            ColumnExists(tx, "ACCDEF1", "CLOUD_LINE")) {
+            TFbStatement st(tx, "SELECT CLOUD_LINE FROM ACCDEF1 WHERE REC=1");
             st.Execute();
             if (st.Fetch() && st.AsInt("CLOUD_LINE") > 0) rec.CloudShare = 1;
         }
         // Both columns are optional: older data sets lack them.
-        if (version >= VersionKey(12, 0, 0) && ColumnExists(*tx, "ACCDEF1", "READ_ONLY")) {
-            TFbStatement st(*tx, "SELECT READ_ONLY FROM ACCDEF1 WHERE REC=1");
+        if (version >= VersionKey(12, 0, 0) && ColumnExists(tx, "ACCDEF1", "READ_ONLY")) {
+            TFbStatement st(tx, "SELECT READ_ONLY FROM ACCDEF1 WHERE REC=1");
             st.Execute();
             if (st.Fetch()) rec.ReadOnly = st.AsInt("READ_ONLY");
         }
-        commitOwn();
+        own.Commit();
         return true;
     } catch (const EFbError& e) {
-        commitOwn();
         if (e.EngineCode() == fbcode::kDsqlError) throw;
         ReportDbError(e, "TDataInfomation.GetDataInfoRec", "基本情報の取得に失敗しました。\r(iniファイル)",
                       true);
     } catch (const std::exception& e) {
-        commitOwn();
         ShowErrorDetail("基本情報の取得に失敗しました。\r(iniファイル)", e.what(), TMsgKind::Error);
     }
-    if (!wasConnected) dm.AccDatDisConnect({}, false, false);
     return false;
 }
 
@@ -284,14 +378,14 @@ int TDataInfomation::GetDataInfoRecOfFolder(const std::string& folder, TDataInfo
     ClearDataInfoRec(rec);
     if (!FileExists(dmtext::JoinPath(folder, TDM::DataDbFileName()))) return 0;
     TDM& dm = DM();
-    if (!dm.fnAccDatConnected({}, folder, false)) return -1;
+    if (!dm.fnAccDatConnected({}, folder)) return -1;
     bool ok = false;
     try {
-        ok = GetDataInfoRec(rec);
+        ok = GetDataInfoRec(dm.IBTransactionDAT(), rec);
     } catch (const EFbError&) {
         ok = false;
     }
-    dm.AccDatDisConnect(folder, false, false);
+    dm.AccDatDisConnect();
     return ok ? 1 : -1;
 }
 
@@ -383,23 +477,18 @@ bool TDataInfomation::ChangeShareStatus(const std::string& folder, int status) {
     return false;
 }
 
-bool TDataInfomation::ReadServerLock(const std::string& folder, TDataInfomationRec& rec) {
-    TDM& dm = DM();
+bool TDataInfomation::ReadServerLock(TFbTransaction& tx, const std::string& folder, TDataInfomationRec& rec) {
     const TSystemDef& sd = SystemDef();
     const std::string upper = dmtext::Upper(folder);
     const bool inData =
         upper.find("/DATA/") != std::string::npos || upper.find("\\DATA\\") != std::string::npos;
     const std::string table = inData ? "DATALIST" : "DATALIST_EX";
     bool locked = false;
-    TFbTransaction* tx = nullptr;
-    bool own = false;
     try {
-        tx = &dm.IBTransactionDEF();
-        own = !tx->Active();
-        if (own) tx->Start();
+        TOwnedTransaction own(tx, TTxOnFailure::Rollback);
         {
             TFbStatement st(
-                *tx,
+                tx,
                 "SELECT D.DATALOCK,O.OPCODE,O.OPNAME,D.ENTTEXT,D.DATACODE,D.DATATYPE,D.CODETYPE,"
                 "D.SHOUGOU,D.NENDO,D.KISHU,D.KIMATU,D.TANTOU,D.UPDATE_LOCK,D.VER_TEXT,D.VER_MAJOR,"
                 "D.VER_MINOR1,D.VER_MINOR2,D.CLOUD,D.READ_ONLY FROM " +
@@ -432,14 +521,10 @@ bool TDataInfomation::ReadServerLock(const std::string& folder, TDataInfomationR
                 rec.ReadOnly = st.AsInt("READ_ONLY");
             }
         }
-        if (own) tx->Commit();
+        own.Commit();
     } catch (const EFbError& e) {
         ReportDbError(e, "TDataInfomation.ReadIniFile", "ロック情報の取得に失敗しました。", true);
         locked = false;
-        try {
-            if (own && tx && tx->Active()) tx->Rollback();
-        } catch (const std::exception&) {
-        }
     }
     return locked;
 }
@@ -455,15 +540,15 @@ bool TDataInfomation::ReadIniFile(const std::string& host, const std::string& fo
             if (!defWasConnected) dm.fnAccDefConnected(host, true);
         } catch (const std::exception&) {
         }
-        if (!(dm.DefConnected() && ReadServerLock(folder, rec))) {
+        if (!(dm.DefConnected() && ReadServerLock(dm.IBTransactionDEF(), folder, rec))) {
             ClearDataInfoRec(rec);
-            if (dm.fnAccDatConnected(host, folder, false)) {
+            if (dm.fnAccDatConnected(host, folder)) {
                 bool ok = false;
                 try {
-                    ok = GetDataInfoRec(rec);
+                    ok = GetDataInfoRec(dm.IBTransactionDAT(), rec);
                 } catch (const EFbError&) {
                 }
-                dm.AccDatDisConnect(folder, false, false);
+                dm.AccDatDisConnect();
                 rec.Status = ok && dm.AccDatInConnection(1, host, false, folder) ? 2 : 1;
             } else {
                 rec.Status = 0;
@@ -481,11 +566,11 @@ bool TDataInfomation::ReadIniFile(const std::string& host, const std::string& fo
     if (!hasDb && !hasInfo) return false;
     if (hasDb && !hasInfo) {
         // This platform has no mapped network drives: every folder counts as local.
-        if (!dm.fnAccDatConnected(host, folder, true)) {
+        if (!ConnectDataSetInUse(host, folder)) {
             rec.Status = 0;
             return true;
         }
-        dm.AccDatDisConnect(folder, true, false);
+        ReleaseDataSet(folder, true, false);
     }
     const TIniFile ini(infoFile);
     rec.Status = static_cast<std::uint8_t>(ini.ReadInteger(kSts, "STATUS", 1));
@@ -530,41 +615,38 @@ void TDataInfomation::RefreshIniFile(const std::string& folder, const std::strin
     if (!section.empty()) {
         ClearDataInfoRec(Rec);
         TDataInfomationRec r;
-        if (section == kInfo && dm.fnAccDatConnected({}, folder, false)) {
+        if (section == kInfo && dm.fnAccDatConnected({}, folder)) {
             try {
-                if (GetDataInfoRec(r)) Rec = r;
+                if (GetDataInfoRec(dm.IBTransactionDAT(), r)) Rec = r;
             } catch (const EFbError&) {
             }
-            dm.AccDatDisConnect(folder, false, false);
+            dm.AccDatDisConnect();
         }
         WriteIniFile(folder, section, Rec);
         return;
     }
-    if (dm.fnAccDatConnected({}, folder, true)) dm.AccDatDisConnect(folder, true, false);
+    if (ConnectDataSetInUse({}, folder)) ReleaseDataSet(folder, true, false);
 }
 
 bool TDataInfomation::UpdateDataInfomation(const std::string& host, const std::string& folder,
                                            const TDataInfomationRec& rec) {
     TDM& dm = DM();
     const char* message = "データ情報の更新に失敗しました。";
-    if (!dm.fnAccDatConnected(host, folder, false)) return false;
+    if (!dm.fnAccDatConnected(host, folder)) return false;
     bool ok = false;
-    TFbTransaction* tx = nullptr;
-    bool own = false;
     try {
-        tx = &dm.IBTransactionDAT();
-        own = !tx->Active();
-        if (own) tx->Start();
+        TFbTransaction& tx = dm.IBTransactionDAT();
+        TOwnedTransaction own(tx, TTxOnFailure::Rollback);
         std::string name = rec.DataListName;
         if (TrimBlanks(name).empty()) {
-            TFbStatement st(*tx, "SELECT ENTTEXT FROM ACCDEF1");
+            TFbStatement st(tx, "SELECT ENTTEXT FROM ACCDEF1");
             st.Execute();
             if (st.Fetch()) name = st.AsString("ENTTEXT");
         }
         name = dmtext::TrimSpaces(dmtext::CutBytes(name, 40));
         int major = 0, minor1 = 0, minor2 = 0;
         {
-            TFbStatement st(*tx, "SELECT MAJOR,MINOR1,MINOR2 FROM ACCVERSION");
+            TFbStatement st(tx, "SELECT MAJOR,MINOR1,MINOR2 FROM ACCVERSION");
             st.Execute();
             while (st.Fetch()) {
                 major = st.AsInt("MAJOR");
@@ -573,26 +655,20 @@ bool TDataInfomation::UpdateDataInfomation(const std::string& host, const std::s
             }
         }
         const bool withReadOnly = VersionKey(major, minor1, minor2) >= VersionKey(12, 0, 0);
-        TFbStatement up(*tx, std::string("UPDATE ACCDEF1 SET ENTTEXT=:ENTTEXT,DATALOCK=:DATALOCK") +
-                                 (withReadOnly ? ",READ_ONLY=:READ_ONLY" : "") + " WHERE REC=1");
+        TFbStatement up(tx, std::string("UPDATE ACCDEF1 SET ENTTEXT=:ENTTEXT,DATALOCK=:DATALOCK") +
+                                (withReadOnly ? ",READ_ONLY=:READ_ONLY" : "") + " WHERE REC=1");
         up.SetString("ENTTEXT", name);
         up.SetInt("DATALOCK", rec.UpdateLock);
         if (withReadOnly) up.SetInt("READ_ONLY", rec.ReadOnly);
         up.Execute();
-        if (own) tx->Commit();
+        own.Commit();
         ok = true;
     } catch (const EFbError& e) {
         ReportDbError(e, "TDM.UpdateDataInfomation", message, true);
     } catch (const std::exception& e) {
         ShowErrorDetail(message, e.what(), TMsgKind::Error);
     }
-    if (!ok) {
-        try {
-            if (own && tx && tx->Active()) tx->Rollback();
-        } catch (const std::exception&) {
-        }
-    }
-    dm.AccDatDisConnect(folder, false, false);
+    dm.AccDatDisConnect();
     return ok;
 }
 
@@ -616,14 +692,14 @@ bool TDataInfomation::IsDataSiyouKengen(const std::string& folder) {
         dm.IsAllSisetuUser())
         return true;
     bool rights = false;
-    if (!dm.fnAccDatConnected({}, folder, false)) {
-        dm.AccDatDisConnect(folder, false, false);
+    if (!dm.fnAccDatConnected({}, folder)) {
+        dm.AccDatDisConnect();
         return false;
     }
+    // Freshly connected: the transaction is this check's own.
     TFbTransaction& tx = dm.IBTransactionDAT();
-    const bool wasActive = tx.Active();
     try {
-        if (!wasActive) tx.Start();
+        TOwnedTransaction own(tx, TTxOnFailure::Commit);
         rights = dm.fnGetExistsOpeDefSisetu();
         if (rights) {
             if (!dm.fnGetAccInfo()) throw std::runtime_error(message);
@@ -667,27 +743,15 @@ bool TDataInfomation::IsDataSiyouKengen(const std::string& folder) {
             ShowInfo("このデータを扱う権限がありません、他のデータを選択して下さい。",
                      "権限を付与するには管理者でログインし、「オペレータ登録」より["
                      "選択中のデータを処理します]にチェックを入れて下さい。");
-        if (!wasActive && tx.Active()) tx.Commit();
+        own.Commit();
     } catch (const EFbError& e) {
-        if (!wasActive) {
-            ReportDbError(e, "TDataInfomation.IsDataSiyouKengen", message, true);
-            try {
-                if (tx.Active()) tx.Commit();
-            } catch (const std::exception&) {
-            }
-        }
+        ReportDbError(e, "TDataInfomation.IsDataSiyouKengen", message, true);
         rights = false;
     } catch (const std::exception& e) {
-        if (!wasActive) {
-            ShowErrorDetail(message, e.what(), TMsgKind::Error);
-            try {
-                if (tx.Active()) tx.Commit();
-            } catch (const std::exception&) {
-            }
-        }
+        ShowErrorDetail(message, e.what(), TMsgKind::Error);
         rights = false;
     }
-    dm.AccDatDisConnect(folder, false, false);
+    dm.AccDatDisConnect();
     return rights;
 }
 
@@ -701,33 +765,29 @@ bool TDataInfomation::IsDataPasswordAuth(const std::string& folder) {
     const TSystemDef& sd = SystemDef();
     const char* message = "データのパスワード認証に失敗しました。";
     if (sd.ConnectionMode == 0 && !FileExists(dmtext::JoinPath(folder, TDM::DataDbFileName()))) return true;
-    if (!dm.fnAccDatConnected({}, folder, false)) {
-        dm.AccDatDisConnect(folder, false, false);
+    if (!dm.fnAccDatConnected({}, folder)) {
+        dm.AccDatDisConnect();
         return false;
     }
     bool result = false;
+    // Freshly connected: the transaction is this check's own.
     TFbTransaction& tx = dm.IBTransactionDAT();
-    const bool wasActive = tx.Active();
     try {
-        if (!wasActive) tx.Start();
+        TOwnedTransaction own(tx, TTxOnFailure::Commit);
         if (dm.fnGetAccInfo()) {
             result = dm.InputDataPassword();
             if (!result)
                 ShowInfo("このデータに設定されている「パスワード」と一致しませんでした。",
                          "他のデータを選択して下さい。");
         }
-        if (!wasActive && tx.Active()) tx.Commit();
+        own.Commit();
     } catch (const EFbError& e) {
-        if (!wasActive) ReportDbError(e, "TDataInfomation.IsDataPasswordAuth", message, true);
+        ReportDbError(e, "TDataInfomation.IsDataPasswordAuth", message, true);
         result = false;
     } catch (const std::exception& e) {
-        if (!wasActive) ShowErrorDetail(message, e.what(), TMsgKind::Error);
+        ShowErrorDetail(message, e.what(), TMsgKind::Error);
         result = false;
     }
-    try {
-        if (!wasActive && tx.Active()) tx.Commit();
-    } catch (const std::exception&) {
-    }
-    dm.AccDatDisConnect(folder, false, false);
+    dm.AccDatDisConnect();
     return result;
 }

@@ -4,11 +4,16 @@
 // beside the database file (code page 932 INI, sections "DATASTS" and "DATAINFO"; local mode only)
 // and read back for the data list. Also the checks of whether the operator may use a data set and
 // knows its password.
+//
+// The reads work on the transaction they are handed. The operations on a folder connect it through
+// the data module, which itself knows nothing of this information.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "app/UserInterface.h"
+
+class TFbTransaction;
 
 struct TDataInfomationRec {
     std::uint8_t Status = 1;  // 0 missing or not openable, 1 free, 2 in use, 3 locked, 10 damaged
@@ -75,8 +80,9 @@ class TDataInfomation {
 
     static void ClearDataInfoRec(TDataInfomationRec& rec);
 
-    // From the opened data set database (connected here when closed).
-    bool GetDataInfoRec(TDataInfomationRec& rec);
+    // From the data set database of the transaction (started here when not running). Engine errors
+    // are reported and answer false, except a statement error, which passes on.
+    bool GetDataInfoRec(TFbTransaction& tx, TDataInfomationRec& rec);
     // Connects the folder's data set, fills, disconnects; 0 when the database file does not exist,
     // 1 when read, -1 when it could not be read.
     int GetDataInfoRecOfFolder(const std::string& folder, TDataInfomationRec& rec);
@@ -109,14 +115,23 @@ class TDataInfomation {
 
   private:
     void BuildVersionList();
-    bool ReadServerLock(const std::string& folder, TDataInfomationRec& rec);
+    bool ReadServerLock(TFbTransaction& sys, const std::string& folder, TDataInfomationRec& rec);
     void ShowInfo(const std::string& line1, const std::string& line2);
 
     TSeihinVersionList versions_;
 };
 
-// Counts of journal entries of the opened data set (each reports its own engine errors only when it
-// started the transaction itself, and passes them on).
-std::int32_t GetYukouSiwakeCount();
-std::int32_t GetUpDelSiwakeCount();
-std::int32_t GetSiwakeCount();
+// Taking a data set into use: connected through the data module, then marked in use (status 2 with
+// the operator) in its information file in local mode. A failure of the mark is reported as one of
+// the connection. False when not connected.
+bool ConnectDataSetInUse(const std::string& host, const std::string& folder);
+// Releasing it: with markFree the information file says free again (local mode), with refreshList
+// the data list's entry is refreshed from the data set; both from the folder's own data set, which is
+// connected for it when another one (or none) is. Then disconnected, whatever failed.
+void ReleaseDataSet(const std::string& folder, bool markFree, bool refreshList);
+
+// Counts of journal entries of a data set (each reports its own engine errors only when it started
+// the transaction itself, and passes them on).
+std::int32_t GetYukouSiwakeCount(TFbTransaction& tx);
+std::int32_t GetUpDelSiwakeCount(TFbTransaction& tx);
+std::int32_t GetSiwakeCount(TFbTransaction& tx);

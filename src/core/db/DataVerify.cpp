@@ -4,7 +4,7 @@
 #include "app/UserInterface.h"
 #include "db/DM.h"
 #include "db/DataInfomation.h"
-#include "db/SettingsStoreTx.h"
+#include "db/OwnedTransaction.h"
 #include "db/fb/FbStatement.h"
 #include "selection/ProcessingHooks.h"
 
@@ -22,7 +22,7 @@ void MarkDataListDamaged(TDM& dm, const std::string& dataPath) {
     dm.GetDataListRec(dataPath, rec, rowNo);
     if (rec <= 0) return;
     try {
-        TOwnedTransaction own(dm.IBTransactionDEF());
+        TOwnedTransaction own(dm.IBTransactionDEF(), TTxOnFailure::Rollback);
         if (rowNo == 0) {
             TFbStatement st(dm.IBTransactionDEF(), "UPDATE DATALIST SET DATA_STATUS=1 WHERE REC=:REC");
             st.SetInt("REC", rec);

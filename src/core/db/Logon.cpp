@@ -9,7 +9,7 @@
 #include "app/UserInterface.h"
 #include "db/ConnectionSettings.h"
 #include "db/DbError.h"
-#include "db/SettingsStoreTx.h"
+#include "db/OwnedTransaction.h"
 #include "db/fb/FbError.h"
 #include "db/fb/FbStatement.h"
 #include "platform/Platform.h"
@@ -58,7 +58,7 @@ std::string FailedText() {
 // Name, office flag and favourites of the operator; a failure leaves them as they were.
 void ReadOperatorName(TFbTransaction& tx, std::int32_t groupId, std::int32_t loginCode) {
     try {
-        TOwnedTransaction own(tx);
+        TOwnedTransaction own(tx, TTxOnFailure::Rollback);
         std::string name;
         {
             TFbStatement q(tx,
@@ -82,7 +82,7 @@ void ReadOperatorName(TFbTransaction& tx, std::int32_t groupId, std::int32_t log
 }
 
 void ReadOperatorFlags(TFbTransaction& tx, std::int32_t groupId, std::int32_t loginCode) {
-    TOwnedTransaction own(tx);
+    TOwnedTransaction own(tx, TTxOnFailure::Rollback);
     {
         TFbStatement q(tx,
                        "SELECT MYNUMBER_ADM,SHONIN FROM OPERATOR\n"
@@ -163,7 +163,7 @@ TLogonResult TryLogon(ILogonDatabase& db, int mode, const std::string& opCodeTex
     TFbTransaction& tx = db.SysTransaction();
     std::optional<TOwnedTransaction> own;
     try {
-        own.emplace(tx);
+        own.emplace(tx, TTxOnFailure::Rollback);
         def.OpCode = 0;
         std::optional<std::int32_t> num;
         std::int32_t loginCode = 0, jobLevel = 0;
@@ -208,11 +208,11 @@ TLogonResult TryLogon(ILogonDatabase& db, int mode, const std::string& opCodeTex
         WriteConnectMode(mode);
         return TLogonResult::LoggedOn;
     } catch (const EFbError& e) {
-        if (own) own->RollbackQuietly();
+        if (own) own->EndAfterFailure();
         ReportDbError(e, "TLogonBox.OKBtnClick", "", true);
         Error(FailedText());
     } catch (const std::exception& e) {
-        if (own) own->RollbackQuietly();
+        if (own) own->EndAfterFailure();
         ShowErrorDetail(FailedText(), e.what(), TMsgKind::Error);
     }
     return TLogonResult::Failed;

@@ -8,8 +8,8 @@
 #include <system_error>
 
 #include "app/SystemDef.h"
+#include "db/OwnedTransaction.h"
 #include "db/SettingsStore.h"
-#include "db/SettingsStoreTx.h"
 #include "db/fb/FbStatement.h"
 #include "util/Cp932.h"
 
@@ -103,7 +103,7 @@ std::string WritePictureFile(const std::string& bytes, const std::string& extens
 
 void AccRegGet(TFbTransaction& tx, const std::string& group, const std::string& name, const std::string& type,
                TRegValue& value, const std::string& defaultText) {
-    TOwnedTransaction own(tx);
+    TOwnedTransaction own(tx, TTxOnFailure::Rollback);
     std::string text;
     bool found = false;
     {
@@ -133,7 +133,7 @@ void AccRegGet(TFbTransaction& tx, const std::string& group, const std::string& 
 void AccRegPut(TFbTransaction& tx, const std::string& group, const std::string& name, const std::string& type,
                const TRegValue& value) {
     const std::optional<std::string> text = RegValueToText(TRegStore::AccReg, type, value);
-    TOwnedTransaction own(tx);
+    TOwnedTransaction own(tx, TTxOnFailure::Rollback);
     bool exists = false;
     {
         TFbStatement q(tx,
@@ -160,7 +160,7 @@ void AccRegPut(TFbTransaction& tx, const std::string& group, const std::string& 
 }
 
 void AccRegDelete(TFbTransaction& tx, const std::string& group, const std::string& name) {
-    TOwnedTransaction own(tx);
+    TOwnedTransaction own(tx, TTxOnFailure::Rollback);
     {
         TFbStatement q(tx,
                        "DELETE FROM ACCREG\n"
@@ -173,7 +173,7 @@ void AccRegDelete(TFbTransaction& tx, const std::string& group, const std::strin
 
 void AccRegBlobGet(TFbTransaction& tx, const std::string& group, const std::string& name, std::string& type,
                    std::string& value) {
-    TOwnedTransaction own(tx);
+    TOwnedTransaction own(tx, TTxOnFailure::Rollback);
     bool found = false;
     std::string storedType, bytes;
     {
@@ -217,7 +217,7 @@ void AccRegBlobPut(TFbTransaction& tx, const std::string& group, const std::stri
     else if (type == regtype::kMemo)
         bytes = cp932::Encode(CrLfLines(value));
 
-    TOwnedTransaction own(tx);
+    TOwnedTransaction own(tx, TTxOnFailure::Rollback);
     bool exists = false;
     {
         TFbStatement q(tx,

@@ -1,8 +1,8 @@
 // The system common variables: SYSREG in the system database, keyed by operator or group.
 #include "app/SystemDef.h"
 #include "db/DbError.h"
+#include "db/OwnedTransaction.h"
 #include "db/SettingsStore.h"
-#include "db/SettingsStoreTx.h"
 #include "db/fb/FbError.h"
 #include "db/fb/FbStatement.h"
 
@@ -20,16 +20,16 @@ void BindKey(TFbStatement& q, std::int32_t key, const std::string& name) {
 // back before the report, because a reconnection by the reporter may replace it.
 template <typename Body>
 bool Guarded(TFbTransaction& tx, const char* context, const char* message, Body body) {
-    TOwnedTransaction own(tx);
+    TOwnedTransaction own(tx, TTxOnFailure::Rollback);
     try {
         body();
         own.Commit();
         return true;
     } catch (const EFbError& e) {
-        own.RollbackQuietly();
+        own.EndAfterFailure();
         ReportDbError(e, context, message, true);
     } catch (const std::exception& e) {
-        own.RollbackQuietly();
+        own.EndAfterFailure();
         ShowErrorDetail(message, e.what(), TMsgKind::Error);
     }
     return false;

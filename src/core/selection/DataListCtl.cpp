@@ -9,7 +9,7 @@
 #include "db/DM.h"
 #include "db/DataInfomation.h"
 #include "db/DbError.h"
-#include "db/SettingsStoreTx.h"
+#include "db/OwnedTransaction.h"
 #include "db/fb/FbError.h"
 #include "db/fb/FbStatement.h"
 #include "platform/Platform.h"
@@ -237,7 +237,7 @@ void TDataSentakuListCtl::Execute(int shareFilter, int sortKind, const std::stri
     const bool namedOnly = ListKind == 1 || byColumn;
     const char* const kindCondition = ListKind == 1 ? " AND (ENTTEXT<>'')" : ListKind == 2 ? " AND (ENTTEXT='')" : "";
 
-    TOwnedTransaction own(dm.IBTransactionDEF());
+    TOwnedTransaction own(dm.IBTransactionDEF(), TTxOnFailure::Rollback);
     try {
         TFbTransaction& tx = dm.IBTransactionDEF();
         {
@@ -280,7 +280,7 @@ void TDataSentakuListCtl::Execute(int shareFilter, int sortKind, const std::stri
         }
         own.Commit();
     } catch (const EFbError& e) {
-        own.RollbackQuietly();
+        own.EndAfterFailure();
         ReportDbError(e, "TDataSentakuListCtl.Execute", "データリストの取得に失敗しました。", true);
     }
     // Each consolidated entry carries its own members, numbered for display in list order.

@@ -10,7 +10,7 @@
 #include "db/DM.h"
 #include "db/DataInfomation.h"
 #include "db/DbError.h"
-#include "db/SettingsStoreTx.h"
+#include "db/OwnedTransaction.h"
 #include "db/fb/FbError.h"
 #include "db/fb/FbStatement.h"
 #include "platform/Platform.h"
@@ -169,7 +169,7 @@ bool TDataSentakuListCtl::GetDataListRecord(int mode, TDataListRec& entry, bool 
     const std::string table = TableName();
     const std::string cols = std::string(kEntryColumns) + (hasCloud_ ? ",CLOUD" : ",0 AS CLOUD") +
                              (hasReadOnly_ ? ",READ_ONLY" : ",0 AS READ_ONLY");
-    TOwnedTransaction own(DM().IBTransactionDEF());
+    TOwnedTransaction own(DM().IBTransactionDEF(), TTxOnFailure::Rollback);
     try {
         bool found = false;
         if (mode == 0) {
@@ -198,7 +198,7 @@ bool TDataSentakuListCtl::GetDataListRecord(int mode, TDataListRec& entry, bool 
         own.Commit();
         return found;
     } catch (const EFbError& e) {
-        own.RollbackQuietly();
+        own.EndAfterFailure();
         return Report(e, "TDataSentakuListCtl.GetDataListRecord", "データリストの取得に失敗しました。", showErrors);
     }
 }
@@ -211,7 +211,7 @@ bool TDataSentakuListCtl::GetDataListChildRecord(TDataSentakuRec& parent, bool s
     ReadVersionFlags();
     const std::string cols = std::string(kEntryColumns) + (hasCloud_ ? ",CLOUD" : ",0 AS CLOUD") +
                              (hasReadOnly_ ? ",READ_ONLY" : ",0 AS READ_ONLY");
-    TOwnedTransaction own(DM().IBTransactionDEF());
+    TOwnedTransaction own(DM().IBTransactionDEF(), TTxOnFailure::Rollback);
     try {
         {
             TFbStatement st(DM().IBTransactionDEF(), "SELECT REC,ROWNO," + cols +
@@ -232,7 +232,7 @@ bool TDataSentakuListCtl::GetDataListChildRecord(TDataSentakuRec& parent, bool s
         own.Commit();
         return true;
     } catch (const EFbError& e) {
-        own.RollbackQuietly();
+        own.EndAfterFailure();
         return Report(e, "TDataSentakuListCtl.GetDataListChildRecord", "(子)データリストの取得に失敗しました。",
                       showErrors);
     }
@@ -242,7 +242,7 @@ bool TDataSentakuListCtl::InsertDataListRecord(const TDataListRec& entry, bool s
     if (Disabled) return false;
     ReadVersionFlags();
     const bool ex = TableName() == "DATALIST_EX";
-    TOwnedTransaction own(DM().IBTransactionDEF());
+    TOwnedTransaction own(DM().IBTransactionDEF(), TTxOnFailure::Rollback);
     try {
         {
             TFbStatement st(DM().IBTransactionDEF(),
@@ -258,7 +258,7 @@ bool TDataSentakuListCtl::InsertDataListRecord(const TDataListRec& entry, bool s
         own.Commit();
         return true;
     } catch (const EFbError& e) {
-        own.RollbackQuietly();
+        own.EndAfterFailure();
         return Report(e, "TDataSentakuListCtl.InsertDataListRecord", "データリストの追加に失敗しました。", showErrors);
     }
 }
@@ -268,7 +268,7 @@ bool TDataSentakuListCtl::UpdateDataListRecord(const TDataListRec& entry, bool s
     if (entry.GASSAN == 10) return UpdateDataListChildRecord(entry, showErrors);
     ReadVersionFlags();
     TFbTransaction& tx = DM().IBTransactionDEF();
-    TOwnedTransaction own(tx);
+    TOwnedTransaction own(tx, TTxOnFailure::Rollback);
     try {
         {
             TFbStatement st(tx, "UPDATE " + TableName() + " SET " + SetList(hasCloud_, hasReadOnly_) +
@@ -288,7 +288,7 @@ bool TDataSentakuListCtl::UpdateDataListRecord(const TDataListRec& entry, bool s
         own.Commit();
         return true;
     } catch (const EFbError& e) {
-        own.RollbackQuietly();
+        own.EndAfterFailure();
         return Report(e, "TDataSentakuListCtl.UpdateDataListRecord", "データリストの更新に失敗しました。", showErrors);
     }
 }
@@ -297,7 +297,7 @@ bool TDataSentakuListCtl::DeleteDataListRecord(const TDataListRec& entry, bool s
     if (Disabled) return false;
     if (ConnectionMode == 0 && entry.GASSAN == 10) return DeleteDataListChildRecord(entry, showErrors);
     TFbTransaction& tx = DM().IBTransactionDEF();
-    TOwnedTransaction own(tx);
+    TOwnedTransaction own(tx, TTxOnFailure::Rollback);
     try {
         {
             // The fixed slots stay; only the ones added beyond them go.
@@ -317,7 +317,7 @@ bool TDataSentakuListCtl::DeleteDataListRecord(const TDataListRec& entry, bool s
         own.Commit();
         return true;
     } catch (const EFbError& e) {
-        own.RollbackQuietly();
+        own.EndAfterFailure();
         return Report(e, "TDataSentakuListCtl.DeleteDataListRecord", "データリストの削除に失敗しました。", showErrors);
     }
 }
@@ -325,7 +325,7 @@ bool TDataSentakuListCtl::DeleteDataListRecord(const TDataListRec& entry, bool s
 bool TDataSentakuListCtl::UpdateDataListChildRecord(const TDataListRec& member, bool showErrors) {
     if (Disabled) return false;
     ReadVersionFlags();
-    TOwnedTransaction own(DM().IBTransactionDEF());
+    TOwnedTransaction own(DM().IBTransactionDEF(), TTxOnFailure::Rollback);
     try {
         {
             TFbStatement st(DM().IBTransactionDEF(),
@@ -341,7 +341,7 @@ bool TDataSentakuListCtl::UpdateDataListChildRecord(const TDataListRec& member, 
         own.Commit();
         return true;
     } catch (const EFbError& e) {
-        own.RollbackQuietly();
+        own.EndAfterFailure();
         return Report(e, "TDataSentakuListCtl.UpdateDataListChildRecord", "(子)データリストの更新に失敗しました。",
                       showErrors);
     }
@@ -349,7 +349,7 @@ bool TDataSentakuListCtl::UpdateDataListChildRecord(const TDataListRec& member, 
 
 bool TDataSentakuListCtl::DeleteDataListChildRecord(const TDataListRec& member, bool showErrors) {
     if (Disabled) return false;
-    TOwnedTransaction own(DM().IBTransactionDEF());
+    TOwnedTransaction own(DM().IBTransactionDEF(), TTxOnFailure::Rollback);
     try {
         {
             TFbStatement st(DM().IBTransactionDEF(),
@@ -362,7 +362,7 @@ bool TDataSentakuListCtl::DeleteDataListChildRecord(const TDataListRec& member, 
         own.Commit();
         return true;
     } catch (const EFbError& e) {
-        own.RollbackQuietly();
+        own.EndAfterFailure();
         return Report(e, "TDataSentakuListCtl.DeleteDataListChildRecord", "(子)データリストの削除に失敗しました。",
                       showErrors);
     }
@@ -370,7 +370,7 @@ bool TDataSentakuListCtl::DeleteDataListChildRecord(const TDataListRec& member, 
 
 bool TDataSentakuListCtl::DeleteDataListChildRecords(int rec, bool showErrors) {
     if (Disabled) return false;
-    TOwnedTransaction own(DM().IBTransactionDEF());
+    TOwnedTransaction own(DM().IBTransactionDEF(), TTxOnFailure::Rollback);
     try {
         {
             TFbStatement st(DM().IBTransactionDEF(), "DELETE FROM CHILD_DATALIST WHERE REC=:REC AND GROUPID=:GROUPID");
@@ -381,7 +381,7 @@ bool TDataSentakuListCtl::DeleteDataListChildRecords(int rec, bool showErrors) {
         own.Commit();
         return true;
     } catch (const EFbError& e) {
-        own.RollbackQuietly();
+        own.EndAfterFailure();
         return Report(e, "TDataSentakuListCtl.DeleteDataListChildRecord", "(子)データリストの削除に失敗しました。",
                       showErrors);
     }
@@ -389,7 +389,7 @@ bool TDataSentakuListCtl::DeleteDataListChildRecords(int rec, bool showErrors) {
 
 int TDataSentakuListCtl::GetDataFolderName(int increment) {
     if (Disabled) return -1;
-    TOwnedTransaction own(DM().IBTransactionDEF());
+    TOwnedTransaction own(DM().IBTransactionDEF(), TTxOnFailure::Rollback);
     try {
         int maxRec = 0;
         {
@@ -402,7 +402,7 @@ int TDataSentakuListCtl::GetDataFolderName(int increment) {
         own.Commit();
         return maxRec + increment;
     } catch (const EFbError& e) {
-        own.RollbackQuietly();
+        own.EndAfterFailure();
         ReportDbError(e, "TDataSentakuListCtl.GetDataFolderName", "最大のレコー番号の取得に失敗しました。", true);
         return -1;
     }
@@ -410,7 +410,7 @@ int TDataSentakuListCtl::GetDataFolderName(int increment) {
 
 bool TDataSentakuListCtl::IsDataPathToroku(const std::string& folder) {
     if (Disabled) return false;
-    TOwnedTransaction own(DM().IBTransactionDEF());
+    TOwnedTransaction own(DM().IBTransactionDEF(), TTxOnFailure::Rollback);
     try {
         int n = 0;
         {
@@ -425,7 +425,7 @@ bool TDataSentakuListCtl::IsDataPathToroku(const std::string& folder) {
         own.Commit();
         return n > 0;
     } catch (const EFbError& e) {
-        own.RollbackQuietly();
+        own.EndAfterFailure();
         ReportDbError(e, "TDataSentakuListCtl.IsDataPathToroku", "データリストの登録チェックに失敗しました。", true);
         return false;
     }
@@ -434,7 +434,7 @@ bool TDataSentakuListCtl::IsDataPathToroku(const std::string& folder) {
 bool TDataSentakuListCtl::RenumberDataList() {
     if (Disabled || ConnectionMode == 0) return false;
     TFbTransaction& tx = DM().IBTransactionDEF();
-    TOwnedTransaction own(tx);
+    TOwnedTransaction own(tx, TTxOnFailure::Rollback);
     try {
         const int fixed = AppInfo().ZaimuDataListCnt;
         std::vector<int> recs;
@@ -460,7 +460,7 @@ bool TDataSentakuListCtl::RenumberDataList() {
         own.Commit();
         return true;
     } catch (const EFbError& e) {
-        own.RollbackQuietly();
+        own.EndAfterFailure();
         ReportDbError(e, "TDataSentakuListCtl.RenumberDataList", "データリストの更新に失敗しました。", true);
         return false;
     }
@@ -473,7 +473,7 @@ bool TDataSentakuListCtl::ConvLocalPathToSharePath(const std::string& localFolde
     const std::string folder = ExcludeTrailingSeparator(dmtext::TrimSpaces(localFolder));
     if (folder.empty() || Disabled) return false;
     TFbTransaction& tx = DM().IBTransactionDEF();
-    TOwnedTransaction own(tx);
+    TOwnedTransaction own(tx, TTxOnFailure::Rollback);
     try {
         int count = 0;
         {
@@ -507,7 +507,7 @@ bool TDataSentakuListCtl::ConvLocalPathToSharePath(const std::string& localFolde
         }
         return true;
     } catch (const EFbError& e) {
-        own.RollbackQuietly();
+        own.EndAfterFailure();
         ReportDbError(e, "TDataSentakuListCtl.ConvLocalPathToSharePath", "データリストの取得に失敗しました。", true);
         return false;
     }
@@ -517,7 +517,7 @@ bool TDataSentakuListCtl::GetLocalPathToData(const std::string& localFolder, TDa
     const std::vector<std::string> parts = WorkingParts(localFolder);
     if (parts.empty() || Disabled) return false;
     TFbTransaction& tx = DM().IBTransactionDEF();
-    TOwnedTransaction own(tx);
+    TOwnedTransaction own(tx, TTxOnFailure::Rollback);
     try {
         std::string pas;
         const int rec = std::stoi(parts[0]);
@@ -545,7 +545,7 @@ bool TDataSentakuListCtl::GetLocalPathToData(const std::string& localFolder, TDa
         entry.LocalPath = ExcludeTrailingSeparator(localFolder);
         return true;
     } catch (const EFbError& e) {
-        own.RollbackQuietly();
+        own.EndAfterFailure();
         ReportDbError(e, "TDataSentakuListCtl.GetLocalPathToData", "データリストの取得に失敗しました。", true);
         return false;
     }
@@ -560,7 +560,7 @@ std::string TDataSentakuListCtl::DriveOf(const std::string& folder) {
 bool TDataSentakuListCtl::UpdateServerDataListRecord(const TDataListRec& entry, const std::string& drive) {
     if (Disabled) return false;
     ReadVersionFlags();
-    TOwnedTransaction own(DM().IBTransactionDEF());
+    TOwnedTransaction own(DM().IBTransactionDEF(), TTxOnFailure::Rollback);
     try {
         {
             TFbStatement st(DM().IBTransactionDEF(),
@@ -576,7 +576,7 @@ bool TDataSentakuListCtl::UpdateServerDataListRecord(const TDataListRec& entry, 
         own.Commit();
         return true;
     } catch (const EFbError& e) {
-        own.RollbackQuietly();
+        own.EndAfterFailure();
         ReportDbError(e, "TDataSentakuListCtl.UpdateServerDataListRecord", "共有データリストの更新に失敗しました。",
                       true);
         return false;
@@ -586,7 +586,7 @@ bool TDataSentakuListCtl::UpdateServerDataListRecord(const TDataListRec& entry, 
 bool TDataSentakuListCtl::UpdateServerDataListChildRecord(const TDataListRec& member, const std::string& drive) {
     if (Disabled) return false;
     ReadVersionFlags();
-    TOwnedTransaction own(DM().IBTransactionDEF());
+    TOwnedTransaction own(DM().IBTransactionDEF(), TTxOnFailure::Rollback);
     try {
         {
             TFbStatement st(DM().IBTransactionDEF(),
@@ -604,7 +604,7 @@ bool TDataSentakuListCtl::UpdateServerDataListChildRecord(const TDataListRec& me
         own.Commit();
         return true;
     } catch (const EFbError& e) {
-        own.RollbackQuietly();
+        own.EndAfterFailure();
         ReportDbError(e, "TDataSentakuListCtl.UpdateServerDataListChildRecord",
                       "共有(子)データリストの更新に失敗しました。", true);
         return false;
@@ -613,7 +613,7 @@ bool TDataSentakuListCtl::UpdateServerDataListChildRecord(const TDataListRec& me
 
 bool TDataSentakuListCtl::DeleteServerDataListChildRecord(const TDataListRec& member, const std::string& drive) {
     if (Disabled) return false;
-    TOwnedTransaction own(DM().IBTransactionDEF());
+    TOwnedTransaction own(DM().IBTransactionDEF(), TTxOnFailure::Rollback);
     try {
         {
             TFbStatement st(DM().IBTransactionDEF(),
@@ -628,7 +628,7 @@ bool TDataSentakuListCtl::DeleteServerDataListChildRecord(const TDataListRec& me
         own.Commit();
         return true;
     } catch (const EFbError& e) {
-        own.RollbackQuietly();
+        own.EndAfterFailure();
         ReportDbError(e, "TDataSentakuListCtl.DeleteServerDataListChildRecord",
                       "共有(子)データリストの削除に失敗しました。", true);
         return false;
@@ -661,7 +661,7 @@ void TDataSentakuListCtl::ServerExecute(const std::string& drive, int sortKind, 
     const std::string freeCond = " AND (ENTTEXT IN ('','空き領域','新しい領域'))";
     const std::string namedCond = " AND (ENTTEXT NOT IN ('','空き領域','新しい領域'))";
     TFbTransaction& tx = DM().IBTransactionDEF();
-    TOwnedTransaction own(tx);
+    TOwnedTransaction own(tx, TTxOnFailure::Rollback);
     try {
         auto read = [&](const std::string& sql, bool member, auto&& sink) {
             TFbStatement st(tx, sql);
@@ -695,7 +695,7 @@ void TDataSentakuListCtl::ServerExecute(const std::string& drive, int sortKind, 
              });
         own.Commit();
     } catch (const EFbError& e) {
-        own.RollbackQuietly();
+        own.EndAfterFailure();
         ReportDbError(e, "TDataSentakuListCtl.ServerExecute", "データリストの取得に失敗しました。", true);
     }
 }

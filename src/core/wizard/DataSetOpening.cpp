@@ -4,6 +4,7 @@
 #include "app/UserInterface.h"
 #include "app/VersionCheck.h"
 #include "db/DM.h"
+#include "db/DataInfomation.h"
 #include "export/ComDataExport.h"
 #include "export/HojinZeiGenkaDataExport.h"
 
@@ -22,7 +23,7 @@ bool ConfirmChooseAgain(std::initializer_list<std::string> lines) {
 }
 
 void Release(const std::string& folder) {
-    if (DM().DatConnected()) DM().AccDatDisConnect(folder, true, true);
+    if (DM().DatConnected()) ReleaseDataSet(folder, true, true);
 }
 
 // Closing date of x under the closing day: the month's last day for 99, day sime of this or the
@@ -42,7 +43,7 @@ TOpenDataOutcome OpenDataSetForExport(const std::string& host, const std::string
     TOpenDataOutcome out;
     SystemDef().DataPath = folder;
     SystemDef().DataVersion.clear();
-    if (!DM().fnAccDatConnected(host, folder, true) || !DM().fnGetAccInfo()) {
+    if (!ConnectDataSetInUse(host, folder) || !DM().fnGetAccInfo()) {
         Release(folder);
         out.Result = TOpenDataResult::ConnectFailed;
         out.ChooseAgain = ConfirmChooseAgain({"データの接続に失敗しました。", kChooseAgain});

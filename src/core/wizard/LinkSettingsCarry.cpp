@@ -12,8 +12,8 @@
 #include "app/SystemDef.h"
 #include "app/UserInterface.h"
 #include "db/DbError.h"
+#include "db/OwnedTransaction.h"
 #include "db/SettingsStore.h"
-#include "db/SettingsStoreTx.h"
 #include "db/fb/FbError.h"
 #include "db/fb/FbStatement.h"
 #include "platform/FileWriter.h"
@@ -71,7 +71,7 @@ std::string LinkSettingsFile() {
 bool TakeLinkSettings(TFbTransaction& tx) {
     std::string type = regtype::kText, memo;
     try {
-        TOwnedTransaction own(tx);
+        TOwnedTransaction own(tx, TTxOnFailure::Rollback);
         std::string kept;
         {
             TFbStatement st(tx, "SELECT XSTR7 FROM SISETUMST WHERE SCODE=' '");
@@ -117,7 +117,7 @@ bool StoreLinkSettings(TFbTransaction& tx) {
         return false;
     }
     try {
-        TOwnedTransaction own(tx);
+        TOwnedTransaction own(tx, TTxOnFailure::Rollback);
         AccRegBlobPut(tx, kLinkSettingsGroup, kLinkSettingsKey, regtype::kMemo, text);
         own.Commit();
     } catch (const EFbError& e) {

@@ -34,7 +34,7 @@ TEST_F(DMCheckTest, DataVersionTextAndTheRequiredVersion) {
         fixture::TDataSetOptions ds;
         ds.Version = c.stored;  // empty: ACCVERSION has no row REC=1
         BuildWith(ds);
-        ASSERT_TRUE(dm->fnAccDatConnected({}, Data().Folder, false));
+        ASSERT_TRUE(dm->fnAccDatConnected({}, Data().Folder));
         EXPECT_EQ(dm->fnGetDataBaseVer(), c.text);
         EXPECT_EQ(VersionAtLeast(c.text, "12.0.0"), c.enough);
         EXPECT_TRUE(ui().messages.empty());
@@ -44,10 +44,10 @@ TEST_F(DMCheckTest, DataVersionTextAndTheRequiredVersion) {
 
 TEST_F(DMCheckTest, DataVersionFailureGivesZeroAfterTheMessage) {
     BuildWith({});
-    ASSERT_TRUE(dm->fnAccDatConnected({}, Data().Folder, false));
-    dm->AccDatDisConnect(Data().Folder, false, false);
+    ASSERT_TRUE(dm->fnAccDatConnected({}, Data().Folder));
+    dm->AccDatDisConnect();
     Exec(Data().DataFile, {"DROP TABLE ACCVERSION"});
-    ASSERT_TRUE(dm->fnAccDatConnected({}, Data().Folder, false));
+    ASSERT_TRUE(dm->fnAccDatConnected({}, Data().Folder));
     EXPECT_EQ(dm->fnGetDataBaseVer(), "0.0.0");
     ASSERT_EQ(ui().messages.size(), 1u);
     EXPECT_EQ(ui().messages[0].text.rfind("データベースのバージョンの取得に失敗しました。", 0), 0u);
@@ -69,7 +69,7 @@ TEST_F(DMCheckTest, OperatorRightsOnTheOpenedDataSet) {
         fixture::TDataSetOptions ds;
         ds.Grants = c.grants;
         BuildWith(ds, c.jobLevel);
-        ASSERT_TRUE(dm->fnAccDatConnected({}, Data().Folder, false));
+        ASSERT_TRUE(dm->fnAccDatConnected({}, Data().Folder));
         EXPECT_EQ(dm->fnGetExistsOpeDefSisetu(), c.expected);
         EXPECT_TRUE(ui().messages.empty());
     }
@@ -132,7 +132,7 @@ TEST_F(DMCheckTest, DataListEntryOfAFolder) {
 
 TEST_F(DMCheckTest, AttachedDatabasesOfThisEngine) {
     BuildWith({});
-    ASSERT_TRUE(dm->fnAccDatConnected({}, Data().Folder, false));
+    ASSERT_TRUE(dm->fnAccDatConnected({}, Data().Folder));
     // Keeping the own connection, the engine lists it.
     EXPECT_TRUE(dm->AccDatInConnection(1, {}, true, Data().Folder));
     // Without it, nobody else uses the file; the own connection is back afterwards.
@@ -150,7 +150,7 @@ class DMPasswordTest : public DMCheckTest {
         ds.Version = version;
         ds.Settings = {{"基本設定", name, "文字", text}};
         BuildWith(ds);
-        ASSERT_TRUE(dm->fnAccDatConnected({}, Data().Folder, false));
+        ASSERT_TRUE(dm->fnAccDatConnected({}, Data().Folder));
         ASSERT_TRUE(dm->fnGetAccInfo());
     }
 };
@@ -197,7 +197,7 @@ TEST_F(DMPasswordTest, NoPasswordOrAnotherRunKindAsksNothing) {
 TEST_F(DMCheckTest, NetworkErrorReconnectsBothDatabases) {
     BuildWith({});
     SystemDef().DataPath = Data().Folder;
-    ASSERT_TRUE(dm->fnAccDatConnected({}, Data().Folder, false));
+    ASSERT_TRUE(dm->fnAccDatConnected({}, Data().Folder));
     ReportDbError(EFbError("network", -902, 335544721), "TDM.fnGetAccInfo", "x", true);
     EXPECT_FALSE(ConnectionLost());
     EXPECT_TRUE(dm->DefConnected());

@@ -30,7 +30,7 @@ TEST_F(DMServerTest, ConnectsOverTcpAndReadsTheLockOfTheDataList) {
 
     const auto& ds = Data();
     fs::remove(ds.InfoFile);
-    ASSERT_TRUE(dm->fnAccDatConnected({}, ds.Folder, true)) << FirstMessage();
+    ASSERT_TRUE(ConnectDataSetInUse({}, ds.Folder)) << FirstMessage();
     EXPECT_EQ(dm->IBDatabaseDAT().ConnectionString(), "localhost:" + ds.DataFile);
     EXPECT_FALSE(fs::exists(ds.InfoFile));  // client/server: no information file
     ASSERT_TRUE(dm->fnGetAccInfo());
@@ -42,7 +42,7 @@ TEST_F(DMServerTest, ConnectsOverTcpAndReadsTheLockOfTheDataList) {
     EXPECT_EQ(row, 0);
     dm->GetDataListRec(ds.Folder + "x", rec, row);
     EXPECT_EQ(rec, 0);
-    dm->AccDatDisConnect(ds.Folder, true, false);
+    ReleaseDataSet(ds.Folder, true, false);
 
     // A data list row locked by an operator is reported as locked without opening the data set.
     {
@@ -142,9 +142,9 @@ TEST_F(DMServerTest, AttachedDatabasesAsTheServerListsThem) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.ownOpen) {
-            ASSERT_TRUE(dm->fnAccDatConnected({}, folder, false)) << FirstMessage();
+            ASSERT_TRUE(dm->fnAccDatConnected({}, folder)) << FirstMessage();
         } else {
-            dm->AccDatDisConnect(folder, false, false);
+            dm->AccDatDisConnect();
         }
         std::unique_ptr<TFbConnection> other;
         if (c.other) other = OtherClient(Data().DataFile);
@@ -157,7 +157,7 @@ TEST_F(DMServerTest, AttachedDatabasesAsTheServerListsThem) {
             EXPECT_EQ(dm->fnGetDataBaseVer(), "12.0.0");
         }
     }
-    dm->AccDatDisConnect(folder, false, false);
+    dm->AccDatDisConnect();
 
     // The system database: this program's own connection is the only one.
     EXPECT_TRUE(dm->AccDatInConnection(0, {}, true, SystemDef().SysDir));

@@ -88,7 +88,7 @@ TEST_F(DMConnectTest, MarkInUseAndFreeWriteTheInformationFileAndRefreshTheList) 
         ini.WriteInteger("DATASTS", "SHARE_OPCODE", 7);
     }
 
-    ASSERT_TRUE(dm->fnAccDatConnected({}, ds.Folder, true));
+    ASSERT_TRUE(ConnectDataSetInUse({}, ds.Folder));
     {
         TIniFile ini(ds.InfoFile);
         EXPECT_EQ(ini.ReadInteger("DATASTS", "STATUS", 0), 2);
@@ -100,7 +100,7 @@ TEST_F(DMConnectTest, MarkInUseAndFreeWriteTheInformationFileAndRefreshTheList) 
         EXPECT_EQ(ini.ReadString("DATAINFO", "VERSION1"), "12.0.0");
     }
 
-    EXPECT_TRUE(dm->AccDatDisConnect(ds.Folder, true, true));
+    ReleaseDataSet(ds.Folder, true, true);
     EXPECT_FALSE(dm->DatConnected());
     TIniFile ini(ds.InfoFile);
     EXPECT_EQ(ini.ReadInteger("DATASTS", "STATUS", 0), 1);
@@ -121,8 +121,8 @@ TEST_F(DMConnectTest, ClientServerModeWritesNoInformationFile) {
     fs::remove(ds.InfoFile);
     SystemDef().ConnectionMode = 1;
     SystemDef().HostName = "127.0.0.1";  // this machine: embedded
-    ASSERT_TRUE(dm->fnAccDatConnected({}, ds.Folder, true));
-    dm->AccDatDisConnect(ds.Folder, true, false);
+    ASSERT_TRUE(ConnectDataSetInUse({}, ds.Folder));
+    ReleaseDataSet(ds.Folder, true, false);
     EXPECT_FALSE(fs::exists(ds.InfoFile));
 }
 
@@ -135,7 +135,7 @@ TEST_F(DMConnectTest, FailedConnectionRunsTheQuietCheckUnlessTheFileIsUnreachabl
 
     // Missing file: input/output error, no check.
     const std::string missing = dir_ / "missing";
-    EXPECT_FALSE(dm->fnAccDatConnected({}, missing, false));
+    EXPECT_FALSE(dm->fnAccDatConnected({}, missing));
     ASSERT_EQ(ui().messages.size(), 1u);
     EXPECT_EQ(ui().messages[0].text.rfind(message, 0), 0u);
     EXPECT_TRUE(calls_->empty());
@@ -144,14 +144,14 @@ TEST_F(DMConnectTest, FailedConnectionRunsTheQuietCheckUnlessTheFileIsUnreachabl
     const std::string junk = dir_ / "junk";
     fs::create_directories(junk);
     WriteFileBytes(junk + "/vlacc.fdb", std::string(16384, 'x'));
-    EXPECT_FALSE(dm->fnAccDatConnected({}, junk, false));
+    EXPECT_FALSE(dm->fnAccDatConnected({}, junk));
     ASSERT_EQ(calls_->size(), 1u);
     EXPECT_EQ((*calls_)[0].path, junk);
     EXPECT_EQ((*calls_)[0].quiet, 1);
 
     // The switch off and not forced: no check at all.
     dm->Shared.DataBrokenCheck = 0;
-    EXPECT_FALSE(dm->fnAccDatConnected({}, junk, false));
+    EXPECT_FALSE(dm->fnAccDatConnected({}, junk));
     EXPECT_EQ(calls_->size(), 1u);
 }
 
@@ -189,7 +189,7 @@ TEST_F(DMConnectTest, SecondProcessHoldingTheDataSetGivesTheIoErrorWithoutCheck)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     const bool held = fs::exists(ready);
 
-    const bool connected = held && dm->fnAccDatConnected({}, ds.Folder, true);
+    const bool connected = held && ConnectDataSetInUse({}, ds.Folder);
     fs::remove(ready);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -199,7 +199,7 @@ TEST_F(DMConnectTest, SecondProcessHoldingTheDataSetGivesTheIoErrorWithoutCheck)
     EXPECT_NE(ui().messages[0].text.find("335544344"), std::string::npos);
     EXPECT_TRUE(calls_->empty());
     // Once released the data set opens.
-    EXPECT_TRUE(dm->fnAccDatConnected({}, ds.Folder, false));
+    EXPECT_TRUE(dm->fnAccDatConnected({}, ds.Folder));
 }
 
 class DMSysDefTest : public DMTestBase {};
@@ -316,7 +316,7 @@ class DMAccInfoTest : public DMTestBase {
         auto o = OneDataSet();
         o.DataSets[0] = ds;
         Build(o);
-        return dm->fnAccDatConnected({}, Data().Folder, false) && dm->fnGetAccInfo();
+        return dm->fnAccDatConnected({}, Data().Folder) && dm->fnGetAccInfo();
     }
 };
 
@@ -400,7 +400,7 @@ TEST_F(DMAccInfoTest, CodedPersonalNumberSettingsAreDecoded) {
         ASSERT_TRUE(Open(ds));
         EXPECT_EQ(AccInf().MyNumberKey, c.key);
         EXPECT_EQ(AccInf().MyNumberValue, c.value);
-        dm->AccDatDisConnect({}, false, false);
+        dm->AccDatDisConnect();
     }
     EXPECT_TRUE(ui().messages.empty());
 }

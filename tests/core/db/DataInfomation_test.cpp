@@ -145,10 +145,10 @@ TEST_F(DataInfomationTest, CollectedFromTheDatabase) {
     ds.DATALOCK = 3;
     ds.Settings = {{"基本設定", "合算データ区分", "整数", "2"}, {"基本設定", "＃USE", "整数", "1"}};
     BuildWith(ds);
-    ASSERT_TRUE(dm->fnAccDatConnected({}, Data().Folder, false));
+    ASSERT_TRUE(dm->fnAccDatConnected({}, Data().Folder));
     TDataInfomation info;
     TDataInfomationRec rec;
-    ASSERT_TRUE(info.GetDataInfoRec(rec));
+    ASSERT_TRUE(info.GetDataInfoRec(dm->IBTransactionDAT(), rec));
     EXPECT_EQ(rec.Status, 1);
     EXPECT_EQ(rec.Code, "0001");
     EXPECT_EQ(rec.Kishu, "2023/04/01");

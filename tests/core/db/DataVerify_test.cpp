@@ -61,8 +61,8 @@ TEST_F(DataVerifyTest, DamagedCopyIsMarkedInTheListAndTheInformationFile) {
     auto o = OneDataSet();
     o.DataSets[0] = Marked();
     Build(o);
-    ASSERT_TRUE(dm->fnAccDatConnected({}, Data().Folder, false));
-    dm->AccDatDisConnect(Data().Folder, false, false);
+    ASSERT_TRUE(dm->fnAccDatConnected({}, Data().Folder));
+    dm->AccDatDisConnect();
     Damage(Data().DataFile);
 
     // Switched off and not forced: nothing is validated.
@@ -124,7 +124,7 @@ TEST_F(DataVerifyTest, UnreachableOrUnlistedFilesAreNotMarked) {
 TEST_F(DataVerifyTest, OpenDataSetIsReconnectedAfterValidation) {
     auto o = OneDataSet();
     Build(o);
-    ASSERT_TRUE(dm->fnAccDatConnected({}, Data().Folder, false));
+    ASSERT_TRUE(dm->fnAccDatConnected({}, Data().Folder));
     EXPECT_TRUE(dm->ValidateDatabase(3, {}, Data().DataFile));
     EXPECT_TRUE(dm->DatConnected());
     EXPECT_EQ(dm->fnGetDataBaseVer(), "12.0.0");

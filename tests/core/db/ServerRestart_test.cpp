@@ -103,7 +103,7 @@ class ServerRestartTest : public DMServerTestBase {
     // A session in client/server mode with the data set open through the server.
     void OpenSession() {
         BuildOnServer(OneDataSet());
-        ASSERT_TRUE(dm->fnAccDatConnected({}, Data().Folder, false)) << FirstMessage();
+        ASSERT_TRUE(dm->fnAccDatConnected({}, Data().Folder)) << FirstMessage();
         ASSERT_TRUE(dm->fnGetAccInfo()) << FirstMessage();
         ASSERT_EQ(dm->fnGetDataBaseVer(), "12.0.0");
         ASSERT_TRUE(ui().messages.empty()) << FirstMessage();

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/UserInterface.h"
+#include "db/OwnedTransaction.h"
 #include "db/fb/FbError.h"
 #include "db/fb/FbTransaction.h"
 #include "export/DataExportError.h"
@@ -431,19 +432,12 @@ void THojinZeiGenka19DataMake::MakeAll(TFbTransaction& tr) {
 
 std::int32_t THojinZeiGenka19DataMake::Execute(TXmlSaveDoc& doc, TFbTransaction& tr) {
     status_ = 3;
-    const bool own = !tr.Active();
     try {
-        if (own) tr.Start();
+        // Only reads: a failure has nothing to undo.
+        TOwnedTransaction own(tr, TTxOnFailure::Commit);
         MakeAll(tr);
-        if (own) tr.Commit();
+        own.Commit();
     } catch (const std::exception& e) {
-        if (own && tr.Active()) {
-            // The step's error is the one to report; a commit that fails as well adds nothing.
-            try {
-                tr.Commit();
-            } catch (const std::exception&) {
-            }
-        }
         const bool dbError = dynamic_cast<const EFbError*>(&e) != nullptr;
         UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok,
                          std::string(dbError ? "ﾃﾞｰﾀﾍﾞｰｽ ｴﾗｰ\r" : "例外エラー\r") + e.what() + "\r" + "\r");
