@@ -57,8 +57,8 @@ int TCliUserInterface::ShowListMessage(int kind, const std::string&, const std::
     return kind == 1 ? 1 : 2;
 }
 
-bool TCliUserInterface::PromptPassword(const std::string&, const std::string& prompt, std::string& password) {
-    return ReadSecretFromTerminal(prompt, password);
+bool TCliUserInterface::PromptPassword(const TPasswordPrompt& request, std::string& password) {
+    return ReadSecretFromTerminal(request.Prompt, password);
 }
 
 bool ReadSecretFromTerminal(const std::string& prompt, std::string& secret) {

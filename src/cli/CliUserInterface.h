@@ -12,7 +12,7 @@ public:
     int ShowListMessage(int kind, const std::string& caption, const std::string& heading,
                         const std::vector<std::string>& lines) override;
     // Asks on the terminal without echo; false when there is no terminal.
-    bool PromptPassword(const std::string& caption, const std::string& prompt, std::string& password) override;
+    bool PromptPassword(const TPasswordPrompt& request, std::string& password) override;
     void ProgressShow(const std::string&) override {}
     void ProgressHide() override {}
     int LaunchProcessing(const std::string&, int, std::string&) override { return -1; }

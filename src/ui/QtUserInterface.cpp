@@ -1,8 +1,12 @@
 #include "QtUserInterface.h"
 
 #include <QApplication>
-#include <QInputDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
+#include <QVBoxLayout>
 
 #include "controls/MessageBox.h"
 #include "controls/MessageBox2.h"
@@ -60,11 +64,33 @@ int QtUserInterface::ShowListMessage(int kind, const std::string& caption, const
     return box.Execute();
 }
 
-bool QtUserInterface::PromptPassword(const std::string& caption, const std::string& prompt, std::string& password) {
-    bool ok = false;
-    QString value = QInputDialog::getText(owner_, ToQt(caption), ToQt(prompt), QLineEdit::Password, QString(), &ok);
-    if (ok) password = value.toStdString();
-    return ok;
+bool QtUserInterface::PromptPassword(const TPasswordPrompt& request, std::string& password) {
+    QDialog box(owner_, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
+    box.setWindowTitle(ToQt(request.Caption));
+    auto* layout = new QVBoxLayout(&box);
+    auto* prompt = new QLabel(ToQt(request.Prompt), &box);
+    prompt->setObjectName(QStringLiteral("lblPrompt"));
+    QPalette palette = prompt->palette();
+    palette.setColor(QPalette::WindowText, request.PromptInRed ? QColor(Qt::red) : box.palette().color(QPalette::WindowText));
+    prompt->setPalette(palette);
+    layout->addWidget(prompt);
+    auto* entry = new QLineEdit(&box);
+    entry->setObjectName(QStringLiteral("txtPassword"));
+    entry->setEchoMode(QLineEdit::Password);
+    if (request.MaxLength > 0) entry->setMaxLength(request.MaxLength);
+    entry->setToolTip(ToQt(request.Hint));
+    layout->addWidget(entry);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    layout->addWidget(buttons);
+    box.adjustSize();
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        box.move(screen->availableGeometry().center() - box.rect().center());
+    entry->setFocus();
+    if (box.exec() != QDialog::Accepted) return false;
+    password = entry->text().toStdString();
+    return true;
 }
 
 void QtUserInterface::ProgressShow(const std::string& text) {

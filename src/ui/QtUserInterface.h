@@ -16,7 +16,9 @@ public:
     int ShowMessage2(TMessage2InfoRec& rec) override;
     int ShowListMessage(int kind, const std::string& caption, const std::string& heading,
                         const std::vector<std::string>& lines) override;
-    bool PromptPassword(const std::string& caption, const std::string& prompt, std::string& password) override;
+    // A dialog of its own: the prompt "lblPrompt" (red on a retry), the entry "txtPassword" with the
+    // hint as its tool tip, OK and Cancel; centred on the screen.
+    bool PromptPassword(const TPasswordPrompt& request, std::string& password) override;
     void ProgressShow(const std::string& text) override;
     void ProgressHide() override;
     int LaunchProcessing(const std::string& name, int mode, std::string& paramText) override;

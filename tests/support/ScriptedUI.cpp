@@ -60,8 +60,9 @@ int ScriptedUI::ShowListMessage(int, const std::string&, const std::string& head
     return 1;
 }
 
-bool ScriptedUI::PromptPassword(const std::string&, const std::string& prompt, std::string& password) {
-    prompts.push_back(prompt);
+bool ScriptedUI::PromptPassword(const TPasswordPrompt& request, std::string& password) {
+    prompts.push_back(request.Prompt);
+    passwordRequests.push_back(request);
     if (passwords.empty()) return false;
     password = passwords.front();
     passwords.pop_front();

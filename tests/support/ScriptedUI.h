@@ -29,7 +29,8 @@ public:
     std::vector<RecordedMessage> messages;
     std::vector<TMessage2InfoRec> messages2;
     std::vector<std::vector<std::string>> lists;  // heading first, then the lines
-    std::vector<std::string> prompts;
+    std::vector<std::string> prompts;                 // the prompt lines
+    std::vector<TPasswordPrompt> passwordRequests;    // the whole requests
     std::vector<std::string> launches;  // "name|mode|param"
     int progressDepth = 0;
     int progressShows = 0;
@@ -45,7 +46,7 @@ public:
     int ShowMessage2(TMessage2InfoRec& rec) override;
     int ShowListMessage(int kind, const std::string& caption, const std::string& heading,
                         const std::vector<std::string>& lines) override;
-    bool PromptPassword(const std::string& caption, const std::string& prompt, std::string& password) override;
+    bool PromptPassword(const TPasswordPrompt& request, std::string& password) override;
     void ProgressShow(const std::string& text) override;
     void ProgressHide() override;
     int LaunchProcessing(const std::string& name, int mode, std::string& paramText) override;

@@ -48,7 +48,7 @@ class RecordingUI : public IUserInterface {
     int ShowListMessage(int, const std::string&, const std::string&, const std::vector<std::string>&) override {
         return 1;
     }
-    bool PromptPassword(const std::string&, const std::string&, std::string&) override { return false; }
+    bool PromptPassword(const TPasswordPrompt&, std::string&) override { return false; }
     void ProgressShow(const std::string&) override {}
     void ProgressHide() override {}
     int LaunchProcessing(const std::string&, int, std::string&) override { return -1; }

@@ -27,7 +27,7 @@ public:
         for (const auto& line : lines) std::cerr << "  " << Printable(line) << '\n';
         return 1;
     }
-    bool PromptPassword(const std::string&, const std::string&, std::string&) override { return false; }
+    bool PromptPassword(const TPasswordPrompt&, std::string&) override { return false; }
     void ProgressShow(const std::string&) override {}
     void ProgressHide() override {}
     int LaunchProcessing(const std::string&, int, std::string&) override { return -1; }

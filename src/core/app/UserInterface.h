@@ -31,6 +31,16 @@ struct TMessage2InfoRec {
     bool Agreed = false;
 };
 
+// The password prompt: a caption, a prompt line above the entry (red when a wrong entry is asked
+// again), a hint for the entry and the entry's length limit in characters (0: none).
+struct TPasswordPrompt {
+    std::string Caption;
+    std::string Prompt;
+    bool PromptInRed = false;
+    std::string Hint;
+    int MaxLength = 0;
+};
+
 class IUserInterface {
 public:
     virtual ~IUserInterface() = default;
@@ -44,7 +54,7 @@ public:
     virtual int ShowListMessage(int kind, const std::string& caption, const std::string& heading,
                                 const std::vector<std::string>& lines) = 0;
     // Asks for a password. False when the person cancelled.
-    virtual bool PromptPassword(const std::string& caption, const std::string& prompt, std::string& password) = 0;
+    virtual bool PromptPassword(const TPasswordPrompt& request, std::string& password) = 0;
 
     // The progress window of long steps. Nested Show/Hide pairs are allowed.
     virtual void ProgressShow(const std::string& text) = 0;

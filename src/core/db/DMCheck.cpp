@@ -91,15 +91,17 @@ bool TDM::InputDataPassword() {
     const TSystemDef& sd = SystemDef();
     const std::string& password = AccInf().DataPassword;
     if (sd.SettingsSource == 1 || sd.SettingsSource == 3 || password.empty()) return true;
-    const std::string hint =
+    TPasswordPrompt request;
+    request.Caption = "パスワードの確認";
+    request.Hint =
         "パスワード(英数字8文字以内)を入力し、[OK]"
         "ボタンを押して下さい。3回続けて失敗すると「データ選択」画面に戻ります。";
+    request.MaxLength = 8;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const std::string prompt =
-            (attempt == 0 ? "パスワードを入力して下さい。" : "正しいパスワードを入力して下さい。") +
-            std::string("\r") + hint;
+        request.Prompt = attempt == 0 ? "パスワードを入力して下さい。" : "正しいパスワードを入力して下さい。";
+        request.PromptInRed = attempt > 0;
         std::string entry;
-        if (!UI().PromptPassword("パスワードの確認", prompt, entry)) return false;
+        if (!UI().PromptPassword(request, entry)) return false;
         // The entry box holds at most eight characters.
         std::size_t i = 0, n = 0;
         while (i < entry.size() && n < 8) {

@@ -166,11 +166,24 @@ TEST_F(DMPasswordTest, EntryIsTrimmedButLetterCaseCounts) {
     ASSERT_EQ(ui().prompts.size(), 1u);
 
     ui().prompts.clear();
+    ui().passwordRequests.clear();
     ui().passwords = {"pw12", "PW12", "Pw1"};
     EXPECT_FALSE(dm->InputDataPassword());
-    ASSERT_EQ(ui().prompts.size(), 3u);
-    EXPECT_NE(ui().prompts[0].find("パスワードを入力して下さい。"), std::string::npos);
-    EXPECT_NE(ui().prompts[1].find("正しいパスワードを入力して下さい。"), std::string::npos);
+    // The prompt above the entry, red when asked again; the hint apart from it; eight characters.
+    const std::pair<const char*, bool> expected[] = {{"パスワードを入力して下さい。", false},
+                                                     {"正しいパスワードを入力して下さい。", true},
+                                                     {"正しいパスワードを入力して下さい。", true}};
+    ASSERT_EQ(ui().passwordRequests.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const TPasswordPrompt& r = ui().passwordRequests[i];
+        EXPECT_EQ(r.Caption, "パスワードの確認");
+        EXPECT_EQ(r.Prompt, expected[i].first) << i;
+        EXPECT_EQ(r.PromptInRed, expected[i].second) << i;
+        EXPECT_EQ(r.Hint,
+                  "パスワード(英数字8文字以内)を入力し、[OK]ボタンを押して下さい。3回続けて失敗すると「データ選"
+                  "択」画面に戻ります。");
+        EXPECT_EQ(r.MaxLength, 8);
+    }
 
     ui().passwords = {};  // cancelled
     EXPECT_FALSE(dm->InputDataPassword());
