@@ -140,7 +140,7 @@ std::string OutputFor(const TOptions& o, const std::string& folder) {
 
 // One data set from opening to release. Returns its result code.
 int ExportOne(THojinZeiGenkaDataExport& exporter, const std::string& folder, const std::string& output) {
-    TOpenDataOutcome opened = OpenDataSetForExport(SystemDef().HostName, folder);
+    TOpenDataOutcome opened = OpenDataSetForExport(SystemDef().HostName, folder, exporter.RequiredVersion());
     if (opened.Result != TOpenDataResult::Opened) return kFailed;
     int code = kFailed;
     try {

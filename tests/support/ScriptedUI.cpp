@@ -39,6 +39,7 @@ TMsgResult ScriptedUI::ShowMessage(TMsgKind kind, TMsgButtons buttons, const std
 
 int ScriptedUI::ShowMessage2(TMessage2InfoRec& rec) {
     messages2.push_back(rec);
+    if (onMessage2) onMessage2(rec);
     if (!message2Answers.empty()) {
         int r = message2Answers.front();
         message2Answers.pop_front();

@@ -1,6 +1,7 @@
 #pragma once
 // A user interface for core tests: records every message and answers from a script.
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ public:
     // Passwords for the next prompts; an empty deque answers "cancelled".
     std::deque<std::string> passwords;
     std::deque<int> launchResults;  // results of LaunchProcessing; -1 when empty
+    // Called with each multi-line message as it is shown, to look at the state the question meets.
+    std::function<void(const TMessage2InfoRec&)> onMessage2;
 
     std::vector<RecordedMessage> messages;
     std::vector<TMessage2InfoRec> messages2;

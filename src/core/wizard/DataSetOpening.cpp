@@ -39,14 +39,15 @@ TDate ClosingDate(TDate x, int sime) {
 
 }  // namespace
 
-TOpenDataOutcome OpenDataSetForExport(const std::string& host, const std::string& folder) {
+TOpenDataOutcome OpenDataSetForExport(const std::string& host, const std::string& folder,
+                                      const std::string& requiredVersion) {
     TOpenDataOutcome out;
     SystemDef().DataPath = folder;
     SystemDef().DataVersion.clear();
     if (!ConnectDataSetInUse(host, folder) || !DM().fnGetAccInfo()) {
-        Release(folder);
         out.Result = TOpenDataResult::ConnectFailed;
         out.ChooseAgain = ConfirmChooseAgain({"データの接続に失敗しました。", kChooseAgain});
+        Release(folder);
         return out;
     }
     if (!DM().fnGetExistsOpeDefSisetu()) {
@@ -56,7 +57,7 @@ TOpenDataOutcome OpenDataSetForExport(const std::string& host, const std::string
         return out;
     }
     SystemDef().DataVersion = DM().fnGetDataBaseVer();
-    const std::string required = "12.0.0";
+    const std::string& required = requiredVersion;
     if (!VersionAtLeast(SystemDef().DataVersion, required)) {
         out.Result = TOpenDataResult::OldVersion;
         out.ChooseAgain =

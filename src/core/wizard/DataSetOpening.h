@@ -16,9 +16,11 @@ struct TOpenDataOutcome {
     bool ChooseAgain = false;  // the person answered OK to "データ選択画面を開き、…"
 };
 
-// Opens folder on host (SystemDef().DataPath := folder). On any refusal the data set is released
-// again (marked free) and its connection closed.
-TOpenDataOutcome OpenDataSetForExport(const std::string& host, const std::string& folder);
+// Opens folder on host (SystemDef().DataPath := folder); the data version must be at least
+// requiredVersion (the export object's RequiredVersion). On any refusal the person is asked first,
+// then the data set is released again (marked free) and its connection closed.
+TOpenDataOutcome OpenDataSetForExport(const std::string& host, const std::string& folder,
+                                      const std::string& requiredVersion);
 
 // The values the data page hands to the export object when it is left (basic settings of AccInf()).
 void HandDataSetToExport(TComDataExport& exporter);
