@@ -106,8 +106,8 @@ TFbConnectParams TDM::ParamsFor(int kind, const std::string& host, const std::st
     if (sd.ConnectionMode != 0 && !host.empty() && host != "127.0.0.1") p.Host = host;
     p.Path =
         dmtext::JoinPath(kind == 0 ? sd.SysDir : folder, kind == 0 ? SystemDbFileName() : DataDbFileName());
-    p.User = sd.DbUserName.empty() ? DefaultDbUserName() : sd.DbUserName;
-    p.Password = sd.DbPassword.empty() ? DefaultDbPassword() : sd.DbPassword;
+    p.User = sd.DbUserName;
+    p.Password = sd.DbPassword;
     p.Charset = "SJIS_0208";
     return p;
 }

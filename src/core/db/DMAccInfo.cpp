@@ -318,6 +318,9 @@ bool TDM::fnGetAccInfo() {
         a.IryouHoujin = a.DATATYPE == 3 && a.CODETYPE == 1;
 
         SetSystemCodes(tx, a);
+        // The data version is read before the settings store, not after it: whether the store's
+        // "データパスワードV2" is read depends on this data set's version, and read later that test
+        // would see the version of no data set at all, so a protected data set opened unasked.
         {
             TFbStatement ver(
                 tx, "SELECT MAJOR,MINOR1,MINOR2 FROM ACCVERSION ORDER BY MAJOR DESC,MINOR1 DESC,MINOR2 DESC");

@@ -118,8 +118,8 @@ bool TDM::ValidateDatabase(int protocol, const std::string& host, const std::str
     const TSystemDef& sd = SystemDef();
     const bool wasConnected = DatConnected();
     if (wasConnected) Close(*dat_);
-    const std::string user = sd.DbUserName.empty() ? DefaultDbUserName() : sd.DbUserName;
-    const std::string password = sd.DbPassword.empty() ? DefaultDbPassword() : sd.DbPassword;
+    const std::string& user = sd.DbUserName;
+    const std::string& password = sd.DbPassword;
     try {
         const auto problems =
             ::ValidateDatabase(protocol == 3 ? std::string() : host, databaseFile, user, password);
@@ -249,8 +249,8 @@ bool TDM::AccDatInConnection(int kind, const std::string& host, bool keepOwn, co
         // The engine answers this question to its administrator only. This process's own engine
         // trusts the process, so locally the question is asked as the administrator; a server needs
         // a database user with administrator rights.
-        std::string user = sd.DbUserName.empty() ? DefaultDbUserName() : sd.DbUserName;
-        const std::string password = sd.DbPassword.empty() ? DefaultDbPassword() : sd.DbPassword;
+        std::string user = sd.DbUserName;
+        const std::string& password = sd.DbPassword;
         if (!remote) user = "SYSDBA";
         const auto names = AttachedDatabases(remote ? h : std::string(), user, password);
         for (const auto& n : names)

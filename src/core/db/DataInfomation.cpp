@@ -44,10 +44,6 @@ std::string Dotted(int a, int b, int c) {
     return buf;
 }
 
-std::string SlashedOrEmpty(TDate d) {
-    return d.IsZero() ? std::string() : d.Slashed();
-}
-
 std::int32_t RegInt(TFbTransaction& tx, const char* group, const char* name) {
     TRegValue v;
     AccRegGet(tx, group, name, regtype::kInt, v, "0");
@@ -119,15 +115,12 @@ void RefreshDataListEntry(TDM& dm, const std::string& folder, const TDataInfomat
             up.SetString("DATACODE", dmtext::CutBytes(rec.Code, 10));
             up.SetString("SHOUGOU", dmtext::CutBytes(rec.Shougou, 40));
             up.SetInt("NENDO", rec.Nendo);
+            // A text that is not a date is the zero date.
             TDate kishu, kimatu;
-            if (dmtext::ParseSlashDate(rec.Kishu, kishu))
-                up.SetTimestamp("KISHU", kishu);
-            else
-                up.SetNull("KISHU");
-            if (dmtext::ParseSlashDate(rec.Kimatu, kimatu))
-                up.SetTimestamp("KIMATU", kimatu);
-            else
-                up.SetNull("KIMATU");
+            if (!dmtext::ParseSlashDate(rec.Kishu, kishu)) kishu = TDate{};
+            if (!dmtext::ParseSlashDate(rec.Kimatu, kimatu)) kimatu = TDate{};
+            up.SetTimestamp("KISHU", kishu);
+            up.SetTimestamp("KIMATU", kimatu);
             up.SetInt("DATATYPE", rec.DataKbn);
             up.SetInt("CODETYPE", rec.CodeKbn);
             up.SetInt("TANTOU", rec.Tanto);
@@ -310,8 +303,8 @@ bool TDataInfomation::GetDataInfoRec(TFbTransaction& tx, TDataInfomationRec& rec
                 rec.Shougou = st.AsString("SHOUGOU");
                 rec.Kana = st.AsString("SKANA");
                 rec.Nendo = st.AsInt("NENDO");
-                rec.Kishu = SlashedOrEmpty(st.AsDate("KISHU"));
-                rec.Kimatu = SlashedOrEmpty(st.AsDate("KIMATU"));
+                rec.Kishu = st.AsDate("KISHU").Slashed();
+                rec.Kimatu = st.AsDate("KIMATU").Slashed();
                 rec.Tanto = st.AsInt("TANTOU");
                 rec.Siten = st.AsInt("SITEN");
                 rec.Bumon = st.AsInt("BUMON");
@@ -509,8 +502,8 @@ bool TDataInfomation::ReadServerLock(TFbTransaction& tx, const std::string& fold
                 rec.CodeKbn = st.AsInt("CODETYPE");
                 rec.Shougou = st.AsString("SHOUGOU");
                 rec.Nendo = st.AsInt("NENDO");
-                rec.Kishu = SlashedOrEmpty(st.AsDate("KISHU"));
-                rec.Kimatu = SlashedOrEmpty(st.AsDate("KIMATU"));
+                rec.Kishu = st.AsDate("KISHU").Slashed();
+                rec.Kimatu = st.AsDate("KIMATU").Slashed();
                 rec.Tanto = st.AsInt("TANTOU");
                 rec.UpdateLock = st.AsInt("UPDATE_LOCK");
                 rec.VerMajor = st.AsInt("VER_MAJOR");
@@ -632,7 +625,11 @@ bool TDataInfomation::UpdateDataInfomation(const std::string& host, const std::s
                                            const TDataInfomationRec& rec) {
     TDM& dm = DM();
     const char* message = "データ情報の更新に失敗しました。";
-    if (!dm.fnAccDatConnected(host, folder)) return false;
+    if (!dm.fnAccDatConnected(host, folder)) {
+        // Also after a failed connection: its parameters must not stay behind for a reconnection.
+        dm.AccDatDisConnect();
+        return false;
+    }
     bool ok = false;
     try {
         TFbTransaction& tx = dm.IBTransactionDAT();

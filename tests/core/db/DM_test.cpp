@@ -464,4 +464,50 @@ TEST_F(DMAccInfoTest, TotalNameTakesOnlyItsOwnColumns) {
     EXPECT_TRUE(ui().messages.empty());
 }
 
+// The connection takes the database user and password as they are set: an empty pair is not
+// replaced by the built-in one.
+TEST_F(DMConnectTest, DatabaseUserAndPasswordArePassedThrough) {
+    Build(OneDataSet());
+    auto user = [&] {
+        TFbTransaction& tx = dm->IBTransactionDAT();
+        tx.Start();
+        std::string name;
+        {
+            TFbStatement st(tx, "SELECT CURRENT_USER AS U FROM RDB$DATABASE", false);
+            st.Execute();
+            if (st.Fetch()) name = st.AsString("U");
+        }
+        tx.Commit();
+        return name;
+    };
+    ASSERT_TRUE(dm->fnAccDatConnected({}, Data().Folder));
+    EXPECT_EQ(user(), DefaultDbUserName());
+    SystemDef().DbUserName = "PRUEFER";
+    ASSERT_TRUE(dm->fnAccDatConnected({}, Data().Folder));
+    EXPECT_EQ(user(), "PRUEFER");
+    SystemDef().DbUserName.clear();
+    SystemDef().DbPassword.clear();
+    ASSERT_TRUE(dm->fnAccDatConnected({}, Data().Folder));
+    EXPECT_NE(user(), DefaultDbUserName());
+}
+
+// A period date the data set does not have is written to the data list as the zero date, not as
+// nothing.
+TEST_F(DMConnectTest, ReleaseWritesAMissingPeriodDateAsTheZeroDate) {
+    Build(OneDataSet());
+    const auto& ds = Data();
+    Exec(ds.DataFile, {"UPDATE ACCDEF1 SET KISHU=NULL, KIMATU='1899-12-30'"});
+    ASSERT_TRUE(ConnectDataSetInUse({}, ds.Folder));
+    ReleaseDataSet(ds.Folder, true, true);
+    const auto row = Column(inst.SystemDatabase,
+                            "SELECT COALESCE(CAST(KISHU AS DATE) || '', 'NULL') || '|' || "
+                            "COALESCE(CAST(KIMATU AS DATE) || '', 'NULL') FROM DATALIST WHERE REC=" +
+                                std::to_string(ds.Rec));
+    ASSERT_EQ(row.size(), 1u);
+    EXPECT_EQ(row[0], "1899-12-30|1899-12-30");
+    TIniFile ini(ds.InfoFile);
+    EXPECT_EQ(ini.ReadString("DATAINFO", "KISHU"), "1899/12/30");
+    EXPECT_EQ(ini.ReadString("DATAINFO", "KIMATU"), "1899/12/30");
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "DMTestEnv.h"
+#include "db/fb/FbError.h"
 #include "util/Cp932.h"
 #include "util/IniFile.h"
 
@@ -310,6 +311,34 @@ TEST_F(DataInfomationTest, RefreshRewritesOneSectionFromTheDatabase) {
     ini.Reload();
     EXPECT_EQ(ini.ReadInteger("DATASTS", "STATUS", 0), 1);
     EXPECT_FALSE(dm->DatConnected());
+}
+
+// The period of a data set without dates is the zero date's, formatted like any other.
+TEST_F(DataInfomationTest, ZeroPeriodDatesAreFormatted) {
+    BuildWith({});
+    Exec(Data().DataFile, {"UPDATE ACCDEF1 SET KISHU=NULL, KIMATU='1899-12-30'"});
+    TDataInfomation info;
+    TDataInfomationRec rec;
+    ASSERT_EQ(info.GetDataInfoRecOfFolder(Data().Folder, rec), 1);
+    EXPECT_EQ(rec.Kishu, "1899/12/30");
+    EXPECT_EQ(rec.Kimatu, "1899/12/30");
+}
+
+// An update whose data set cannot be connected lets its connection go all the same: a later
+// reconnection after a network error must not try the missing data set and end the program.
+TEST_F(DataInfomationTest, FailedUpdateLeavesNoDataSetToReconnect) {
+    BuildWith({});
+    SystemDef().DataPath = Data().Folder;
+    TDataInfomation info;
+    TDataInfomationRec rec;
+    rec.DataListName = "名前";
+    EXPECT_FALSE(info.UpdateDataInfomation({}, dir_ / "missing", rec));
+    EXPECT_FALSE(dm->DatConnected());
+    ui().messages.clear();
+    ReportDbError(EFbError("network", -902, 335544721), "TDM.fnGetSysDef", "x", true);
+    EXPECT_FALSE(ConnectionLost());
+    EXPECT_FALSE(ui().terminateRequested);
+    EXPECT_TRUE(dm->DefConnected());
 }
 
 }  // namespace
