@@ -50,7 +50,7 @@ void SetLabelText(QLabel* label, const char* text) {
 
 }  // namespace
 
-TCalcPage3::TCalcPage3(TComDataExport& exporter, QWidget* parent) : QWidget(parent), ex_(exporter) {
+TCalcPage3::TCalcPage3(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("page3"));
     label3a_ = NewLabel(this, "Label3a", kLabel3a, {24, 20});
 
@@ -96,8 +96,13 @@ TCalcPage3::TCalcPage3(TComDataExport& exporter, QWidget* parent) : QWidget(pare
         w->adjustSize();
 }
 
-void TCalcPage3::ApplyProductSettings() {
-    const std::string& code = ex_.ProductCode();
+std::string TCalcPage3::ProductCode() const {
+    return ex_ ? ex_->ProductCode() : std::string();
+}
+
+void TCalcPage3::ApplyProductSettings(TComDataExport& exporter) {
+    ex_ = &exporter;
+    const std::string& code = exporter.ProductCode();
     if (code == "HJ" || code == "RC") {
         panel_->setEnabled(false);
         panel_->setEnabled(true);
@@ -116,7 +121,7 @@ void TCalcPage3::Prepare(const TACCINF& acc) {
     startPeriodNo_ = StartPeriodNumber(acc.KAISINO);
     kishu_ = acc.KISHU;
     closingDay_ = acc.SIME;
-    incomeKindBefore_ = ex_.IncomeKind;
+    incomeKindBefore_ = ex_ ? ex_->IncomeKind : 0;
 
     panel_->SetCalendar(acc.SIME, acc.KISHU, acc.KIMATU, acc.KAISI);
     panel_->SetStno(startPeriodNo_);
@@ -124,9 +129,9 @@ void TCalcPage3::Prepare(const TACCINF& acc) {
     if (acc.TAXDEFUH == 0) radio3a_->setChecked(true);
     if (acc.TAXDEFUH == 1) radio3b_->setChecked(true);
 
-    const std::string& code = ex_.ProductCode();
+    const std::string code = ProductCode();
     if (code == "ST") {
-        ApplyIncomeTaxLayout(ex_.IncomeKind);
+        ApplyIncomeTaxLayout(incomeKindBefore_);
     } else if (code == "HJ" || code == "RC") {
         lblKikanComment_->show();
     }
@@ -169,8 +174,8 @@ void TCalcPage3::ApplyIncomeTaxLayout(int incomeKind) {
 
 TKikanContext TCalcPage3::Context() const {
     TKikanContext c;
-    c.ProductCode = ex_.ProductCode();
-    c.ReportId = ex_.ReportId();
+    c.ProductCode = ProductCode();
+    c.ReportId = ex_ ? ex_->ReportId() : std::string();
     c.Kaisino = kaisino_;
     c.StartPeriodNo = startPeriodNo_;
     c.LastNo = panel_->LastNo();
@@ -213,7 +218,7 @@ TCalcPage3::TValues TCalcPage3::Values() const {
     v.TaxMode = radio3a_->isChecked() ? 0 : 1;
     v.StartDate = KikanStartDate(v.StartNo, kishu_, closingDay_);
     v.EndDate = KikanEndDate(v.EndNo, v.LastNo, kishu_, closingDay_);
-    v.IncomeKind = ex_.IncomeKind;
+    v.IncomeKind = ex_ ? ex_->IncomeKind : 0;
     if ((incomeKindBefore_ == 1 || incomeKindBefore_ == 2) && !group3c_->isHidden()) {
         v.IncomeKind = radio3c_->isChecked() ? 1 : 2;
     }

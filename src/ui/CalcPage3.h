@@ -20,11 +20,11 @@ class TCalcPage3 : public QWidget {
     Q_OBJECT
 
   public:
-    // The export object decides the product code and report id; it must outlive the page.
-    explicit TCalcPage3(TComDataExport& exporter, QWidget* parent = nullptr);
+    explicit TCalcPage3(QWidget* parent = nullptr);
 
-    // The product's settings made once when the window is created.
-    void ApplyProductSettings();
+    // The product's settings made once when the window is created. The export object decides the
+    // product code and report id from then on; it must outlive the page.
+    void ApplyProductSettings(TComDataExport& exporter);
     // The data page was left with a data set: its calendar, period numbers and tax mode, and the
     // product's layout of the page.
     void Prepare(const TACCINF& acc);
@@ -66,7 +66,9 @@ class TCalcPage3 : public QWidget {
     void ShowRuleMessage(const TKikanRuleResult& result);
     void ApplyIncomeTaxLayout(int incomeKind);
 
-    TComDataExport& ex_;
+    std::string ProductCode() const;
+
+    TComDataExport* ex_ = nullptr;
     int kaisino_ = 1;
     int startPeriodNo_ = 0;
     TDate kishu_;

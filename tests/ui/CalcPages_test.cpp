@@ -55,7 +55,7 @@ class TRecordingUI final : public IUserInterface {
                         const std::vector<std::string>&) override {
         return 1;
     }
-    bool PromptPassword(const TPasswordPrompt&, std::string&) override { return false; }
+    bool PromptPassword(const std::string&, const std::string&, std::string&) override { return false; }
     void ProgressShow(const std::string&) override {}
     void ProgressHide() override {}
     int LaunchProcessing(const std::string&, int, std::string&) override { return -1; }
@@ -85,9 +85,9 @@ struct Page3 {
 
     Page3(const char* code, const char* reportId = "X") : ex(code, reportId) {
         window.resize(677, 390);
-        page = new TCalcPage3(ex, &window);
+        page = new TCalcPage3(&window);
         page->setGeometry(0, 0, 677, 390);
-        page->ApplyProductSettings();
+        page->ApplyProductSettings(ex);
     }
     void Show() {
         window.show();
