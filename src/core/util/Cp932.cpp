@@ -70,6 +70,31 @@ std::string ToUtf8(const UChar* text, int32_t length) {
     return out;
 }
 
+// Input methods and pasted text on this platform give the JIS code points where code page 932 has
+// its own (the wave dash where Japanese Windows text has the full-width tilde, and so on). They are
+// the same characters to the person typing, so they are written as code page 932's; decoding never
+// gives them back.
+char16_t Cp932Form(char16_t c) {
+    switch (c) {
+        case 0x301C:
+            return 0xFF5E;  // 〜 wave dash: ～
+        case 0x2212:
+            return 0xFF0D;  // − minus sign: －
+        case 0x2016:
+            return 0x2225;  // ‖ double vertical line: ∥
+        case 0x00A2:
+            return 0xFFE0;  // ¢
+        case 0x00A3:
+            return 0xFFE1;  // £
+        case 0x00AC:
+            return 0xFFE2;  // ¬
+        case 0x2014:
+            return 0x2015;  // — em dash: ―
+        default:
+            return c;
+    }
+}
+
 bool AllAscii(std::string_view s) {
     for (unsigned char c : s)
         if (c >= 0x80) return false;
@@ -135,6 +160,7 @@ std::string DecodeLenient(std::string_view bytes) {
 std::string Encode(std::string_view utf8) {
     if (AllAscii(utf8)) return std::string(utf8);
     std::u16string wide = ToUtf16(utf8);
+    for (char16_t& c : wide) c = Cp932Form(c);
     ConverterPtr conv = OpenConverter(true);
     std::string target(wide.size() * 2 + 1, '\0');
     char* out = target.data();

@@ -22,7 +22,9 @@ private:
 
 // Code page 932 bytes to UTF-8. Throws CodecError.
 std::string Decode(std::string_view bytes);
-// UTF-8 to code page 932 bytes. Throws CodecError (also for malformed UTF-8).
+// UTF-8 to code page 932 bytes. Throws CodecError (also for malformed UTF-8). The JIS forms of
+// 〜 − ‖ ¢ £ ¬ — that input methods type are written as code page 932's ～ － ∥ ￠ ￡ ￢ ―; an
+// extension-row character is written in its IBM row (髙 as FB FC, not the NEC-selected EE E0).
 std::string Encode(std::string_view utf8);
 // Decode that replaces undecodable bytes by U+FFFD: only for showing damaged input to a person.
 std::string DecodeLenient(std::string_view bytes);

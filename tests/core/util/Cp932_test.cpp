@@ -32,6 +32,46 @@ TEST(Cp932, RoundTripsTheCodePage932Mappings) {
     }
 }
 
+// Every row group: an IBM-row character is written in its IBM row; its NEC-selected duplicate (ED,
+// EE) and its NEC row 13 duplicate read as the same character.
+TEST(Cp932, ExtensionRowsWriteTheIbmRowAndReadEveryForm) {
+    EXPECT_EQ(cp932::Encode("髙﨑ⅰ纊"), "\xFB\xFC\xFA\xB1\xFA\x40\xFA\x5C");
+    EXPECT_EQ(cp932::Decode("\xEE\xE0\xED\x95\xEE\xEF\xED\x40"), "髙﨑ⅰ纊");
+    EXPECT_EQ(cp932::Decode("\xFB\xFC\xFA\xB1\xFA\x40\xFA\x5C"), "髙﨑ⅰ纊");
+    EXPECT_EQ(cp932::Encode("∵"), "\x81\xE6");  // in JIS X 0208 as well as NEC row 13 (87 9A)
+    EXPECT_EQ(cp932::Decode("\x87\x9A"), "∵");
+}
+
+// What an input method on this platform types is stored as the code page 932 character a Japanese
+// Windows user types; reading gives the code page 932 character.
+TEST(Cp932, TypedJisFormsAreWrittenAsCodePage932Characters) {
+    const Pair typed[] = {
+        {"〜", "\x81\x60"},  // U+301C as ～ U+FF5E
+        {"−", "\x81\x7C"},   // U+2212 as － U+FF0D
+        {"‖", "\x81\x61"},   // U+2016 as ∥ U+2225
+        {"¢", "\x81\x91"},   // U+00A2 as ￠ U+FFE0
+        {"£", "\x81\x92"},   // U+00A3 as ￡ U+FFE1
+        {"¬", "\x81\xCA"},   // U+00AC as ￢ U+FFE2
+        {"—", "\x81\x5C"},   // U+2014 as ― U+2015
+    };
+    for (const auto& p : typed) {
+        SCOPED_TRACE(p.utf8);
+        EXPECT_EQ(cp932::Encode(p.utf8), p.bytes);
+        EXPECT_TRUE(cp932::IsEncodable(p.utf8));
+        EXPECT_EQ(cp932::ByteWidth(p.utf8), 2u);
+    }
+    EXPECT_EQ(cp932::Decode(cp932::Encode("1〜3−5")), "1～3－5");
+    EXPECT_EQ(cp932::Decode("\x81\x5C\x81\x61\x81\xCA"), "―∥￢");
+    // Text code page 932 has no form for stays refused, where it stands.
+    try {
+        cp932::Encode("〜𠮷");
+        FAIL();
+    } catch (const cp932::CodecError& e) {
+        EXPECT_EQ(e.offset(), 3u);
+        EXPECT_STREQ(e.what(), "text holds a character that code page 932 cannot hold");
+    }
+}
+
 TEST(Cp932, RefusesBytesThatAreNotCodePage932) {
     // A lead byte without its trail byte, and a lead byte followed by a byte that cannot trail.
     for (std::string bad : {std::string("AB\x82"), std::string("A\x82\x0a"), std::string("\xa0\xfd")}) {
