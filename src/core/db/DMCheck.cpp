@@ -12,6 +12,7 @@
 #include "db/OwnedTransaction.h"
 #include "db/fb/FbError.h"
 #include "db/fb/FbServices.h"
+#include "db/fb/FbSqlText.h"
 #include "db/fb/FbStatement.h"
 
 namespace {
@@ -183,9 +184,8 @@ void TDM::GetDataListRec(const std::string& folder, int& rec, int& rowNo) {
     TOwnedTransaction own(IBTransactionDEF(), TTxOnFailure::Commit);
     try {
         {
-            TFbStatement st(
-                IBTransactionDEF(),
-                "SELECT REC FROM DATALIST WHERE (GROUPID=:GROUPID) AND (UPPER(PASNAME)=:PASNAME)");
+            TFbStatement st(IBTransactionDEF(), "SELECT REC FROM DATALIST WHERE (GROUPID=:GROUPID) AND " +
+                                                    fbsql::UpperBytesEqual("PASNAME", "PASNAME"));
             st.SetInt("GROUPID", sd.GroupId);
             st.SetString("PASNAME", dmtext::Upper(folder));
             st.Execute();

@@ -13,6 +13,7 @@
 #include "db/OwnedTransaction.h"
 #include "db/SettingsStore.h"
 #include "db/fb/FbError.h"
+#include "db/fb/FbSqlText.h"
 #include "db/fb/FbStatement.h"
 #include "db/fb/FbTransaction.h"
 #include "platform/Platform.h"
@@ -87,10 +88,11 @@ void RefreshDataListEntry(TDM& dm, const std::string& folder, const TDataInfomat
     try {
         if (listRec <= 0) {
             // A data set kept outside the slot folders is found by its registered folder.
-            TFbStatement find(tx,
-                              "SELECT REC,0 AS ROWNO FROM DATALIST WHERE (GROUPID=:GROUPID) AND "
-                              "(UPPER(PASNAME)=:PASNAME) UNION ALL SELECT REC,ROWNO FROM CHILD_DATALIST "
-                              "WHERE (GROUPID=:GROUPID) AND (UPPER(PASNAME)=:PASNAME)");
+            TFbStatement find(
+                tx, "SELECT REC,0 AS ROWNO FROM DATALIST WHERE (GROUPID=:GROUPID) AND " +
+                        fbsql::UpperBytesEqual("PASNAME", "PASNAME") +
+                        " UNION ALL SELECT REC,ROWNO FROM CHILD_DATALIST WHERE (GROUPID=:GROUPID) AND " +
+                        fbsql::UpperBytesEqual("PASNAME", "PASNAME"));
             find.SetInt("GROUPID", sd.GroupId);
             find.SetString("PASNAME", dmtext::Upper(folder));
             find.Execute();
@@ -487,7 +489,8 @@ bool TDataInfomation::ReadServerLock(TFbTransaction& tx, const std::string& fold
                 "D.VER_MINOR1,D.VER_MINOR2,D.CLOUD,D.READ_ONLY FROM " +
                     table +
                     " D LEFT JOIN OPERATOR O ON(D.GROUPID=O.GROUPID AND D.DATALOCK=O.OPCODE) "
-                    "WHERE (D.DATALOCK<>0)AND(UPPER(D.PASNAME)=:PASNAME)AND(D.GROUPID=:GROUPID)");
+                    "WHERE (D.DATALOCK<>0)AND" +
+                    fbsql::UpperBytesEqual("D.PASNAME", "PASNAME") + "AND(D.GROUPID=:GROUPID)");
             st.SetString("PASNAME", upper);
             st.SetInt("GROUPID", sd.GroupId);
             st.Execute();

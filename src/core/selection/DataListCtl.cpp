@@ -11,6 +11,7 @@
 #include "db/DbError.h"
 #include "db/OwnedTransaction.h"
 #include "db/fb/FbError.h"
+#include "db/fb/FbSqlText.h"
 #include "db/fb/FbStatement.h"
 #include "platform/Platform.h"
 #include "util/DateFormat.h"
@@ -39,7 +40,7 @@ std::string OrderBy(int sortKind, bool desc) {
         case 4:
             return desc ? " ORDER BY KISHU DESC,REC DESC" : " ORDER BY KISHU,REC";
         case 5:
-            return desc ? " ORDER BY UPPER(PASNAME) DESC,REC DESC" : " ORDER BY UPPER(PASNAME),REC";
+            return " ORDER BY " + fbsql::UpperBytes("PASNAME") + (desc ? " DESC,REC DESC" : ",REC");
         case 6:
             return desc ? " ORDER BY VER_MAJOR DESC,VER_MINOR1 DESC,VER_MINOR2 DESC,REC DESC"
                         : " ORDER BY VER_MAJOR,VER_MINOR1,VER_MINOR2,REC";

@@ -12,6 +12,7 @@
 #include "db/DbError.h"
 #include "db/OwnedTransaction.h"
 #include "db/fb/FbError.h"
+#include "db/fb/FbSqlText.h"
 #include "db/fb/FbStatement.h"
 #include "platform/Platform.h"
 #include "selection/DataListCtl.h"
@@ -187,12 +188,14 @@ bool TDataSentakuListCtl::GetDataListRecord(int mode, TDataListRec& entry, bool 
             if (GetLocalPathToData(folder, resolved)) folder = resolved.PASNAME;
             const std::string upper = dmtext::Upper(folder);
             found = ReadOne("SELECT REC,0 AS ROWNO," + cols + " FROM " + table +
-                                " WHERE (GROUPID=:GROUPID) AND (UPPER(PASNAME)=:PASNAME)" + PlaceCondition(),
+                                " WHERE (GROUPID=:GROUPID) AND " +
+                                fbsql::UpperBytesEqual("PASNAME", "PASNAME") + PlaceCondition(),
                             entry, false, 0, 0, upper);
             // A member's folder is registered among the members only.
             if (!found)
                 found = ReadOne("SELECT REC,ROWNO," + cols +
-                                    " FROM CHILD_DATALIST WHERE (GROUPID=:GROUPID) AND (UPPER(PASNAME)=:PASNAME)",
+                                    " FROM CHILD_DATALIST WHERE (GROUPID=:GROUPID) AND " +
+                                    fbsql::UpperBytesEqual("PASNAME", "PASNAME"),
                                 entry, true, 0, 0, upper);
         }
         own.Commit();
@@ -415,7 +418,8 @@ bool TDataSentakuListCtl::IsDataPathToroku(const std::string& folder) {
         int n = 0;
         {
             TFbStatement st(DM().IBTransactionDEF(), "SELECT COUNT(REC) AS RECCNT FROM " + TableName() +
-                                                         " WHERE (GROUPID=:GROUPID) AND (UPPER(PASNAME)=:PASNAME)" +
+                                                         " WHERE (GROUPID=:GROUPID) AND " +
+                                                         fbsql::UpperBytesEqual("PASNAME", "PASNAME") +
                                                          PlaceCondition());
             BindPlace(st);
             st.SetString("PASNAME", dmtext::Upper(ExcludeTrailingSeparator(folder)));
@@ -477,10 +481,11 @@ bool TDataSentakuListCtl::ConvLocalPathToSharePath(const std::string& localFolde
     try {
         int count = 0;
         {
-            TFbStatement st(tx,
-                            "SELECT COUNT(REC) AS RECCNT FROM DATALIST WHERE (GROUPID=:GROUPID) AND "
-                            "(UPPER(PASNAME)=:PASNAME) UNION ALL SELECT COUNT(REC) AS RECCNT FROM CHILD_DATALIST "
-                            "WHERE (GROUPID=:GROUPID) AND (UPPER(PASNAME)=:PASNAME)");
+            TFbStatement st(tx, "SELECT COUNT(REC) AS RECCNT FROM DATALIST WHERE (GROUPID=:GROUPID) AND " +
+                                    fbsql::UpperBytesEqual("PASNAME", "PASNAME") +
+                                    " UNION ALL SELECT COUNT(REC) AS RECCNT FROM CHILD_DATALIST WHERE "
+                                    "(GROUPID=:GROUPID) AND " +
+                                    fbsql::UpperBytesEqual("PASNAME", "PASNAME"));
             BindPlace(st);
             st.SetString("PASNAME", dmtext::Upper(folder));
             st.Execute();

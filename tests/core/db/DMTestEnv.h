@@ -73,7 +73,7 @@ class DMTestBase : public testing::Test {
         dm.reset();
         env_.reset();
         ui_.reset();
-        inst = fixture::BuildInstallation(dir_ / ("inst" + std::to_string(++builds_)), options);
+        inst = fixture::BuildInstallation(dir_ / (instFolder_ + std::to_string(++builds_)), options);
         env_ = std::make_unique<fixture::TScopedInstallationEnv>(inst);
         ui_ = std::make_unique<ScriptedUI>();
         TSystemDef& def = SystemDef();
@@ -128,6 +128,7 @@ class DMTestBase : public testing::Test {
     }
 
     ScopedTempDir dir_;
+    std::string instFolder_ = "inst";  // name of the installation's folder below dir_
     fixture::TInstallation inst;
     std::unique_ptr<TDM> dm;
 

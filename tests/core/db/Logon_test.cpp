@@ -212,6 +212,42 @@ TEST_F(LogonTest, AcceptedLogonFillsTheOperatorAndStoresTheMode) {
     EXPECT_FALSE(LogonInfo().Approver);
 }
 
+// A name, a password and a computer name with code page 932's NEC row 13, IBM-row and half-width
+// characters: the logon record keeps the computer's name and the operator's name is read back.
+TEST_F(LogonTest, ExtensionRowCharactersInNamesAndPasswords) {
+    fixture::TFixtureOperator op;
+    op.Code = 12;
+    op.Name = "髙﨑①ｹｲﾘ";
+    op.Password = "纊ⅰ#42";
+    op.JobLevel = 1;
+    TFbConnectParams p;
+    p.Path = inst_.SystemDatabase;
+    p.User = DefaultDbUserName();
+    p.Password = DefaultDbPassword();
+    {
+        auto conn = TFbConnection::Attach(p);
+        TFbTransaction tx(*conn);
+        tx.Start();
+        TFbStatement ins(tx,
+                         "INSERT INTO OPERATOR (GROUPID,OPCODE,OPNAME,PASWORD,JOBLEVEL) "
+                         "VALUES (:GROUPID,:OPCODE,:OPNAME,:PASSWORD,:JOBLEVEL)");
+        ins.SetInt("GROUPID", inst_.GroupId);
+        ins.SetInt("OPCODE", op.Code);
+        ins.SetString("OPNAME", op.Name);
+        ins.SetString("PASSWORD", op.Password);
+        ins.SetInt("JOBLEVEL", op.JobLevel);
+        ins.Execute();
+        tx.Commit();
+    }
+    SystemDef().PcName = "髙﨑のPC";
+    ScriptedUI ui;
+    EXPECT_EQ(TryLogon(*db_, 0, "12", "纊ⅰ#41"), TLogonResult::StayFocusCode);
+    ASSERT_EQ(TryLogon(*db_, 0, "12", op.Password), TLogonResult::LoggedOn);
+    EXPECT_EQ(SystemDef().OpName, op.Name);
+    EXPECT_EQ(LoggedOn(),
+              (std::vector<std::string>{std::to_string(inst_.GroupId * 10000 + 12) + "@髙﨑のPC"}));
+}
+
 TEST_F(LogonTest, OperatorLoggedOnAtAnotherComputerIsRefused) {
     ScriptedUI ui;
     ASSERT_EQ(TryLogon(*db_, 0, "10", kSecret), TLogonResult::LoggedOn);

@@ -138,4 +138,13 @@ std::vector<std::string> SplitScript(const std::string& script) {
     return out;
 }
 
+std::string UpperBytes(const std::string& expression) {
+    // NONE is one byte a character: the width holds the longest text a parameter may bring.
+    return "UPPER(CAST(" + expression + " AS VARCHAR(8191) CHARACTER SET NONE))";
+}
+
+std::string UpperBytesEqual(const std::string& column, const std::string& param) {
+    return "(" + UpperBytes(column) + "=" + UpperBytes(":" + param) + ")";
+}
+
 }  // namespace fbsql

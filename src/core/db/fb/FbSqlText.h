@@ -19,4 +19,12 @@ TNamedSql RewriteNamedParams(const std::string& sql);
 // every statement is committed on its own anyway.
 std::vector<std::string> SplitScript(const std::string& script);
 
+// UPPER of a text expression taken byte by byte: ASCII letters upper-cased, every other byte as it
+// is. The engine's own UPPER (like TRIM, LIKE and CONTAINING) reads SJIS_0208 text through a table
+// without code page 932's NEC row 13 and IBM rows, and fails on every row that holds one of them.
+std::string UpperBytes(const std::string& expression);
+// "(UpperBytes(column)=UpperBytes(:param))": the column equal to the parameter without regard to
+// ASCII letter case.
+std::string UpperBytesEqual(const std::string& column, const std::string& param);
+
 }  // namespace fbsql
