@@ -13,6 +13,17 @@
 
 namespace {
 
+// The captions placed on the page and in its groups as wide as their texts (the period panel's cells
+// and the notice's layout keep their own sizes).
+void FitTexts(QWidget* page) {
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        const bool caption =
+            qobject_cast<QLabel*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w);
+        QWidget* parent = w->parentWidget();
+        if (caption && (parent == page || qobject_cast<QGroupBox*>(parent))) w->adjustSize();
+    }
+}
+
 QString Q(const char* text) {
     return QString::fromUtf8(text);
 }
@@ -224,4 +235,9 @@ TCalcPage3::TValues TCalcPage3::Values() const {
     }
     v.IncludeBreakdown = checkSinkokuUtiwake_->isChecked();
     return v;
+}
+
+void TCalcPage3::showEvent(QShowEvent* event) {
+    FitTexts(this);
+    QWidget::showEvent(event);
 }

@@ -61,6 +61,10 @@ class TCalcPage3 : public QWidget {
     QRadioButton* RadioButton3d() const { return radio3d_; }
     QCheckBox* checkSinkokuUtiwake() const { return checkSinkokuUtiwake_; }
 
+  protected:
+    // Texts are sized in the font the window gives the page, which it gets only after creation.
+    void showEvent(QShowEvent* event) override;
+
   private:
     TKikanContext Context() const;
     void ShowRuleMessage(const TKikanRuleResult& result);

@@ -2,13 +2,26 @@
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
+
+// The captions placed on the page and in its groups as wide as their texts (the period panel's cells
+// and the notice's layout keep their own sizes).
+void FitTexts(QWidget* page) {
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        const bool caption =
+            qobject_cast<QLabel*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w);
+        QWidget* parent = w->parentWidget();
+        if (caption && (parent == page || qobject_cast<QGroupBox*>(parent))) w->adjustSize();
+    }
+}
 
 QString Q(const char* text) {
     return QString::fromUtf8(text);
@@ -141,4 +154,9 @@ void TCalcPage9::SakuseiCheck9Click() {
 
 bool TCalcPage9::Sakusei() const {
     return check_->isChecked();
+}
+
+void TCalcPage9::showEvent(QShowEvent* event) {
+    FitTexts(this);
+    QWidget::showEvent(event);
 }

@@ -30,6 +30,10 @@ class TCalcPage9 : public QWidget {
     QPlainTextEdit* Memo9() const { return memo_; }
     QFrame* NoticePanel() const { return notice_; }
 
+  protected:
+    // Texts are sized in the font the window gives the page, which it gets only after creation.
+    void showEvent(QShowEvent* event) override;
+
   private:
     QCheckBox* check_;
     QLabel* label9a_;
