@@ -21,12 +21,15 @@ namespace {
 
 const char kStateTitle[] = "選択データの状態";
 const char kUnreachable[] =
-    "共有サーバーが起動していない、接続が切断されている または 共有サーバー上のデータ領域が削除された可能性があります。";
+    "共有サーバーが起動していない、接続が切断されている または "
+    "共有サーバー上のデータ領域が削除された可能性があります。";
 const char kUnreachableRaise[] =
-    "共有サーバーが起動していない、接続が切断されている \rまたは 共有サーバー上のデータ領域が削除された可能性があります。"
+    "共有サーバーが起動していない、接続が切断されている \rまたは "
+    "共有サーバー上のデータ領域が削除された可能性があります。"
     "\r処理を中止します。";
 const char kDamaged[] =
-    "共有サーバー上のデータが破損しているため、共有データの取得を中止します。\rデータのバックアップを行っている場合は、"
+    "共有サーバー上のデータが破損しているため、共有データの取得を中止します。\rデータのバックアップを行ってい"
+    "る場合は、"
     "適正な方法で破損前の状態へ戻して下さい。";
 const char kInUse[] = "共有データは現在使用されています。";
 
@@ -93,8 +96,8 @@ void TryShareStatus(TDataInfomation& info, const std::string& folder, int status
 
 }  // namespace
 
-void TDataSentakuListCtl::ShowStateList(const std::string& heading, const std::string& folder, int shareOpCode,
-                                        const std::string& shareOperator) const {
+void TDataSentakuListCtl::ShowStateList(const std::string& heading, const std::string& folder,
+                                        int shareOpCode, const std::string& shareOperator) const {
     std::vector<std::string> lines = {"【データフォルダ】", "　" + folder, "", "【オペレータ】"};
     const int group = SystemDef().GroupId * 10000;
     const int op = group > 0 ? shareOpCode % group : shareOpCode;
@@ -146,7 +149,8 @@ int TDataSentakuListCtl::CopyShareToLocal(const std::string& sharedFolder, const
     if (sharedFolder.empty() || localFolder.empty() || Disabled) return 0;
     if (!EnsureFolder(localFolder)) {
         if (!quiet)
-            UI().ShowMessage(TMsgKind::Warning, TMsgButtons::Ok, "\"" + localFolder + "\"の作成に失敗しました。");
+            UI().ShowMessage(TMsgKind::Warning, TMsgButtons::Ok,
+                             "\"" + localFolder + "\"の作成に失敗しました。");
         return 0;
     }
     TDataInfomation& info = Info();
@@ -213,7 +217,8 @@ bool TDataSentakuListCtl::ReadSharedEntry(const std::string& localFolder, TDataS
     if (ConnectionMode == 0) {
         std::string first, second;
         TDM::SplitDataPath(localFolder, first, second);
-        rec = first.size() == 4 && std::all_of(first.begin(), first.end(), [](char c) { return c >= '0' && c <= '9'; })
+        rec = first.size() == 4 &&
+                      std::all_of(first.begin(), first.end(), [](char c) { return c >= '0' && c <= '9'; })
                   ? std::stoi(first)
                   : 0;
     }
@@ -249,8 +254,8 @@ int TDataSentakuListCtl::TakeSharedData(TDataSentakuRec& entry, bool quiet) {
 
     // The entry as the shared folder describes it, not yet taken.
     const std::string name = !shared.DataListName.empty() ? shared.DataListName
-                             : !e.ENTTEXT.empty()          ? e.ENTTEXT
-                                                           : std::string("空き領域");
+                             : !e.ENTTEXT.empty()         ? e.ENTTEXT
+                                                          : std::string("空き領域");
     FromDataInfomation(shared, e);
     e.UPDATE_LOCK = shared.UpdateLock;
     e.READ_ONLY = shared.ReadOnly;
@@ -303,7 +308,8 @@ int TDataSentakuListCtl::TakeSharedData(TDataSentakuRec& entry, bool quiet) {
         if (!quiet) {
             TDataInfomationRec now;
             info.ReadIniFile(SystemDef().HostName, e.PASNAME, now);
-            ShowStateList(now.Status == 10 ? kDamaged : kInUse, e.PASNAME, now.ShareOpCode, now.ShareOperator);
+            ShowStateList(now.Status == 10 ? kDamaged : kInUse, e.PASNAME, now.ShareOpCode,
+                          now.ShareOperator);
         }
     } else if (r != 0) {
         e.KYOYULOCK = r == 1 ? 1 : 0;

@@ -173,7 +173,8 @@ TEST_F(DataListEntriesTest, WritesDeletesAndNumbersSlots) {
 TEST_F(DataListEntriesTest, ServerOperationClosesUpAddedSlots) {
     BuildGroup();
     AppInfo().ZaimuDataListCnt = 3;
-    Exec(inst.SystemDatabase, {"UPDATE DATALIST SET REC=9 WHERE REC=5", "UPDATE DATALIST SET REC=7 WHERE REC=4"});
+    Exec(inst.SystemDatabase,
+         {"UPDATE DATALIST SET REC=9 WHERE REC=5", "UPDATE DATALIST SET REC=7 WHERE REC=4"});
     TDataSentakuListCtl ctl;
     ctl.ConnectionMode = 1;
     ASSERT_TRUE(ctl.RenumberDataList());

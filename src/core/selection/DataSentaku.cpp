@@ -1,0 +1,535 @@
+#include "selection/DataSentaku.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "app/SystemDef.h"
+#include "db/DM.h"
+#include "db/DataInfomation.h"
+#include "db/DbError.h"
+#include "db/SettingsStoreTx.h"
+#include "db/fb/FbError.h"
+#include "db/fb/FbStatement.h"
+#include "selection/DataListCtl.h"
+#include "selection/DataListFilter.h"
+#include "util/DateFormat.h"
+#include "util/Folders.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kConditionColumns[] =
+    "JYOKENUSE,DATATYPE,CODETYPE,DATACODE,DATANAME,TANTO,DATAVER,SEIHINNAME,SORTCOL,SORTTYPE";
+
+bool IsFile(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::u32string Decode(const std::string& s) {
+    std::u32string out;
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char b = static_cast<unsigned char>(s[i]);
+        int n = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+        char32_t c = n == 0 ? b : n == 1 ? (b & 0x1F) : n == 2 ? (b & 0x0F) : (b & 0x07);
+        for (int k = 1; k <= n && i + k < s.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        out += c;
+        i += static_cast<std::size_t>(n) + 1;
+    }
+    return out;
+}
+
+// Half-width katakana U+FF61..U+FF9F in their full-width forms.
+const char32_t kHalfKana[] = {
+    0x3002, 0x300C, 0x300D, 0x3001, 0x30FB, 0x30F2, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9, 0x30E3, 0x30E5,
+    0x30E7, 0x30C3, 0x30FC, 0x30A2, 0x30A4, 0x30A6, 0x30A8, 0x30AA, 0x30AB, 0x30AD, 0x30AF, 0x30B1, 0x30B3,
+    0x30B5, 0x30B7, 0x30B9, 0x30BB, 0x30BD, 0x30BF, 0x30C1, 0x30C4, 0x30C6, 0x30C8, 0x30CA, 0x30CB, 0x30CC,
+    0x30CD, 0x30CE, 0x30CF, 0x30D2, 0x30D5, 0x30D8, 0x30DB, 0x30DE, 0x30DF, 0x30E0, 0x30E1, 0x30E2, 0x30E4,
+    0x30E6, 0x30E8, 0x30E9, 0x30EA, 0x30EB, 0x30EC, 0x30ED, 0x30EF, 0x30F3, 0x309B, 0x309C};
+
+bool Voiceable(char32_t c) {
+    return (c >= 0x30AB && c <= 0x30C8 && c != 0x30C3) || (c >= 0x30CF && c <= 0x30DB) || c == 0x30A6;
+}
+
+void ReadConditions(const TFbStatement& st, TDataKensakuRec& c) {
+    c.JYOKENUSE = st.AsInt("JYOKENUSE");
+    c.DATATYPE = st.AsInt("DATATYPE");
+    c.CODETYPE = st.AsInt("CODETYPE");
+    c.DATACODE = st.AsString("DATACODE");
+    c.DATANAME = st.AsString("DATANAME");
+    c.TANTO = st.AsInt("TANTO");
+    c.DATAVER = st.AsString("DATAVER");
+    c.SEIHINNAME = st.AsString("SEIHINNAME");
+    c.SORTCOL = st.AsInt("SORTCOL");
+    c.SORTTYPE = st.AsInt("SORTTYPE");
+}
+
+void BindConditions(TFbStatement& st, const TDataKensakuRec& c) {
+    st.SetInt("OPCODE", c.OPCODE);
+    st.SetInt("LISTTYPE", c.LISTTYPE);
+    if (st.HasParam("JYOKENUSE")) {
+        st.SetInt("JYOKENUSE", c.JYOKENUSE);
+        st.SetInt("DATATYPE", c.DATATYPE);
+        st.SetInt("CODETYPE", c.CODETYPE);
+        st.SetString("DATACODE", dmtext::CutBytes(c.DATACODE, 10));
+        st.SetString("DATANAME", dmtext::CutBytes(c.DATANAME, 20));
+        st.SetInt("TANTO", c.TANTO);
+        st.SetString("DATAVER", dmtext::CutBytes(c.DATAVER, 10));
+        st.SetString("SEIHINNAME", dmtext::CutBytes(c.SEIHINNAME, 20));
+    }
+    st.SetInt("SORTCOL", c.SORTCOL);
+    st.SetInt("SORTTYPE", c.SORTTYPE);
+}
+
+int GroupOp(int opCode) {
+    const int g = SystemDef().GroupId * 10000;
+    return g > 0 ? opCode % g : opCode;
+}
+
+}  // namespace
+
+void TDataKensakuRec::ClearConditions() {
+    JYOKENUSE = DATATYPE = CODETYPE = TANTO = 0;
+    DATACODE.clear();
+    DATANAME.clear();
+    DATAVER.clear();
+    SEIHINNAME.clear();
+}
+
+void ReadDataSentakuParams(const TParamText& params, TDataSentakuParams& io) {
+    if (params.Has("SyoriType")) {
+        const long long v = params.IntValue("SyoriType", -1);
+        if (v >= 0) io.SyoriType = static_cast<int>(v);
+    }
+    io.FormStyle = static_cast<int>(params.IntValue("FormStyle", 0));
+    io.Preset = TDataKensakuRec{};
+    io.Preset.OPCODE = SystemDef().OpCode;
+    io.Preset.LISTTYPE = kDataSentakuListType;
+    io.JyokenSet = params.Has("JyokenSet");
+    io.ManualFree = false;
+    if (io.JyokenSet) {
+        io.Preset.JYOKENUSE = 1;
+        io.Preset.DATATYPE = static_cast<int>(params.IntValue("DataType", 0));
+        io.Preset.CODETYPE = static_cast<int>(params.IntValue("CodeType", 0));
+        if (params.Has("DataVer")) {
+            io.Preset.DATAVER = params.Value("DataVer");
+            io.Preset.VerMode = 0;
+        }
+        if (params.Has("DataVerMajor")) {
+            io.Preset.DATAVER = params.Value("DataVerMajor");
+            io.Preset.DATAVER2.clear();
+            io.Preset.VerMode = 1;
+        }
+        if (params.Has("DataVerMore")) {
+            io.Preset.DATAVER = params.Value("DataVerMore");
+            io.Preset.DATAVER2.clear();
+            io.Preset.VerMode = 2;
+        }
+        io.ManualFree = params.Value("ManualFree") == "1";
+    }
+    if (io.SyoriType == 5) {
+        io.Restore = params.Value("OnlySA_Syori") == "Restore";
+        io.BackupPath = params.Value("OnlySA_BackupPath");
+    }
+}
+
+bool LoadSearchConditions(TDataKensakuRec& c) {
+    TFbTransaction& tx = DM().IBTransactionDEF();
+    TOwnedTransaction own(tx);
+    try {
+        bool found = false;
+        {
+            TFbStatement st(tx, std::string("SELECT ") + kConditionColumns +
+                                    " FROM KENSAKUJYOKEN WHERE (OPCODE=:OPCODE)AND(LISTTYPE=:LISTTYPE)");
+            st.SetInt("OPCODE", c.OPCODE);
+            st.SetInt("LISTTYPE", c.LISTTYPE);
+            st.Execute();
+            if (st.Fetch()) {
+                ReadConditions(st, c);
+                found = true;
+            }
+        }
+        if (!found) {
+            TFbStatement st(
+                tx,
+                "INSERT INTO KENSAKUJYOKEN (OPCODE,LISTTYPE,JYOKENUSE,DATATYPE,CODETYPE,DATACODE,DATANAME,"
+                "TANTO,DATAVER,SEIHINNAME,SORTCOL,SORTTYPE) VALUES (:OPCODE,:LISTTYPE,:JYOKENUSE,:DATATYPE,"
+                ":CODETYPE,:DATACODE,:DATANAME,:TANTO,:DATAVER,:SEIHINNAME,:SORTCOL,:SORTTYPE)");
+            BindConditions(st, c);
+            st.Execute();
+        }
+        own.Commit();
+        return true;
+    } catch (const EFbError& e) {
+        own.RollbackQuietly();
+        ReportDbError(e, "TDataSentakuBox.GetKensakuJyoken", "検索条件レコードの参照に失敗しました。", true);
+        return false;
+    }
+}
+
+bool StoreSearchConditions(const TDataKensakuRec& c) {
+    TFbTransaction& tx = DM().IBTransactionDEF();
+    TOwnedTransaction own(tx);
+    try {
+        {
+            TFbStatement st(
+                tx,
+                "UPDATE KENSAKUJYOKEN SET JYOKENUSE=:JYOKENUSE,DATATYPE=:DATATYPE,CODETYPE=:CODETYPE,"
+                "DATACODE=:DATACODE,DATANAME=:DATANAME,TANTO=:TANTO,DATAVER=:DATAVER,SEIHINNAME=:SEIHINNAME,"
+                "SORTCOL=:SORTCOL,SORTTYPE=:SORTTYPE WHERE (OPCODE=:OPCODE)AND(LISTTYPE=:LISTTYPE)");
+            BindConditions(st, c);
+            st.Execute();
+        }
+        own.Commit();
+        return true;
+    } catch (const EFbError& e) {
+        own.RollbackQuietly();
+        ReportDbError(e, "TDataListKensakuBox.SetKensakuJyoken", "検索条件レコードの更新に失敗しました。",
+                      false);
+        return false;
+    }
+}
+
+bool StoreSortSettings(const TDataKensakuRec& c) {
+    TFbTransaction& tx = DM().IBTransactionDEF();
+    TOwnedTransaction own(tx);
+    try {
+        {
+            TFbStatement st(tx,
+                            "UPDATE KENSAKUJYOKEN SET SORTCOL=:SORTCOL,SORTTYPE=:SORTTYPE "
+                            "WHERE (OPCODE=:OPCODE)AND(LISTTYPE=:LISTTYPE)");
+            BindConditions(st, c);
+            st.Execute();
+        }
+        own.Commit();
+        return true;
+    } catch (const EFbError& e) {
+        own.RollbackQuietly();
+        ReportDbError(e, "TDataSentakuBox.FormClose", "検索条件レコードの更新に失敗しました。", false);
+        return false;
+    }
+}
+
+std::string FullWidthUpper(const std::string& text) {
+    const std::u32string in = Decode(text);
+    std::string out;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        char32_t c = in[i];
+        if (c == 0x20) {
+            c = 0x3000;
+        } else if (c > 0x20 && c < 0x7F) {
+            c = c - 0x21 + 0xFF01;
+        } else if (c >= 0xFF61 && c <= 0xFF9F) {
+            c = kHalfKana[c - 0xFF61];
+            const char32_t next = i + 1 < in.size() ? in[i + 1] : 0;
+            if (next == 0xFF9E && Voiceable(c)) {
+                c = c == 0x30A6 ? 0x30F4 : c + 1;
+                ++i;
+            } else if (next == 0xFF9F && c >= 0x30CF && c <= 0x30DB) {
+                c = c + 2;
+                ++i;
+            }
+        }
+        if (c >= 0xFF41 && c <= 0xFF5A) c = c - 0xFF41 + 0xFF21;
+        AppendUtf8(out, c);
+    }
+    return out;
+}
+
+bool PassesConditions(const TDataKensakuRec& c, const TDataListRec& e) {
+    if (c.JYOKENUSE != 1) return true;
+    TDataListFilter f;
+    f.DataType = c.DATATYPE;
+    f.CodeType = c.CODETYPE;
+    f.DataVer = c.DATAVER;
+    f.VerMode = c.VerMode;
+    f.Tanto = c.TANTO;
+    f.DataCode = c.DATACODE;
+    if (!f.Passes(e)) return false;
+    if (!c.DATANAME.empty() &&
+        FullWidthUpper(e.ENTTEXT).find(FullWidthUpper(c.DATANAME)) == std::string::npos)
+        return false;
+    return true;
+}
+
+int SortKindOfColumn(int column) {
+    switch (column) {
+        case 1:
+            return 7;
+        case 3:
+            return 2;
+        case 4:
+            return 3;
+        case 5:
+            return 4;
+        case 6:
+            return 5;
+        case 7:
+            return 6;
+        default:
+            return 1;
+    }
+}
+
+bool AutoShareData() {
+    return DM().SysDef.Reserve2Bit[1];
+}
+
+void SetAutoShareData(bool on) {
+    DM().SysDef.Reserve2Bit[1] = on;
+}
+
+bool NeedsDataUpdate(const TDataListRec& e) {
+    return VersionKey(e.VER_MAJOR, e.VER_MINOR1, e.VER_MINOR2) < VersionKey(12, 0, 0);
+}
+
+int CheckSelectFolder(TDataInfomation& info, const std::string& folder, int syoriType,
+                      TDataInfomationRec& rec, bool quietMissing) {
+    const TSystemDef& sd = SystemDef();
+    if (sd.ConnectionMode > 2) {
+        UI().ShowMessage(TMsgKind::Error, TMsgButtons::Yes,
+                         "製品タイプ不整合のためデータを起動できませんでした。\r");
+        return -1;
+    }
+    if (folder.empty()) {
+        if (syoriType != kSyoriSelectOnly)
+            UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok,
+                             "データフォルダパスが不正です。\r処理を中止します。");
+        return -1;
+    }
+    if (!IsFile(dmtext::JoinPath(folder, TDM::DataDbFileName()))) {
+        if (quietMissing) return 0;
+        UI().ShowMessage(TMsgKind::Warning, TMsgButtons::Yes, "このフォルダには財務データがありません。\r");
+        return -1;
+    }
+    info.ServerMode = sd.ConnectionMode;
+    info.ReadIniFile(sd.HostName, folder, rec);
+    const bool usable = rec.Status == 1 || (sd.ConnectionMode != 0 && rec.Status == 2);
+    if (usable) return 1;
+    if (rec.Status == 0 || rec.Status == 10) return -1;
+    std::string heading =
+        "このデータは" + TDataSentakuListCtl::StatusText(rec.Status) + "のため処理が行えません。";
+    if (rec.Status == 2)
+        heading += "\r前回、異常終了した場合は情報ボタンを押してデータの状態を回復して下さい。";
+    UI().ShowListMessage(
+        1, "選択データの状態", heading,
+        {"【データフォルダ】", "　" + folder, "", "【オペレータ】",
+         "　" + std::to_string(GroupOp(rec.OpCode)), "", "【オペレータ名】", "　" + rec.Operator});
+    return -1;
+}
+
+void EntryFromFolderInfo(const TDataInfomationRec& info, TDataListRec& e) {
+    const TSystemDef& sd = SystemDef();
+    e.DATACODE = info.Code;
+    e.SHOUGOU = info.Shougou;
+    e.NENDO = info.Nendo;
+    TDate kishu, kimatu;
+    const bool a = dmtext::ParseSlashDate(info.Kishu, kishu);
+    const bool b = dmtext::ParseSlashDate(info.Kimatu, kimatu);
+    e.KISHU = a ? kishu : TDate{};
+    e.KIMATU = b ? kimatu : TDate{};
+    e.KIKAN = a && b ? FormatDateRange(kishu, kimatu) : std::string{};
+    e.DATATYPE = info.DataKbn;
+    e.CODETYPE = info.CodeKbn;
+    e.TANTOU = info.Tanto;
+    e.VER_MAJOR = info.VerMajor;
+    e.VER_MINOR1 = info.VerMinor1;
+    e.VER_MINOR2 = info.VerMinor2;
+    e.VER_TEXT = info.Version2;
+    e.UPDATE_LOCK = info.UpdateLock;
+    if (e.ROWNO == 0) e.GASSAN = info.GassanKbn;
+    e.CLOUD = info.CloudShare;
+    e.READ_ONLY = info.ReadOnly;
+    e.DATALOCK = info.Status == 3 && info.OpCode != 0 ? GroupOp(info.OpCode) : 0;
+    if (info.ShareStatus == 2 && info.ShareOpCode == sd.OpCode) e.KYOYULOCK = 1;
+    if (e.ENTTEXT.empty() || (e.NETDRIVE == 1 && IsSharedFreeName(e.ENTTEXT))) e.ENTTEXT = info.Shougou;
+    e.DispName = e.ENTTEXT;
+    e.GROUPID = sd.GroupId;
+}
+
+void ResetToFreeSlot(TDataListRec& e) {
+    const int rec = e.REC, rowNo = e.ROWNO, net = e.NETDRIVE;
+    const std::string pas = e.PASNAME, local = e.LocalPath;
+    e = TDataListRec{};
+    e.REC = rec;
+    e.ROWNO = rowNo;
+    e.NETDRIVE = net;
+    e.PASNAME = pas;
+    e.LocalPath = local;
+    e.GROUPID = SystemDef().GroupId;
+    e.NENDO = 1;
+    if (net == 1) {
+        e.ENTTEXT = "空き領域";
+        e.KYOYULOCK = 1;
+    }
+    e.DispName = e.ENTTEXT;
+}
+
+namespace {
+
+void WriteInfoSections(TDataInfomation& info, const std::string& folder, const TDataInfomationRec& fromDb) {
+    try {
+        info.WriteIniValue(folder, "DATASTS", false, std::to_string(fromDb.UpdateLock), "UPDATE_LOCK");
+        info.WriteIniValue(folder, "DATASTS", false, std::to_string(fromDb.ReadOnly), "READ_ONLY");
+        info.WriteIniFile(folder, "DATAINFO", fromDb);
+    } catch (const std::exception&) {
+        // The list keeps what the database says even when the information file cannot be written.
+    }
+}
+
+void RebuildMembers(TDataSentakuListCtl& ctl, TDataSentakuRec& entry) {
+    TDataListRec& p = entry.Rec;
+    for (const auto& m : entry.Childs)
+        if (m.DATA_STATUS == 1) return;  // shown red; its members stay as they are
+    entry.Childs.clear();
+    entry.ChildCnt = 0;
+    ctl.DeleteDataListChildRecords(p.REC, true);
+    if (p.GASSAN != 1 && p.GASSAN != 2) return;
+    std::vector<std::string> subs;
+    std::error_code ec;
+    for (fs::directory_iterator it(p.LocalPath, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_directory(ec)) subs.push_back(it->path().filename().string());
+    std::sort(subs.begin(), subs.end());
+    TDataInfomation& info = ctl.Info();
+    for (std::size_t i = 0; i < subs.size(); ++i) {
+        const std::string local = dmtext::JoinPath(p.LocalPath, subs[i]);
+        if (!IsFile(dmtext::JoinPath(local, TDM::DataDbFileName()))) continue;
+        TDataListRec m;
+        m.REC = p.REC;
+        m.ROWNO = static_cast<std::int32_t>(i + 1);
+        m.NETDRIVE = p.NETDRIVE;
+        m.KYOYULOCK = p.KYOYULOCK;
+        m.GASSAN = 10;
+        m.PASNAME = p.NETDRIVE == 1 ? dmtext::JoinPath(p.PASNAME, subs[i]) : local;
+        m.LocalPath = local;
+        TDataInfomationRec r;
+        if (info.GetDataInfoRecOfFolder(local, r) == 1) {
+            EntryFromFolderInfo(r, m);
+            WriteInfoSections(info, local, r);
+        } else {
+            TDataInfomationRec fileRec;
+            info.ReadIniFile(SystemDef().HostName, local, fileRec);
+            EntryFromFolderInfo(fileRec, m);
+            if (fileRec.DataListName.empty()) {
+                m.ENTTEXT = "破損データ";
+                m.SHOUGOU = p.SHOUGOU;
+                m.NENDO = p.NENDO;
+                m.KISHU = p.KISHU;
+                m.KIMATU = p.KIMATU;
+                m.KIKAN = p.KIKAN;
+                m.DATATYPE = p.DATATYPE;
+                m.CODETYPE = p.CODETYPE;
+                m.TANTOU = p.TANTOU;
+                m.VER_MAJOR = p.VER_MAJOR;
+                m.VER_MINOR1 = p.VER_MINOR1;
+                m.VER_MINOR2 = p.VER_MINOR2;
+                m.VER_TEXT = p.VER_TEXT;
+            }
+            m.DATA_STATUS = 1;
+        }
+        m.GASSAN = 10;
+        char num[16];
+        std::snprintf(num, sizeof num, "%.2d ", static_cast<int>(entry.Childs.size()) + 1);
+        m.DispName = num + m.ENTTEXT;
+        ctl.UpdateDataListChildRecord(m, true);
+        entry.Childs.push_back(m);
+    }
+    entry.ChildCnt = static_cast<std::int32_t>(entry.Childs.size());
+}
+
+}  // namespace
+
+bool RefreshSentakuEntry(TDataSentakuListCtl& ctl, TDataSentakuRec& entry) {
+    TDataListRec& e = entry.Rec;
+    if (e.DATA_STATUS == 1) return false;
+    if (e.GASSAN > 2) return false;
+    const TSystemDef& sd = SystemDef();
+    TDataInfomation& info = ctl.Info();
+    const std::string folder = e.LocalPath;
+    const bool hasData = !folder.empty() && IsFile(dmtext::JoinPath(folder, TDM::DataDbFileName()));
+    const bool named = !IsSharedFreeName(e.ENTTEXT);
+    if (ctl.ConnectionMode != 0) {
+        if (hasData) {
+            TDataInfomationRec r;
+            info.ReadIniFile(sd.HostName, folder, r);
+            EntryFromFolderInfo(r, e);
+            ctl.UpdateDataListRecord(e, true);
+        } else if (named) {
+            ResetToFreeSlot(e);
+            entry.Childs.clear();
+            entry.ChildCnt = 0;
+            ctl.UpdateDataListRecord(e, true);
+        }
+        return true;
+    }
+    if (hasData) {
+        TDataInfomationRec fileRec;
+        info.ReadIniFile(sd.HostName, folder, fileRec);
+        TDataInfomationRec dbRec;
+        SystemDef().DataCorruptFound = false;
+        if (info.GetDataInfoRecOfFolder(folder, dbRec) == 1) {
+            WriteInfoSections(info, folder, dbRec);
+            // The database's own values, with the states only the information file holds.
+            dbRec.Status = fileRec.Status;
+            dbRec.OpCode = fileRec.OpCode;
+            dbRec.Operator = fileRec.Operator;
+            dbRec.ShareStatus = fileRec.ShareStatus;
+            dbRec.ShareOpCode = fileRec.ShareOpCode;
+            dbRec.ShareOperator = fileRec.ShareOperator;
+            EntryFromFolderInfo(dbRec, e);
+            ctl.UpdateDataListRecord(e, true);
+            if (e.NETDRIVE == 0 || e.KYOYULOCK == 1) RebuildMembers(ctl, entry);
+        } else if (sd.DataCorruptFound) {
+            e.DATA_STATUS = 1;
+        }
+    } else if (e.NETDRIVE == 1 && e.KYOYULOCK != 1) {
+        // A shared data set not taken has no working copy yet: nothing here says it is gone.
+        return true;
+    } else {
+        if (e.NETDRIVE != 1 && !folder.empty()) {
+            std::error_code ec;
+            fs::remove(DataInfoFilePath(folder), ec);
+        }
+        if (named) {
+            ResetToFreeSlot(e);
+            entry.Childs.clear();
+            entry.ChildCnt = 0;
+            ctl.UpdateDataListRecord(e, true);
+        }
+    }
+    if (e.NETDRIVE == 1 && e.KYOYULOCK == 1 && !e.PASNAME.empty()) {
+        const std::string drive = TDataSentakuListCtl::DriveOf(e.PASNAME);
+        if (ctl.UpdateServerDataListRecord(e, drive)) {
+            try {
+                info.WriteIniValue(e.PASNAME, "DATAINFO", false, e.ENTTEXT, "DATALISTNAME");
+                info.WriteIniValue(e.PASNAME, "DATASTS", false, std::to_string(e.UPDATE_LOCK), "UPDATE_LOCK");
+                info.WriteIniValue(e.PASNAME, "DATASTS", false, std::to_string(e.READ_ONLY), "READ_ONLY");
+            } catch (const std::exception&) {
+            }
+        }
+        for (const auto& m : entry.Childs) ctl.UpdateServerDataListChildRecord(m, drive);
+    }
+    return true;
+}

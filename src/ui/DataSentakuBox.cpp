@@ -1,0 +1,877 @@
+#include "DataSentakuBox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <filesystem>
+
+#include "app/SystemDef.h"
+#include "controls/ProgressDialog.h"
+#include "db/DM.h"
+#include "db/DataInfomation.h"
+#include "util/Folders.h"
+
+namespace {
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+const char* const kTitles[TDataSentakuModel::kColumnCount] = {"No",
+                                                              "コード",
+                                                              "ｸﾗｳﾄﾞ",
+                                                              "データ名  ",
+                                                              "会計年度",
+                                                              "会計期間",
+                                                              "データフォルダ",
+                                                              "バージョン",
+                                                              "鍵",
+                                                              "共有",
+                                                              "鍵",
+                                                              "共有",
+                                                              "バージョン",
+                                                              "データ更新",
+                                                              "合算区分",
+                                                              "",
+                                                              "",
+                                                              "データステータス",
+                                                              "ｸﾗｳﾄﾞ",
+                                                              ""};
+
+bool IsFreeSlot(const TDataListRec& e) {
+    return IsSharedFreeName(e.ENTTEXT);
+}
+
+// The folder as the grid shows it: the data root replaced by "~".
+QString ShownFolder(const std::string& pas) {
+    const std::string root = ExcludeTrailingSeparator(SystemDef().DataRoot);
+    if (!root.empty() && pas.size() >= root.size() &&
+        dmtext::Upper(pas.substr(0, root.size())) == dmtext::Upper(root))
+        return Q("~" + pas.substr(root.size()));
+    return Q(pas);
+}
+
+bool SharedNotTaken(const TDataListRec& e) {
+    return e.NETDRIVE == 1 && e.KYOYULOCK != 1;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- model
+
+void TDataSentakuModel::Reset(const TDataSentakuRecArray* list, const TDataSentakuRecDispArray& shown) {
+    beginResetModel();
+    list_ = list;
+    rows_.clear();
+    if (list_) {
+        for (int i : shown) {
+            if (i < 0 || i >= static_cast<int>(list_->size())) continue;
+            rows_.push_back(MakeRow(i, -1));
+            const auto& e = (*list_)[static_cast<std::size_t>(i)];
+            for (int m = 0; m < static_cast<int>(e.Childs.size()); ++m) rows_.push_back(MakeRow(i, m));
+        }
+    }
+    endResetModel();
+}
+
+void TDataSentakuModel::RefreshEntry(int listIndex) {
+    for (auto& r : rows_)
+        if (r.ListIndex == listIndex) r = MakeRow(r.ListIndex, r.MemberIndex);
+    if (!rows_.empty())
+        emit dataChanged(index(0, 0), index(static_cast<int>(rows_.size()) - 1, kColumnCount - 1));
+}
+
+TSentakuRow TDataSentakuModel::MakeRow(int listIndex, int memberIndex) const {
+    TSentakuRow r;
+    r.ListIndex = listIndex;
+    r.MemberIndex = memberIndex;
+    const auto& top = (*list_)[static_cast<std::size_t>(listIndex)];
+    const TDataListRec& e = memberIndex < 0 ? top.Rec : top.Childs[static_cast<std::size_t>(memberIndex)];
+    r.UpdateColumn = e.UPDATE_LOCK;
+    if (e.UPDATE_LOCK == 1 && !e.VER_TEXT.empty()) r.UpdateColumn = NeedsDataUpdate(e) ? 1 : 0;
+    r.Grey = e.UPDATE_LOCK == 1 && NeedsDataUpdate(e);
+    return r;
+}
+
+void TDataSentakuModel::SetSort(int column, bool descending) {
+    sortColumn_ = column;
+    descending_ = descending;
+    emit headerDataChanged(Qt::Horizontal, 0, kColumnCount - 1);
+}
+
+const TSentakuRow* TDataSentakuModel::RowAt(int row) const {
+    if (row < 0 || row >= static_cast<int>(rows_.size())) return nullptr;
+    return &rows_[static_cast<std::size_t>(row)];
+}
+
+const TDataListRec* TDataSentakuModel::EntryAt(int row) const {
+    const TSentakuRow* r = RowAt(row);
+    if (!r || !list_) return nullptr;
+    const auto& top = (*list_)[static_cast<std::size_t>(r->ListIndex)];
+    return r->MemberIndex < 0 ? &top.Rec : &top.Childs[static_cast<std::size_t>(r->MemberIndex)];
+}
+
+QString TDataSentakuModel::Text(int row, int column) const {
+    const TDataListRec* e = EntryAt(row);
+    const TSentakuRow* r = RowAt(row);
+    if (!e) return {};
+    const bool free = IsFreeSlot(*e);
+    switch (column) {
+        case 0:
+            return QString::number(e->REC);
+        case 1:
+            return Q(e->DATACODE);
+        case 3:
+            return Q(e->DispName);
+        case 4:
+            return free ? QString() : QString("%1 期").arg(e->NENDO);
+        case 5:
+            return free ? QString("～") : Q(e->KIKAN);
+        case 6:
+            return ShownFolder(e->PASNAME);
+        case 7:
+            return Q(e->VER_TEXT);
+        case 10:
+            return QString::number(e->DATALOCK);
+        case 11:
+            return e->NETDRIVE == 1 ? QString::number(e->KYOYULOCK == 1 ? 1 : 0) : QString();
+        case 12:
+            return QString("%1.%2.%3").arg(e->VER_MAJOR).arg(e->VER_MINOR1).arg(e->VER_MINOR2);
+        case 13:
+            return QString::number(r->UpdateColumn);
+        case 14:
+            return QString::number(e->GASSAN);
+        case 15:
+            return QString::number(r->ListIndex);
+        case 16:
+            return r->MemberIndex < 0 ? QString() : QString::number(r->MemberIndex);
+        case 17:
+            return QString::number(e->DATA_STATUS);
+        case 18:
+            return QString::number(e->CLOUD);
+        case 19:
+            return QString::number(e->READ_ONLY);
+        default:
+            return {};
+    }
+}
+
+int TDataSentakuModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int TDataSentakuModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumnCount;
+}
+
+QVariant TDataSentakuModel::data(const QModelIndex& index, int role) const {
+    const TDataListRec* e = EntryAt(index.row());
+    if (!e) return {};
+    const int col = index.column();
+    switch (role) {
+        case Qt::DisplayRole:
+            return Text(index.row(), col);
+        case Qt::DecorationRole:
+            if (col == 9 && SharedNotTaken(*e))
+                return QApplication::style()->standardIcon(QStyle::SP_DriveNetIcon);
+            if (col == 8 && e->DATALOCK != 0)
+                return QApplication::style()->standardIcon(QStyle::SP_BrowserStop);
+            return {};
+        case Qt::TextAlignmentRole:
+            if (col == 0) return int(Qt::AlignRight | Qt::AlignVCenter);
+            if (col == 4 || col == 5 || col == 7) return int(Qt::AlignCenter);
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        case Qt::BackgroundRole: {
+            const auto& top = (*list_)[static_cast<std::size_t>(RowAt(index.row())->ListIndex)];
+            bool red = e->DATA_STATUS == 1;
+            // A consolidated entry with a damaged member is shown damaged too.
+            if (RowAt(index.row())->MemberIndex < 0)
+                for (const auto& m : top.Childs) red = red || m.DATA_STATUS == 1;
+            if (red) return QColor(255, 0, 0);
+            return index.row() % 2 == 0 ? base_ : alternate_;
+        }
+        case Qt::ForegroundRole:
+            if (RowAt(index.row())->Grey) return QColor(128, 128, 128);
+            return {};
+        default:
+            return {};
+    }
+}
+
+QVariant TDataSentakuModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount) return {};
+    if (role == Qt::DisplayRole) {
+        QString t = QString::fromUtf8(kTitles[section]);
+        if (section == sortColumn_) t += descending_ ? "▼" : "▲";
+        return t;
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------- window
+
+std::function<void(TDataSentakuBox*)> TDataSentakuBox::OnCreated;
+
+void TDataSentakuBox::Register() {
+    ProcessingRegistry().Register<TDataSentakuBox>(kDataSenkakuName, []() -> IProcessingUnit* {
+        // An earlier selection window may still be on its way out: it must not own the new one.
+        QWidget* owner = QApplication::activeWindow();
+        if (qobject_cast<TDataSentakuBox*>(owner)) owner = owner->parentWidget();
+        auto* box = new TDataSentakuBox(owner);
+        if (OnCreated) OnCreated(box);
+        return box;
+    });
+}
+
+TDataSentakuBox::TDataSentakuBox(QWidget* parent) : QDialog(parent) {
+    ctl_.ConnectionMode = SystemDef().ConnectionMode;
+    BuildWindow();
+}
+
+TDataSentakuBox::~TDataSentakuBox() = default;
+
+std::string TDataSentakuBox::Caption() const {
+    return SystemDef().ConnectionMode != 0 ? "データ選択（サーバー）" : "データ選択";
+}
+
+void TDataSentakuBox::BuildWindow() {
+    setObjectName("TDataSentakuBox");
+    setWindowTitle(Q(Caption()));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(992, 564);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(6, 6, 6, 6);
+    outer->setSpacing(4);
+
+    auto* top = new QHBoxLayout;
+    auto addButton = [&](const char* name, const char* caption, QStyle::StandardPixmap icon) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), this);
+        b->setObjectName(name);
+        b->setFlat(true);
+        b->setAutoDefault(false);
+        b->setIcon(style()->standardIcon(icon));
+        b->setMinimumWidth(78);
+        b->setFocusPolicy(Qt::TabFocus);
+        top->addWidget(b);
+        buttons_.push_back(b);
+        return b;
+    };
+    connect(addButton("btnListUpdate", "更新", QStyle::SP_BrowserReload), &QPushButton::clicked, this,
+            [this] { ListUpdateClick(); });
+    connect(addButton("btnDataInfo", "情報", QStyle::SP_MessageBoxInformation), &QPushButton::clicked, this,
+            [this] { DataInfoClick(); });
+    connect(addButton("btnSearch", "検索", QStyle::SP_FileDialogContentsView), &QPushButton::clicked, this,
+            [this] { SearchClick(); });
+    auto* cancelSearch = addButton("btnSearchCancel", "検索解除", QStyle::SP_DialogResetButton);
+    cancelSearch->setEnabled(false);
+    connect(cancelSearch, &QPushButton::clicked, this, [this] { SearchCancelClick(); });
+    auto* down = addButton("btnKyoyuDataDown", "共有取得", QStyle::SP_ArrowDown);
+    down->setEnabled(false);
+    connect(down, &QPushButton::clicked, this, [this] { KyoyuDataDownClick(); });
+    auto* up = addButton("btnKyoyuDataUp", "共有保管", QStyle::SP_ArrowUp);
+    up->setEnabled(false);
+    connect(up, &QPushButton::clicked, this, [this] { KyoyuDataUpClick(); });
+    addButton("btnCloudShare", "ｸﾗｳﾄﾞ", QStyle::SP_DriveNetIcon);
+    top->addStretch(1);
+    pnlDataMan_ = new QFrame(this);
+    pnlDataMan_->setObjectName("pnlDataMan");
+    pnlDataMan_->setVisible(false);
+    top->addWidget(pnlDataMan_);
+    cboxKyoyuDataAuto_ = new QCheckBox("共有データの取得と保管を自動化する", this);
+    cboxKyoyuDataAuto_->setObjectName("cboxKyoyuDataAuto");
+    cboxKyoyuDataAuto_->setVisible(SystemDef().ConnectionMode == 0);
+    connect(cboxKyoyuDataAuto_, &QCheckBox::clicked, this, [this] { AutoShareClick(); });
+    top->addWidget(cboxKyoyuDataAuto_);
+    outer->addLayout(top);
+
+    txtIncSerch_ = new QLineEdit(this);
+    txtIncSerch_->setObjectName("txtIncSerch");
+    txtIncSerch_->setMaxLength(8);
+    txtIncSerch_->setReadOnly(true);
+    txtIncSerch_->setFixedWidth(120);
+    txtIncSerch_->setStyleSheet(
+        "QLineEdit { background: palette(highlight); color: white; font-weight: bold; }");
+    txtIncSerch_->setVisible(false);
+    txtIncSerch_->setFocusPolicy(Qt::NoFocus);
+
+    grid_ = new QTableView(this);
+    grid_->setObjectName("PerfectGrid1");
+    model_ = new TDataSentakuModel(this);
+    model_->SetAlternateColors(grid_->palette().color(QPalette::Base),
+                               grid_->palette().color(QPalette::AlternateBase));
+    grid_->setModel(model_);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->verticalHeader()->setVisible(false);
+    grid_->verticalHeader()->setDefaultSectionSize(22);
+    grid_->horizontalHeader()->setSectionsClickable(true);
+    grid_->horizontalHeader()->setHighlightSections(false);
+    grid_->setWordWrap(false);
+    grid_->installEventFilter(this);
+    const bool local = SystemDef().ConnectionMode == 0;
+    const int widths[TDataSentakuModel::kColumnCount] = {
+        40, 70, 0, 280 - 0 - 32, 80, 180, 200, 90, local ? 0 : 32, local ? 32 : 0, 0, 0, 0, 0, 0, 0, 0,
+        0,  0,  0};
+    for (int c = 0; c < TDataSentakuModel::kColumnCount; ++c) {
+        grid_->setColumnWidth(c, widths[c]);
+        grid_->setColumnHidden(c, widths[c] == 0);
+    }
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int c) { SortByColumn(c); });
+    connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex&) { Choose(); });
+    outer->addWidget(grid_, 1);
+    txtIncSerch_->raise();
+
+    hintArea_ = new QPlainTextEdit(this);
+    hintArea_->setObjectName("HintArea");
+    hintArea_->setReadOnly(true);
+    hintArea_->setFixedHeight(40);
+    hintArea_->setFocusPolicy(Qt::NoFocus);
+    hintArea_->setPlainText("データを選択して[F12:選択]を押してください。");
+    outer->addWidget(hintArea_);
+
+    bottomPanel_ = new QFrame(this);
+    bottomPanel_->setObjectName("pnlBottom");
+    auto* keys = new QHBoxLayout(bottomPanel_);
+    keys->setContentsMargins(0, 0, 0, 0);
+    keys->setSpacing(2);
+    for (const char* name : {"ESC", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F12"}) {
+        auto* b = new QPushButton(QString(name) + ":", bottomPanel_);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setMinimumHeight(30);
+        keys->addWidget(b);
+        keys_.push_back(b);
+    }
+    connect(FunctionKey("ESC"), &QPushButton::clicked, this, [this] { EscapeKey(); });
+    connect(FunctionKey("F12"), &QPushButton::clicked, this, [this] { Choose(); });
+    outer->addWidget(bottomPanel_);
+
+    incTimer_ = new QTimer(this);
+    incTimer_->setObjectName("IncSerchTimer");
+    incTimer_->setSingleShot(true);
+    connect(incTimer_, &QTimer::timeout, this, [this] { IncSearchFire(); });
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex&, const QModelIndex&) { UpdateFunctionKeys(); });
+}
+
+QPushButton* TDataSentakuBox::FunctionKey(const QString& name) const {
+    for (auto* b : keys_)
+        if (b->objectName() == name) return b;
+    return nullptr;
+}
+
+QPushButton* TDataSentakuBox::Button(const QString& name) const {
+    for (auto* b : buttons_)
+        if (b->objectName() == name) return b;
+    return nullptr;
+}
+
+void TDataSentakuBox::SetParams(const TParamText& params) {
+    TProcessingUnitBase::SetParams(params);
+    ReadDataSentakuParams(params, params_);
+}
+
+bool TDataSentakuBox::Initialise() {
+    if (params_.SyoriType < 0 || params_.SyoriType > 5) {
+        UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok, "処理タイプに範囲外の値が設定されました。");
+        createFailed_ = true;
+    }
+    return !createFailed_;
+}
+
+void TDataSentakuBox::ShowModeless() {
+    setAttribute(Qt::WA_DeleteOnClose);
+    PrepareList();
+    show();
+}
+
+int TDataSentakuBox::ShowModal() {
+    const int type = params_.SyoriType;
+    Button("btnCloudShare")->setVisible(!(type == 2 || type == 3 || type == 4));
+    PrepareList();
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+    const int result = exec();
+    if (!params_.ManualFree) deleteLater();
+    return result;
+}
+
+void TDataSentakuBox::PrepareList() {
+    saved_ = TDataKensakuRec{};
+    saved_.OPCODE = SystemDef().OpCode;
+    saved_.LISTTYPE = kDataSentakuListType;
+    LoadSearchConditions(saved_);
+    active_ = saved_;
+    if (active_.JYOKENUSE != 1) active_.ClearConditions();
+    presetInForce_ = params_.JyokenSet;
+    if (presetInForce_) {
+        TDataKensakuRec p = params_.Preset;
+        p.SORTCOL = active_.SORTCOL;
+        p.SORTTYPE = active_.SORTTYPE;
+        active_ = p;
+    }
+    sortColumn_ = active_.SORTCOL;
+    sortDesc_ = active_.SORTTYPE == 1;
+    ReadList();
+    cboxKyoyuDataAuto_->blockSignals(true);
+    cboxKyoyuDataAuto_->setChecked(AutoShareData());
+    cboxKyoyuDataAuto_->blockSignals(false);
+    openedPath_ = SystemDef().DataPath;
+    UpdateFunctionKeys();
+}
+
+void TDataSentakuBox::ReadList() {
+    ctl_.ConnectionMode = SystemDef().ConnectionMode;
+    ctl_.Execute(0, SortKindOfColumn(sortColumn_), {}, sortDesc_);
+    shown_.clear();
+    for (int i = 0; i < ctl_.DataListCnt(); ++i)
+        if (PassesConditions(active_, ctl_.List()[static_cast<std::size_t>(i)].Rec)) shown_.push_back(i);
+    FillGrid();
+}
+
+void TDataSentakuBox::FillGrid() {
+    model_->SetSort(sortColumn_, sortDesc_);
+    model_->Reset(&ctl_.List(), shown_);
+    if (model_->rowCount() > 0) SetCurrentRow(0);
+    UpdateFunctionKeys();
+}
+
+int TDataSentakuBox::CurrentRow() const {
+    return grid_->currentIndex().isValid() ? grid_->currentIndex().row() : -1;
+}
+
+void TDataSentakuBox::SetCurrentRow(int row) {
+    if (row < 0 || row >= model_->rowCount()) return;
+    grid_->setCurrentIndex(model_->index(row, 0));
+    grid_->selectRow(row);
+}
+
+void TDataSentakuBox::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!firstShow_) return;
+    firstShow_ = false;
+    PlaceCursorOnDataPath();
+    grid_->setFocus();
+}
+
+void TDataSentakuBox::PlaceCursorOnDataPath() {
+    const std::string path = dmtext::Upper(ExcludeTrailingSeparator(SystemDef().DataPath));
+    if (path.empty()) return;
+    for (int r = 0; r < model_->rowCount(); ++r) {
+        const TDataListRec* e = model_->EntryAt(r);
+        if (!e || dmtext::Upper(ExcludeTrailingSeparator(e->LocalPath)) != path) continue;
+        SetCurrentRow(r);
+        if (r - 6 >= 0) grid_->scrollTo(model_->index(r - 6, 0), QAbstractItemView::PositionAtTop);
+        return;
+    }
+}
+
+void TDataSentakuBox::UpdateFunctionKeys() {
+    const int type = params_.SyoriType;
+    const char* defaults[] = {"ESC:ｷｬﾝｾﾙ",
+                              "F1:ヘルプ",
+                              "F2:コピー",
+                              "F3:新規作成",
+                              SystemDef().ConnectionMode != 0 ? "F4:領域追加" : "F4:割当解除",
+                              "F5:ﾃﾞｰﾀ削除",
+                              "F6:保存",
+                              "F7:復元",
+                              "F8:印刷",
+                              "F12:選択"};
+    const char* blank[] = {"ESC:", "F1:", "F2:", "F3:", "F4:", "F5:", "F6:", "F7:", "F8:", "F12:"};
+    const TDataListRec* e = model_->EntryAt(CurrentRow());
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+        const bool fKey = i >= 1 && i <= 8;
+        bool on = true;
+        if (fKey && (type == 3 || type == 5)) on = false;
+        if (fKey && (type == 2 || type == 4) && i == 3) on = false;
+        keys_[i]->setText(QString::fromUtf8(on ? defaults[i] : blank[i]));
+    }
+    bool f12 = grid_->isEnabled() && bottomPanel_->isEnabled();
+    if (e && e->DATA_STATUS == 1) f12 = false;
+    if (e && SystemDef().ConnectionMode == 0 && SharedNotTaken(*e) && !AutoShareData() &&
+        cboxKyoyuDataAuto_->isVisibleTo(this))
+        f12 = false;
+    FunctionKey("F12")->setText(QString::fromUtf8(f12 ? "F12:選択" : "F12:"));
+
+    bool take = false, store = false;
+    if (e && !AutoShareData() && SystemDef().ConnectionMode == 0 && e->GASSAN != 10) {
+        if (e->NETDRIVE != 1) {
+            take = IsFreeSlot(*e);
+        } else if (!IsFreeSlot(*e)) {
+            store = e->KYOYULOCK == 1;
+            take = e->KYOYULOCK != 1;
+        }
+    }
+    Button("btnKyoyuDataDown")->setEnabled(take);
+    Button("btnKyoyuDataUp")->setEnabled(store);
+    const bool searchOn = type != 3;
+    Button("btnSearch")->setEnabled(searchOn);
+    Button("btnSearchCancel")->setEnabled(searchOn && active_.JYOKENUSE == 1 && !presetInForce_);
+}
+
+bool TDataSentakuBox::DataRowUnderCursor(TDataListRec*& entry, int& listIndex, int& memberIndex) {
+    const TSentakuRow* r = model_->RowAt(CurrentRow());
+    if (!r) return false;
+    listIndex = r->ListIndex;
+    memberIndex = r->MemberIndex;
+    auto& top = ctl_.List()[static_cast<std::size_t>(listIndex)];
+    entry = memberIndex < 0 ? &top.Rec : &top.Childs[static_cast<std::size_t>(memberIndex)];
+    return true;
+}
+
+void TDataSentakuBox::Choose() {
+    if (FunctionKey("F12")->text() == "F12:") return;
+    TDataListRec* e = nullptr;
+    int li = 0, mi = -1;
+    if (!DataRowUnderCursor(e, li, mi)) return;
+    setResult(0);
+    TSystemDef& sd = SystemDef();
+    sd.DataCorruptFound = false;
+    selectedPath_ = e->LocalPath;
+    selectedPath2_ = e->PASNAME;
+    const int type = params_.SyoriType;
+    if ((type == 0 || type == 1 || type == 3 || type == 5) && SharedNotTaken(*e) && !AutoShareData()) {
+        UI().ShowMessage(
+            TMsgKind::Information, TMsgButtons::Ok,
+            "このデータは共有サーバーに保管されています。\r共有取得を実行してから選択して下さい。");
+        return;
+    }
+    int check = -1;
+    TDataInfomationRec rec;
+    try {
+        check = CheckSelectFolder(ctl_.Info(), selectedPath_, type, rec);
+        if (check < 0 && sd.DataCorruptFound) check = -3;
+    } catch (const std::exception&) {
+        check = DM().CheckDataBroken(sd.HostName, selectedPath_, false, false) ? -1 : -3;
+    }
+    if (check < 0) {
+        selectedPath_.clear();
+        selectedPath2_.clear();
+        const int row = CurrentRow();
+        if (check == -3) e->DATA_STATUS = 1;
+        DataListRefresh(row);
+        return;
+    }
+    if (check == 1) {
+        if ((type == 0 || type == 1) && model_->RowAt(CurrentRow())->UpdateColumn != 0) {
+            TMessage2InfoRec m;
+            m.MessageNo = 4113;
+            m.Kind = 2;
+            m.Lines.push_back({"このデータは「データの更新」処理を行うことが禁止されています。", 0, {}});
+            UI().ShowMessage2(m);
+            return;
+        }
+        sd.DataPath = selectedPath_;
+        done(1);
+    }
+}
+
+void TDataSentakuBox::EscapeKey() {
+    if (!bottomPanel_->isEnabled()) return;
+    endedByEsc_ = true;
+    done(2);
+}
+
+bool TDataSentakuBox::CloseCheck() {
+    const std::string opened = ExcludeTrailingSeparator(openedPath_);
+    if (opened.empty()) return true;
+    TDataInfomationRec rec;
+    const int r = CheckSelectFolder(ctl_.Info(), opened, params_.SyoriType, rec, true);
+    if (r == 1) {
+        SystemDef().DataPath = opened;
+        return true;
+    }
+    if (r == 0)
+        UI().ShowMessage(TMsgKind::Information, TMsgButtons::Ok,
+                         "前回、選択したデータは削除されています。\r");
+    return params_.SyoriType != 1;
+}
+
+void TDataSentakuBox::done(int result) {
+    if (result == QDialog::Rejected) result = 2;  // the window's close button cancels
+    const int type = params_.SyoriType;
+    if ((type == 1 || type == 3) && result != 1 && !CloseCheck()) return;
+    TDataKensakuRec sort = saved_;
+    sort.SORTCOL = sortColumn_;
+    sort.SORTTYPE = sortDesc_ ? 1 : 0;
+    StoreSortSettings(sort);
+    if (type != 5 && DMExists())
+        DM().Shared.ServerDataPlace = SystemDef().ConnectionMode == 0 ? 0 : ctl_.DataPlace;
+    if (type != 2 && type != 5 && DMExists()) DM().fnPutSysDef();
+    QDialog::done(result);
+}
+
+void TDataSentakuBox::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Escape:
+            EscapeKey();
+            return;
+        case Qt::Key_F12:
+            Choose();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return;  // no default button: Enter chooses only in the grid
+        default:
+            QDialog::keyPressEvent(event);
+    }
+}
+
+bool TDataSentakuBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid_ && event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            Choose();
+            return true;
+        }
+        if (IncSearchKey(k)) return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TDataSentakuBox::IncSearchKey(QKeyEvent* event) {
+    if (model_->rowCount() == 0) return false;
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    const QString t = event->text();
+    if (t.size() != 1) return false;
+    const QChar c = t.at(0);
+    if (c.unicode() <= 0x20 || c.unicode() >= 0x7F) return false;
+    incText_ += c;
+    if (incText_.size() <= 8) {
+        txtIncSerch_->setText(incText_);
+        const QPoint at = grid_->geometry().topLeft() + QPoint(grid_->columnWidth(0) + 2, 2);
+        txtIncSerch_->move(at);
+        txtIncSerch_->show();
+        txtIncSerch_->raise();
+        incInterval_ = std::min(incInterval_ + 500, 1000);
+        incTimer_->start(incInterval_);
+    }
+    return true;
+}
+
+void TDataSentakuBox::IncSearchFire() {
+    const int n = model_->rowCount();
+    const int cur = std::max(CurrentRow(), 0);
+    const QString text = incText_;
+    auto matches = [&](int r) { return model_->Text(r, 1).startsWith(text, Qt::CaseInsensitive); };
+    int found = -1;
+    for (int r = cur + 1; r < n && found < 0; ++r)
+        if (matches(r)) found = r;
+    for (int r = 0; r <= cur && r < n && found < 0; ++r)
+        if (matches(r)) found = r;
+    if (found >= 0) SetCurrentRow(found);
+    incText_.clear();
+    txtIncSerch_->clear();
+    txtIncSerch_->hide();
+    incTimer_->stop();
+    incInterval_ = 0;
+}
+
+void TDataSentakuBox::SortByColumn(int column) {
+    if (!(column == 0 || column == 1 || (column >= 3 && column <= 7))) return;
+    if (column == sortColumn_) {
+        sortDesc_ = !sortDesc_;
+    } else {
+        sortColumn_ = column;
+        sortDesc_ = false;
+    }
+    ReadList();
+}
+
+void TDataSentakuBox::RunProgress(const QString& caption, const QString& text, bool cancel,
+                                  const std::function<void()>& work) {
+    if (!progress_) progress_ = std::make_unique<TxAnimeProgressDialog>(this);
+    progress_->SetCaption(caption);
+    progress_->SetInfoLabel(text);
+    progress_->SetAviFile(Q(dmtext::JoinPath(SystemDef().ProgramDir, "progress.avi")));
+    progress_->SetCancelBtnShow(cancel);
+    progress_->Execute(this);
+    try {
+        work();
+    } catch (...) {
+        progress_->SetAnimeActive(false);
+        progress_->Close();
+        throw;
+    }
+    progress_->Close();
+    raise();
+    activateWindow();
+}
+
+void TDataSentakuBox::DataListRefresh(int row) {
+    if (row >= 0) {
+        const TSentakuRow* r = model_->RowAt(row);
+        if (!r) return;
+        const int li = r->ListIndex;
+        RefreshSentakuEntry(ctl_, ctl_.List()[static_cast<std::size_t>(li)]);
+        const int keep = row;
+        model_->Reset(&ctl_.List(), shown_);
+        SetCurrentRow(std::min(keep, model_->rowCount() - 1));
+        UpdateFunctionKeys();
+        return;
+    }
+    if (SystemDef().ConnectionMode != 0) {
+        ctl_.RenumberDataList();
+        ReadList();
+    }
+    const int keep = CurrentRow();
+    std::vector<int> done;
+    for (int i = 0; i < model_->rowCount(); ++i) {
+        if (progress_ && progress_->Shown() && progress_->Cancelled()) break;
+        const TSentakuRow* r = model_->RowAt(i);
+        if (!r || std::find(done.begin(), done.end(), r->ListIndex) != done.end()) continue;
+        done.push_back(r->ListIndex);
+        if (progress_ && progress_->Shown())
+            progress_->SetInfoLabel(QString("データリスト（%1行目）の更新中…").arg(i + 1));
+        RefreshSentakuEntry(ctl_, ctl_.List()[static_cast<std::size_t>(r->ListIndex)]);
+        QApplication::processEvents();
+    }
+    model_->Reset(&ctl_.List(), shown_);
+    SetCurrentRow(std::max(0, std::min(keep, model_->rowCount() - 1)));
+    UpdateFunctionKeys();
+}
+
+void TDataSentakuBox::ListUpdateClick() {
+    if (!grid_->isEnabled()) {
+        TMessage2InfoRec m;
+        m.Lines.push_back({"データリストが応答状態ではないので処理は行えません。", 0, {}});
+        UI().ShowMessage2(m);
+        return;
+    }
+    if (UI().ShowMessage(TMsgKind::Confirmation, TMsgButtons::YesNo,
+                         std::string("データリストの更新を行います。") + "\r" + "よろしいですか？") !=
+        TMsgResult::Yes)
+        return;
+    RunProgress("更新中", "データリストの更新中…", true, [this] { DataListRefresh(-1); });
+    UpdateFunctionKeys();
+}
+
+void TDataSentakuBox::DataInfoClick() {
+    UpdateFunctionKeys();
+}
+
+void TDataSentakuBox::SearchClick() {
+    UpdateFunctionKeys();
+}
+
+void TDataSentakuBox::SearchCancelClick() {
+    active_.JYOKENUSE = active_.DATATYPE = active_.CODETYPE = active_.TANTO = 0;
+    active_.DATACODE.clear();
+    active_.DATANAME.clear();
+    active_.DATAVER.clear();
+    active_.SEIHINNAME.clear();
+    presetInForce_ = false;
+    ReadList();
+    Button("btnSearch")->setText("検索");
+    UpdateFunctionKeys();
+}
+
+void TDataSentakuBox::KyoyuDataDownClick() {
+    TDataListRec* e = nullptr;
+    int li = 0, mi = -1;
+    if (SystemDef().ConnectionMode != 0 || !DataRowUnderCursor(e, li, mi)) return;
+    TDataSentakuRec& entry = ctl_.List()[static_cast<std::size_t>(li)];
+    const int row = CurrentRow();
+    if (e->NETDRIVE == 1) {
+        if (UI().ShowMessage(TMsgKind::Confirmation, TMsgButtons::YesNo,
+                             "共有データの取得を行います。よろしいですか？") != TMsgResult::Yes)
+            return;
+        int r = 0;
+        try {
+            RunProgress("共有データ受信中", "共有データから受信中…", false,
+                        [&] { r = ctl_.TakeSharedData(entry, false); });
+        } catch (const EDataListError& err) {
+            UI().ShowMessage(TMsgKind::Warning, TMsgButtons::Ok, err.what());
+            r = 0;
+        }
+        if (r == 1) {
+            DataListRefresh(row);
+        } else {
+            try {
+                ctl_.Info().SetShareStatus(entry.Rec.PASNAME, 1);
+            } catch (const std::exception&) {
+            }
+            model_->Reset(&ctl_.List(), shown_);
+            SetCurrentRow(row);
+        }
+    } else if (!IsFreeSlot(*e)) {
+        UI().ShowMessage(TMsgKind::Information, TMsgButtons::Yes,
+                         "選択したフォルダには既にデータが登録されています。\r");
+    }
+    UpdateFunctionKeys();
+}
+
+void TDataSentakuBox::KyoyuDataUpClick() {
+    TDataListRec* e = nullptr;
+    int li = 0, mi = -1;
+    if (SystemDef().ConnectionMode != 0 || !DataRowUnderCursor(e, li, mi)) return;
+    TDataSentakuRec& entry = ctl_.List()[static_cast<std::size_t>(li)];
+    const int row = CurrentRow();
+    TSystemDef& sd = SystemDef();
+    TDM& dm = DM();
+    if (!dm.CheckDataBroken(sd.HostName, entry.Rec.LocalPath, false, false)) {
+        entry.Rec.DATA_STATUS = 1;
+        DataListRefresh(row);
+        return;
+    }
+    bool damaged = false;
+    if (entry.Rec.GASSAN == 1 || entry.Rec.GASSAN == 2) {
+        damaged = entry.Rec.DATA_STATUS == 1;
+        if (!damaged) {
+            for (auto& m : entry.Childs) {
+                if (m.DATA_STATUS == 1) {
+                    damaged = true;
+                    break;
+                }
+                if (!dm.CheckDataBroken(sd.HostName, m.LocalPath, false, true)) {
+                    m.DATA_STATUS = 1;
+                    damaged = true;
+                    break;
+                }
+            }
+        }
+    }
+    if (damaged) {
+        model_->Reset(&ctl_.List(), shown_);
+        SetCurrentRow(row);
+        TMessage2InfoRec m;
+        m.Lines = {
+            {"合算・分散データに破損したデータが存在するため、共有データの保管を中止します。", 0, {}},
+            {"データのバックアップを行っている場合は、適正な方法で破損前の状態へ戻して下さい。", 0, {}},
+            {"ご不明な点がございましたら、お問い合わせ先をご確認の上ご連絡下さい。", 0, {}}};
+        UI().ShowMessage2(m);
+        return;
+    }
+    if (UI().ShowMessage(TMsgKind::Confirmation, TMsgButtons::YesNo,
+                         "共有データの保管を行います。よろしいですか？") != TMsgResult::Yes)
+        return;
+    int r = 0;
+    RunProgress("共有データ送信中", "共有データへ送信中…", false,
+                [&] { r = ctl_.StoreSharedData(entry, false); });
+    model_->Reset(&ctl_.List(), shown_);
+    SetCurrentRow(row);
+    UpdateFunctionKeys();
+}
+
+void TDataSentakuBox::AutoShareClick() {
+    SetAutoShareData(cboxKyoyuDataAuto_->isChecked());
+    grid_->setFocus();
+    UpdateFunctionKeys();
+}

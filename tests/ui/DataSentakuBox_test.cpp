@@ -1,0 +1,357 @@
+#include "DataSentakuBox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "Installation.h"
+#include "ModalAnswer.h"
+#include "app/AppInfo.h"
+#include "app/ProductSettings.h"
+#include "app/SystemDef.h"
+#include "db/DM.h"
+#include "db/DbError.h"
+#include "db/Logon.h"
+#include "db/fb/FbConnection.h"
+#include "db/fb/FbStatement.h"
+#include "db/fb/FbTransaction.h"
+#include "selection/ProcessingRegistry.h"
+
+namespace {
+
+QString Q(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// Records what the window says and answers every question with Yes/OK.
+class RecordingUI final : public IUserInterface {
+  public:
+    std::vector<std::string> texts;
+    TMsgResult answer = TMsgResult::Yes;
+
+    TMsgResult ShowMessage(TMsgKind, TMsgButtons buttons, const std::string& text,
+                           const std::string&) override {
+        texts.push_back(text);
+        if (buttons == TMsgButtons::Ok) return TMsgResult::Ok;
+        return answer;
+    }
+    int ShowMessage2(TMessage2InfoRec& rec) override {
+        std::string all;
+        for (const auto& l : rec.Lines) all += l.Text + "\n";
+        texts.push_back(all);
+        return 1;
+    }
+    int ShowListMessage(int, const std::string&, const std::string& heading,
+                        const std::vector<std::string>&) override {
+        texts.push_back(heading);
+        return 1;
+    }
+    bool PromptPassword(const std::string&, const std::string&, std::string&) override { return false; }
+    void ProgressShow(const std::string&) override {}
+    void ProgressHide() override {}
+    int LaunchProcessing(const std::string& name, int mode, std::string& params) override {
+        return ::LaunchProcessing(name, mode, params);
+    }
+    void RequestTerminate() override {}
+};
+
+fixture::TDataSetOptions Set(const std::string& name, int type, const std::string& version, int nendo,
+                             const std::string& code) {
+    fixture::TDataSetOptions o;
+    o.ENTTEXT = name;
+    o.SHOUGOU = name + "商事";
+    o.DATATYPE = type;
+    o.Version = version;
+    o.NENDO = nendo;
+    o.SCODE1 = code;
+    return o;
+}
+
+const char* const kWizardParams = "SyoriType=3\rJyokenSet=1\rDataType=-13\rCodeType=0\rDataVerMajor=12";
+
+}  // namespace
+
+// The selection window on a built installation, launched through the registry as the wizard does.
+class DataSentakuBoxTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    fixture::TInstallation inst_;
+    std::unique_ptr<fixture::TScopedInstallationEnv> env_;
+    std::unique_ptr<TDM> dm_;
+    RecordingUI ui_;
+    IUserInterface* previousUI_ = nullptr;
+
+    // Slots: 1 Bravo (corporation 12.0, code BX1), 2 Alpha (individual), 3 Charlie (medical 12.1, AB2),
+    // 4 Delta (corporation 11.9), 5 Echo (corporation 12.0, AB1), 6 free.
+    void BuildGroup() {
+        fixture::TInstallationOptions o;
+        o.DataSets.push_back(Set("Bravo", fixture::kCorporation, "12.0.0", 10, "BX1"));
+        o.DataSets.push_back(Set("Alpha", fixture::kIndividual, "12.0.0", 5, "AA1"));
+        o.DataSets.push_back(Set("Charlie", fixture::kMedical, "12.1.0", 7, "AB2"));
+        o.DataSets.push_back(Set("Delta", fixture::kCorporation, "11.9.0", 3, "DD1"));
+        o.DataSets.push_back(Set("Echo", fixture::kCorporation, "12.0.0", 8, "AB1"));
+        o.FreeSlots = 1;
+        o.Operators[0].SysDefRow = true;
+        inst_ = fixture::BuildInstallation(dir_->filePath(QStringLiteral("inst")).toStdString(), o);
+        env_ = std::make_unique<fixture::TScopedInstallationEnv>(inst_);
+        TSystemDef& def = SystemDef();
+        def = TSystemDef{};
+        def.GroupId = inst_.GroupId;
+        def.SysDir = inst_.SysDir;
+        def.DataRoot = inst_.DataRoot;
+        def.LocalIniFile = inst_.LocalIniFile;
+        def.DbUserName = DefaultDbUserName();
+        def.DbPassword = DefaultDbPassword();
+        def.OpCode = inst_.GroupId * 10000 + 99;
+        def.OpName = "管理者";
+        AppInfo() = fixture::DefaultAppInfo();
+        ProductSettings() = TProductSettings{};
+        LogonInfo() = TLogonInfo{};
+        dm_ = std::make_unique<TDM>();
+        QVERIFY(dm_->fnAccDefConnected({}, true));
+        dm_->Shared.SysVerMajor = 12;
+    }
+
+    void Exec(const std::vector<std::string>& sql) {
+        TFbTransaction& tx = dm_->IBTransactionDEF();
+        const bool own = !tx.Active();
+        if (own) tx.Start();
+        for (const auto& s : sql) {
+            TFbStatement st(tx, s, false);
+            st.Execute();
+        }
+        if (own) tx.Commit();
+    }
+
+    // Launches the window as the wizard does; act runs on it once it is up.
+    int Launch(const std::string& params, std::function<void(TDataSentakuBox*)> act) {
+        bool found = false;
+        OnNextModal<TDataSentakuBox>(&found, std::move(act));
+        const int r = LaunchProcessing(kDataSenkakuName, 1, params);
+        if (!found) QTest::qFail("the selection window did not open", __FILE__, __LINE__);
+        return r;
+    }
+
+    static QStringList Column(TDataSentakuBox* box, int column) {
+        QStringList out;
+        for (int r = 0; r < box->Model()->rowCount(); ++r) out << box->Model()->Text(r, column);
+        return out;
+    }
+
+    static int RowOf(TDataSentakuBox* box, const QString& name) { return Column(box, 3).indexOf(name); }
+
+  private slots:
+    void initTestCase() { TDataSentakuBox::Register(); }
+
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        ui_.texts.clear();
+        previousUI_ = SetUI(&ui_);
+        BuildGroup();
+    }
+
+    void cleanup() {
+        SetUI(previousUI_);
+        dm_.reset();
+        env_.reset();
+        SystemDef() = TSystemDef{};
+        ResetConnectionLost();
+        dir_.reset();
+    }
+
+    void wizardConditionsListCorporateVersion12AndF12Chooses() {
+        const int r = Launch(kWizardParams, [&](TDataSentakuBox* box) {
+            QCOMPARE(box->windowTitle(), Q("データ選択"));
+            QCOMPARE(box->size(), QSize(992, 564));
+            // Not the individual, not version 11.9, not the free slot.
+            QCOMPARE(Column(box, 3), QStringList({"Bravo", "Charlie", "Echo"}));
+            QCOMPARE(Column(box, 4), QStringList({"10 期", "7 期", "8 期"}));
+            QCOMPARE(Column(box, 5).at(0), Q("2023/04/01 ～ 2024/03/31"));
+            QVERIFY(Column(box, 6).at(0).startsWith("~"));
+            for (int c : {2, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19})
+                QVERIFY(box->Grid()->isColumnHidden(c));
+            QCOMPARE(box->Model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), Q("No▲"));
+            QCOMPARE(box->FunctionKey("ESC")->text(), Q("ESC:ｷｬﾝｾﾙ"));
+            QCOMPARE(box->FunctionKey("F3")->text(), Q("F3:"));
+            QCOMPARE(box->FunctionKey("F12")->text(), Q("F12:選択"));
+            QVERIFY(!box->Button("btnSearch")->isEnabled());
+            QVERIFY(!box->Button("btnSearchCancel")->isEnabled());
+            QVERIFY(!box->Button("btnCloudShare")->isVisible());
+            QVERIFY(box->AutoShareBox()->isVisible());
+            box->SetCurrentRow(2);
+            QTest::keyClick(box->Grid(), Qt::Key_F12);
+        });
+        QCOMPARE(r, 1);
+        QCOMPARE(SystemDef().DataPath, inst_.DataSets.at(4).Folder);
+        QVERIFY(ui_.texts.empty());
+    }
+
+    void enterChoosesAndTheCursorStartsOnTheDataSetInUse() {
+        SystemDef().DataPath = inst_.DataSets.at(2).Folder;
+        int startRow = -1;
+        const int r = Launch(kWizardParams, [&](TDataSentakuBox* box) {
+            startRow = box->CurrentRow();
+            QTest::keyClick(box->Grid(), Qt::Key_Down);
+            QTest::keyClick(box->Grid(), Qt::Key_Return);
+        });
+        QCOMPARE(startRow, 1);
+        QCOMPARE(r, 1);
+        QCOMPARE(SystemDef().DataPath, inst_.DataSets.at(4).Folder);
+    }
+
+    void damagedRowIsRedAndRefusesF12() {
+        Exec({"UPDATE DATALIST SET DATA_STATUS=1 WHERE REC=3"});
+        const int r = Launch(kWizardParams, [&](TDataSentakuBox* box) {
+            const int row = RowOf(box, "Charlie");
+            const QModelIndex i = box->Model()->index(row, 3);
+            QCOMPARE(box->Model()->data(i, Qt::BackgroundRole).value<QColor>(), QColor(255, 0, 0));
+            QVERIFY(box->Model()->data(box->Model()->index(0, 3), Qt::BackgroundRole).value<QColor>() !=
+                    QColor(255, 0, 0));
+            box->SetCurrentRow(row);
+            QCOMPARE(box->FunctionKey("F12")->text(), Q("F12:"));
+            QTest::keyClick(box->Grid(), Qt::Key_F12);
+            QTest::keyClick(box->Grid(), Qt::Key_Return);
+            QVERIFY(box->isVisible());
+            QTest::keyClick(box->Grid(), Qt::Key_Escape);
+        });
+        QCOMPARE(r, 2);
+        QCOMPARE(SystemDef().DataPath, std::string());
+    }
+
+    void missingDataFileIsRefusedAndTheRowBecomesFree() {
+        std::filesystem::remove(inst_.DataSets.at(0).DataFile);
+        const int r = Launch("SyoriType=3", [&](TDataSentakuBox* box) {
+            box->SetCurrentRow(RowOf(box, "Bravo"));
+            QTest::keyClick(box->Grid(), Qt::Key_F12);
+            QVERIFY(box->isVisible());
+            QCOMPARE(box->Model()->Text(0, 3), QString());
+            QCOMPARE(box->Model()->Text(0, 5), Q("～"));
+            QTest::keyClick(box->Grid(), Qt::Key_Escape);
+        });
+        QCOMPARE(r, 2);
+        QCOMPARE(ui_.texts, std::vector<std::string>{"このフォルダには財務データがありません。\r"});
+        QCOMPARE(SystemDef().DataPath, std::string());
+        QVERIFY(!std::filesystem::exists(inst_.DataSets.at(0).InfoFile));
+    }
+
+    void escapeReturnsToThePreviousDataSet() {
+        const std::string a = inst_.DataSets.at(0).Folder;
+        SystemDef().DataPath = a;
+        int r = Launch(kWizardParams, [&](TDataSentakuBox* box) {
+            box->SetCurrentRow(2);
+            SystemDef().DataPath.clear();  // the caller dropped it meanwhile
+            box->FunctionKey("ESC")->click();
+        });
+        QCOMPARE(r, 2);
+        QCOMPARE(SystemDef().DataPath, a);
+
+        // The earlier data set is gone: said so, and nothing is returned.
+        std::filesystem::remove(inst_.DataSets.at(0).DataFile);
+        SystemDef().DataPath = a;
+        r = Launch(kWizardParams, [&](TDataSentakuBox* box) {
+            SystemDef().DataPath = "unchanged";
+            box->close();
+        });
+        QCOMPARE(r, 2);
+        QCOMPARE(SystemDef().DataPath, std::string("unchanged"));
+        QCOMPARE(ui_.texts, std::vector<std::string>{"前回、選択したデータは削除されています。\r"});
+    }
+
+    void headerClicksSortAndTheSortIsStoredForTheOperator() {
+        Launch("SyoriType=3", [&](TDataSentakuBox* box) {
+            box->Grid()->horizontalHeader()->sectionClicked(4);
+            QCOMPARE(Column(box, 0), QStringList({"4", "2", "3", "5", "1", "6"}));
+            box->Grid()->horizontalHeader()->sectionClicked(4);
+            // Term descending, the free slot last.
+            QCOMPARE(Column(box, 0), QStringList({"1", "5", "3", "2", "4", "6"}));
+            QCOMPARE(box->Model()->headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(), Q("会計年度▼"));
+            QCOMPARE(box->CurrentRow(), 0);
+            box->EscapeKey();
+        });
+        // The next opening starts with it.
+        Launch("SyoriType=3", [&](TDataSentakuBox* box) {
+            QCOMPARE(box->SortColumn(), 4);
+            QVERIFY(box->SortDescending());
+            QCOMPARE(Column(box, 0).first(), Q("1"));
+            box->EscapeKey();
+        });
+    }
+
+    void typedLettersFindTheNextCode() {
+        Launch("SyoriType=3", [&](TDataSentakuBox* box) {
+            box->SetCurrentRow(0);
+            QTest::keyClicks(box->Grid(), "ab");
+            QVERIFY(box->IncSearchEdit()->isVisible());
+            QCOMPARE(box->IncSearchEdit()->text(), Q("ab"));
+            QCOMPARE(box->IncSearchTimer()->interval(), 1000);
+            QTRY_VERIFY_WITH_TIMEOUT(!box->IncSearchEdit()->isVisible(), 3000);
+            QCOMPARE(box->Model()->Text(box->CurrentRow(), 3), Q("Charlie"));  // AB2 is the next after Bravo
+            QTest::keyClicks(box->Grid(), "AB");
+            QTRY_VERIFY_WITH_TIMEOUT(!box->IncSearchEdit()->isVisible(), 3000);
+            QCOMPARE(box->Model()->Text(box->CurrentRow(), 3), Q("Echo"));
+            QCOMPARE(box->IncSearchTimer()->interval(), 1000);
+            box->EscapeKey();
+        });
+    }
+
+    void rowsBarredFromTheUpdateAreGreyOnlyBelowVersion12() {
+        Exec({"UPDATE DATALIST SET UPDATE_LOCK=1 WHERE REC IN (1,4)"});
+        Launch("SyoriType=3", [&](TDataSentakuBox* box) {
+            const int delta = RowOf(box, "Delta");
+            const int bravo = RowOf(box, "Bravo");
+            QCOMPARE(box->Model()->data(box->Model()->index(delta, 3), Qt::ForegroundRole).value<QColor>(),
+                     QColor(128, 128, 128));
+            QCOMPARE(box->Model()->Text(delta, 13), Q("1"));
+            QVERIFY(!box->Model()->data(box->Model()->index(bravo, 3), Qt::ForegroundRole).isValid());
+            QCOMPARE(box->Model()->Text(bravo, 13), Q("0"));
+            box->EscapeKey();
+        });
+    }
+
+    void storedConditionsOfTheOperatorFilterTheList() {
+        Exec({"INSERT INTO KENSAKUJYOKEN (OPCODE,LISTTYPE,JYOKENUSE,DATANAME) VALUES (" +
+              std::to_string(SystemDef().OpCode) + ",1,1,'ｈａｒ')"});
+        Launch("SyoriType=3", [&](TDataSentakuBox* box) {
+            QCOMPARE(Column(box, 3), QStringList({"Charlie"}));
+            QCOMPARE(box->SavedConditions().JYOKENUSE, 1);
+            box->EscapeKey();
+        });
+        // The caller's conditions take their place.
+        Launch(kWizardParams, [&](TDataSentakuBox* box) {
+            QCOMPARE(Column(box, 3), QStringList({"Bravo", "Charlie", "Echo"}));
+            box->EscapeKey();
+        });
+    }
+
+    void sharedRowNotTakenNeedsTheAutomaticShare() {
+        fixture::TDataSetOptions shared = Set("Shared", fixture::kCorporation, "12.0.0", 9, "SH1");
+        shared.Shared = true;
+        inst_.AddDataSet(shared);
+        Launch(kWizardParams, [&](TDataSentakuBox* box) {
+            const int row = RowOf(box, "Shared");
+            QVERIFY(row >= 0);
+            box->SetCurrentRow(row);
+            QCOMPARE(box->FunctionKey("F12")->text(), Q("F12:"));
+            QVERIFY(box->Button("btnKyoyuDataDown")->isEnabled());
+            QVERIFY(!box->Model()->data(box->Model()->index(row, 9), Qt::DecorationRole).isNull());
+            box->AutoShareBox()->click();
+            QCOMPARE(box->FunctionKey("F12")->text(), Q("F12:選択"));
+            QVERIFY(!box->Button("btnKyoyuDataDown")->isEnabled());
+            box->EscapeKey();
+        });
+    }
+};
+
+QTEST_MAIN(DataSentakuBoxTest)
+#include "DataSentakuBox_test.moc"
