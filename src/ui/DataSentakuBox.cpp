@@ -17,7 +17,11 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "DataListKensakuBox.h"
+#include "DataSyosaiInfoBox.h"
+#include "ServerSentakuBox.h"
 #include "app/SystemDef.h"
+#include "controls/MessageBox2.h"
 #include "controls/ProgressDialog.h"
 #include "db/DM.h"
 #include "db/DataInfomation.h"
@@ -523,7 +527,7 @@ void TDataSentakuBox::UpdateFunctionKeys() {
     Button("btnKyoyuDataUp")->setEnabled(store);
     const bool searchOn = type != 3;
     Button("btnSearch")->setEnabled(searchOn);
-    Button("btnSearchCancel")->setEnabled(searchOn && active_.JYOKENUSE == 1 && !presetInForce_);
+    Button("btnSearchCancel")->setEnabled(searchOn && (searchOn_ || active_.JYOKENUSE == 1));
 }
 
 bool TDataSentakuBox::DataRowUnderCursor(TDataListRec*& entry, int& listIndex, int& memberIndex) {
@@ -572,9 +576,7 @@ void TDataSentakuBox::Choose() {
     if (check == 1) {
         if ((type == 0 || type == 1) && model_->RowAt(CurrentRow())->UpdateColumn != 0) {
             TMessage2InfoRec m;
-            m.MessageNo = 4113;
-            m.Kind = 2;
-            m.Lines.push_back({"このデータは「データの更新」処理を行うことが禁止されています。", 0, {}});
+            LoadPresetMessage2(4113, m);
             UI().ShowMessage2(m);
             return;
         }
@@ -751,7 +753,8 @@ void TDataSentakuBox::DataListRefresh(int row) {
 void TDataSentakuBox::ListUpdateClick() {
     if (!grid_->isEnabled()) {
         TMessage2InfoRec m;
-        m.Lines.push_back({"データリストが応答状態ではないので処理は行えません。", 0, {}});
+        PrepareMessage2(2, m);
+        m.Lines[0].Text = "データリストが応答状態ではないので処理は行えません。";
         UI().ShowMessage2(m);
         return;
     }
@@ -763,11 +766,135 @@ void TDataSentakuBox::ListUpdateClick() {
     UpdateFunctionKeys();
 }
 
+TDataSyosaiInfoBox* TDataSentakuBox::Details() {
+    if (!details_) details_ = new TDataSyosaiInfoBox(this);
+    return details_;
+}
+
 void TDataSentakuBox::DataInfoClick() {
+    if (!grid_->isEnabled()) {
+        TMessage2InfoRec m;
+        PrepareMessage2(2, m);
+        m.Lines[0].Text = "データリストが応答状態ではないので処理は行えません。";
+        UI().ShowMessage2(m);
+        return;
+    }
+    TDataListRec* e = nullptr;
+    int li = 0, mi = -1;
+    if (!DataRowUnderCursor(e, li, mi)) return;
+    int row = CurrentRow();
+    TSystemDef& sd = SystemDef();
+    const std::string folder = e->LocalPath;
+    if ((!e->KISHU.IsZero() || !e->KIMATU.IsZero()) && e->DATA_STATUS != 1 &&
+        !DM().CheckDataBroken(sd.HostName, folder, false, false)) {
+        e->DATA_STATUS = 1;
+        DataListRefresh(row);
+        if (!DataRowUnderCursor(e, li, mi)) return;
+    }
+    TDataSyosaiInfoBox* box = Details();
+    box->SetValues(*e, dmtext::Upper(folder), e->UPDATE_LOCK, e->READ_ONLY, e->ENTTEXT, !SharedNotTaken(*e));
+    box->Fill();
+    const int answer = box->exec();
+    if (answer == 1) {
+        TDataInfomation& info = ctl_.Info();
+        TDataInfomationRec rec;
+        const std::string dataFile = dmtext::JoinPath(folder, TDM::DataDbFileName());
+        if (!std::filesystem::exists(dataFile)) {
+            UI().ShowMessage(TMsgKind::Warning, TMsgButtons::Yes,
+                             "このフォルダには財務データがありません。\r");
+        } else {
+            info.ReadIniFile(sd.HostName, folder, rec);
+            const bool usable = rec.Status == 1 || (sd.ConnectionMode != 0 && rec.Status == 2);
+            if (usable) {
+                TDataInfomationRec update = rec;
+                update.DataListName = box->Name();
+                update.UpdateLock = box->UpdateLock();
+                update.ReadOnly = box->ReadOnly();
+                info.UpdateDataInfomation(sd.HostName, folder, update);
+                e->ENTTEXT = box->Name();
+                e->DispName = box->Name();
+                e->UPDATE_LOCK = box->UpdateLock();
+                e->READ_ONLY = box->ReadOnly();
+                auto& top = ctl_.List()[static_cast<std::size_t>(li)];
+                for (std::size_t i = 0; i < top.Childs.size(); ++i)
+                    top.Childs[i].DispName = QString("%1 ").arg(int(i) + 1, 2, 10, QChar('0')).toStdString() +
+                                             top.Childs[i].ENTTEXT;
+                try {
+                    info.WriteIniValue(folder, "DATAINFO", false, e->ENTTEXT, "DATALISTNAME");
+                    info.WriteIniValue(folder, "DATASTS", false, std::to_string(e->UPDATE_LOCK),
+                                       "UPDATE_LOCK");
+                    info.WriteIniValue(folder, "DATASTS", false, std::to_string(e->READ_ONLY), "READ_ONLY");
+                } catch (const std::exception&) {
+                }
+                if (e->NETDRIVE == 1) {
+                    const std::string drive = TDataSentakuListCtl::DriveOf(e->PASNAME);
+                    if (e->GASSAN != 10) {
+                        if (ctl_.UpdateServerDataListRecord(*e, drive)) {
+                            try {
+                                info.WriteIniValue(e->PASNAME, "DATAINFO", false, e->ENTTEXT, "DATALISTNAME");
+                                info.WriteIniValue(e->PASNAME, "DATASTS", false,
+                                                   std::to_string(e->UPDATE_LOCK), "UPDATE_LOCK");
+                                info.WriteIniValue(e->PASNAME, "DATASTS", false, std::to_string(e->READ_ONLY),
+                                                   "READ_ONLY");
+                            } catch (const std::exception&) {
+                            }
+                        }
+                    } else {
+                        ctl_.UpdateServerDataListChildRecord(*e, drive);
+                    }
+                }
+            }
+        }
+        if (box->RecoveryRequested()) {
+            try {
+                info.SetDataStatus(folder, 1);
+            } catch (const std::exception&) {
+            }
+            e->DATALOCK = 0;
+        }
+        if (dmtext::TrimSpaces(e->PASNAME).empty())
+            UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok,
+                             "データフォルダパスが不正です。\r処理を中止します。");
+        else
+            ctl_.UpdateDataListRecord(*e, true);
+        model_->Reset(&ctl_.List(), shown_);
+        SetCurrentRow(row);
+    }
+    if (box->RebuildDone()) {
+        e->DATA_STATUS = 0;
+        DataListRefresh(row);
+        SetCurrentRow(row);
+    }
     UpdateFunctionKeys();
 }
 
+TDataListKensakuBox* TDataSentakuBox::SearchBox() {
+    if (!searchBox_) searchBox_ = new TDataListKensakuBox(this);
+    return searchBox_;
+}
+
+TServerSentakuBox* TDataSentakuBox::ShareChooser() {
+    if (!shareChooser_) shareChooser_ = new TServerSentakuBox(this);
+    return shareChooser_;
+}
+
 void TDataSentakuBox::SearchClick() {
+    TDataListKensakuBox* box = SearchBox();
+    box->SetConditions(saved_);
+    if (box->exec() == 1) {
+        TDataKensakuRec c = box->Conditions();
+        c.OPCODE = saved_.OPCODE;
+        c.LISTTYPE = saved_.LISTTYPE;
+        c.SORTCOL = sortColumn_;
+        c.SORTTYPE = sortDesc_ ? 1 : 0;
+        saved_ = c;
+        StoreSearchConditions(saved_);
+        active_ = saved_;
+        presetInForce_ = false;
+        searchOn_ = true;
+        ReadList();
+        Button("btnSearch")->setText("検索＊");
+    }
     UpdateFunctionKeys();
 }
 
@@ -778,6 +905,7 @@ void TDataSentakuBox::SearchCancelClick() {
     active_.DATAVER.clear();
     active_.SEIHINNAME.clear();
     presetInForce_ = false;
+    searchOn_ = false;
     ReadList();
     Button("btnSearch")->setText("検索");
     UpdateFunctionKeys();
@@ -814,6 +942,39 @@ void TDataSentakuBox::KyoyuDataDownClick() {
     } else if (!IsFreeSlot(*e)) {
         UI().ShowMessage(TMsgKind::Information, TMsgButtons::Yes,
                          "選択したフォルダには既にデータが登録されています。\r");
+    } else {
+        // A free slot: a shared data set is chosen for it and taken at once.
+        hide();
+        TServerSentakuBox* chooser = ShareChooser();
+        chooser->SetLocation(dmtext::TrimSpaces(DM().SysDef.ZenkaiDrive));
+        if (chooser->exec() == 1) {
+            RunProgress("共有データ受信中", "共有データから受信中…", false, [&] {
+                DM().SysDef.ZenkaiDrive = chooser->Location();
+                DM().fnPutSysDef();
+                entry.Rec.NETDRIVE = 1;
+                entry.Rec.PASNAME = chooser->ChosenFolder();
+                entry.Rec.ENTTEXT = chooser->ChosenName();
+                entry.Rec.DispName = chooser->ChosenName();
+                entry.Rec.LocalPath = TDataSentakuListCtl::LocalFolder(entry.Rec);
+                int r = 0;
+                try {
+                    r = ctl_.TakeSharedData(entry, false);
+                } catch (const EDataListError& err) {
+                    UI().ShowMessage(TMsgKind::Warning, TMsgButtons::Ok, err.what());
+                }
+                if (r == 0) {
+                    try {
+                        ctl_.Info().SetShareStatus(chooser->ChosenFolder(), 1);
+                    } catch (const std::exception&) {
+                    }
+                }
+                TDataSentakuRec reread;
+                if (ctl_.ReadSharedEntry(entry.Rec.LocalPath, reread)) entry = reread;
+            });
+            model_->Reset(&ctl_.List(), shown_);
+            SetCurrentRow(row);
+        }
+        show();
     }
     UpdateFunctionKeys();
 }
@@ -852,10 +1013,10 @@ void TDataSentakuBox::KyoyuDataUpClick() {
         model_->Reset(&ctl_.List(), shown_);
         SetCurrentRow(row);
         TMessage2InfoRec m;
-        m.Lines = {
-            {"合算・分散データに破損したデータが存在するため、共有データの保管を中止します。", 0, {}},
-            {"データのバックアップを行っている場合は、適正な方法で破損前の状態へ戻して下さい。", 0, {}},
-            {"ご不明な点がございましたら、お問い合わせ先をご確認の上ご連絡下さい。", 0, {}}};
+        PrepareMessage2(2, m);
+        m.Lines[0].Text = "合算・分散データに破損したデータが存在するため、共有データの保管を中止します。";
+        m.Lines[1].Text = "データのバックアップを行っている場合は、適正な方法で破損前の状態へ戻して下さい。";
+        m.Lines[2].Text = "ご不明な点がございましたら、お問い合わせ先をご確認の上ご連絡下さい。";
         UI().ShowMessage2(m);
         return;
     }

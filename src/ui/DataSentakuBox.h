@@ -21,6 +21,9 @@ class QTableView;
 class QTimer;
 class QFrame;
 class TxAnimeProgressDialog;
+class TDataSyosaiInfoBox;
+class TDataListKensakuBox;
+class TServerSentakuBox;
 
 // Name under which the window is registered.
 inline constexpr const char* kDataSenkakuName = "QvDataSenkaku";
@@ -103,6 +106,10 @@ class TDataSentakuBox final : public QDialog, public TProcessingUnitBase {
     QLineEdit* IncSearchEdit() const { return txtIncSerch_; }
     QTimer* IncSearchTimer() const { return incTimer_; }
     TDataSentakuListCtl& ListCtl() { return ctl_; }
+    // The details window, created on first use and kept hidden between uses.
+    TDataSyosaiInfoBox* Details();
+    TDataListKensakuBox* SearchBox();
+    TServerSentakuBox* ShareChooser();
     const TDataSentakuParams& Parameters() const { return params_; }
     const TDataKensakuRec& ActiveConditions() const { return active_; }
     const TDataKensakuRec& SavedConditions() const { return saved_; }
@@ -139,6 +146,7 @@ class TDataSentakuBox final : public QDialog, public TProcessingUnitBase {
     void RunProgress(const QString& caption, const QString& text, bool cancel,
                      const std::function<void()>& work);
 
+  public:
     // Button handlers.
     void DataInfoClick();
     void ListUpdateClick();
@@ -148,6 +156,7 @@ class TDataSentakuBox final : public QDialog, public TProcessingUnitBase {
     void KyoyuDataUpClick();
     void AutoShareClick();
 
+  private:
     TDataSentakuParams params_;
     TDataKensakuRec saved_, active_;
     bool presetInForce_ = false;
@@ -173,4 +182,8 @@ class TDataSentakuBox final : public QDialog, public TProcessingUnitBase {
     std::vector<QPushButton*> keys_;
     std::vector<QPushButton*> buttons_;
     std::unique_ptr<TxAnimeProgressDialog> progress_;
+    TDataSyosaiInfoBox* details_ = nullptr;
+    TDataListKensakuBox* searchBox_ = nullptr;
+    TServerSentakuBox* shareChooser_ = nullptr;
+    bool searchOn_ = false;
 };

@@ -259,7 +259,6 @@ std::string FullWidthUpper(const std::string& text) {
 }
 
 bool PassesConditions(const TDataKensakuRec& c, const TDataListRec& e) {
-    if (c.JYOKENUSE != 1) return true;
     TDataListFilter f;
     f.DataType = c.DATATYPE;
     f.CodeType = c.CODETYPE;

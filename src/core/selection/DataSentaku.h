@@ -64,7 +64,7 @@ bool StoreSortSettings(const TDataKensakuRec& conditions);
 
 // Texts in full-width characters, full-width Latin letters in capitals (the name condition's form).
 std::string FullWidthUpper(const std::string& text);
-// Does the entry pass every condition in force?
+// Does the entry pass every condition set (conditions not in force are cleared beforehand)?
 bool PassesConditions(const TDataKensakuRec& conditions, const TDataListRec& entry);
 
 // The data list's sort kind for a grid column (column 1: 7, 3: 2, 4: 3, 5: 4, 6: 5, 7: 6, else 1).

@@ -61,8 +61,8 @@ TEST(DataSentakuConditions, NameInFullWidthCapitals) {
     c.DATANAME = "abc";
     EXPECT_TRUE(PassesConditions(c, entry("Ｘａｂｃ")));
     EXPECT_TRUE(PassesConditions(c, entry("XABC")));
-    // Conditions not in force filter nothing.
-    c.JYOKENUSE = 0;
+    // Cleared conditions filter nothing.
+    c.ClearConditions();
     EXPECT_TRUE(PassesConditions(c, entry("none")));
 }
 

@@ -1,0 +1,56 @@
+// The rebuild of a data set's database through the engine's backup and restore, and the safety copy
+// that takes the file's place again when the rebuild fails.
+#include "selection/DataRebuild.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "../db/DMTestEnv.h"
+#include "db/DataInfomation.h"
+#include "util/IniFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class DataRebuildTest : public DMTestBase {};
+
+TEST_F(DataRebuildTest, RebuiltDatabaseKeepsItsDataAndTheFolderIsFreeAgain) {
+    Build(OneDataSet());
+    SystemDef().TempDir = (dir_.path() / "tmp").string();
+    fs::create_directories(SystemDef().TempDir);
+    TIniFile(Data().InfoFile).WriteInteger("DATASTS", "STATUS", 10);
+    int waits = 0;
+    EXPECT_EQ(RebuildDataSet(Data().Folder, [&] { ++waits; }), TRebuildResult::Done);
+    EXPECT_GT(waits, 0);
+    EXPECT_EQ(Column(Data().DataFile, "SELECT SHOUGOU FROM ACCDEF1 WHERE REC=1").at(0),
+              "株式会社ゾルメク商事");
+    EXPECT_EQ(TIniFile(Data().InfoFile).ReadInteger("DATASTS", "STATUS", -1), 1);
+    EXPECT_FALSE(fs::exists(Data().Folder + "/vlacc.fd_"));
+    EXPECT_FALSE(fs::exists(SystemDef().TempDir + "/vlacc.fb_"));
+}
+
+TEST_F(DataRebuildTest, FailedRebuildPutsTheSafetyCopyBack) {
+    Build(OneDataSet());
+    // The backup cannot be written: the rebuild fails after the safety copy was made.
+    SystemDef().TempDir = (dir_.path() / "missing" / "tmp").string();
+    const std::string before = Bytes(Data().DataFile);
+    EXPECT_EQ(RebuildDataSet(Data().Folder, {}), TRebuildResult::Failed);
+    EXPECT_TRUE(Bytes(Data().DataFile) == before);
+    EXPECT_FALSE(fs::exists(Data().Folder + "/vlacc.fd_"));
+    EXPECT_STREQ(RebuildMessage(TRebuildResult::Failed), "データ再構築の処理に失敗しました。");
+
+    // No data file: nothing to copy.
+    fs::remove(Data().DataFile);
+    EXPECT_EQ(RebuildDataSet(Data().Folder, {}), TRebuildResult::CopyFailed);
+}
+
+}  // namespace

@@ -1,0 +1,333 @@
+#include "DataSyosaiInfoBox.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <deque>
+#include <filesystem>
+#include <memory>
+
+#include "DataListKensakuBox.h"
+#include "DataSentakuBox.h"
+#include "Installation.h"
+#include "ModalAnswer.h"
+#include "app/AppInfo.h"
+#include "app/ProductSettings.h"
+#include "app/SystemDef.h"
+#include "db/DM.h"
+#include "db/DbError.h"
+#include "db/Logon.h"
+#include "db/fb/FbConnection.h"
+#include "db/fb/FbStatement.h"
+#include "db/fb/FbTransaction.h"
+#include "util/IniFile.h"
+
+namespace {
+
+QString Q(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+class RecordingUI final : public IUserInterface {
+  public:
+    std::vector<std::string> texts;
+    std::deque<int> answers2;
+    TMsgResult answer = TMsgResult::Yes;
+
+    TMsgResult ShowMessage(TMsgKind, TMsgButtons buttons, const std::string& text,
+                           const std::string&) override {
+        texts.push_back(text);
+        return buttons == TMsgButtons::Ok ? TMsgResult::Ok : answer;
+    }
+    int ShowMessage2(TMessage2InfoRec& rec) override {
+        texts.push_back(rec.Lines.empty() ? std::string() : rec.Lines[0].Text);
+        if (answers2.empty()) return 1;
+        const int a = answers2.front();
+        answers2.pop_front();
+        return a;
+    }
+    int ShowListMessage(int, const std::string&, const std::string& heading,
+                        const std::vector<std::string>&) override {
+        texts.push_back(heading);
+        return 1;
+    }
+    bool PromptPassword(const std::string&, const std::string&, std::string&) override { return false; }
+    void ProgressShow(const std::string&) override {}
+    void ProgressHide() override {}
+    int LaunchProcessing(const std::string& name, int mode, std::string& params) override {
+        return ::LaunchProcessing(name, mode, params);
+    }
+    void RequestTerminate() override {}
+};
+
+}  // namespace
+
+// The details window and the buttons of the selection window that maintain the list.
+class DataSyosaiInfoBoxTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    fixture::TInstallation inst_;
+    std::unique_ptr<fixture::TScopedInstallationEnv> env_;
+    std::unique_ptr<TDM> dm_;
+    RecordingUI ui_;
+    IUserInterface* previousUI_ = nullptr;
+
+    void Build() {
+        fixture::TInstallationOptions o;
+        fixture::TDataSetOptions a;
+        a.ENTTEXT = "Alpha";
+        a.SHOUGOU = "アルファ商事";
+        a.SCODE1 = "A01";
+        o.DataSets.push_back(a);
+        fixture::TDataSetOptions b;
+        b.ENTTEXT = "Bravo";
+        b.SHOUGOU = "ブラボー農園";
+        b.DATATYPE = fixture::kIndividual;
+        b.CODETYPE = 4;
+        b.SCODE1 = "B01";
+        o.DataSets.push_back(b);
+        o.Operators[0].SysDefRow = true;
+        inst_ = fixture::BuildInstallation(dir_->filePath(QStringLiteral("inst")).toStdString(), o);
+        env_ = std::make_unique<fixture::TScopedInstallationEnv>(inst_);
+        TSystemDef& def = SystemDef();
+        def = TSystemDef{};
+        def.GroupId = inst_.GroupId;
+        def.SysDir = inst_.SysDir;
+        def.DataRoot = inst_.DataRoot;
+        def.LocalIniFile = inst_.LocalIniFile;
+        def.DbUserName = DefaultDbUserName();
+        def.DbPassword = DefaultDbPassword();
+        def.OpCode = inst_.GroupId * 10000 + 99;
+        def.TempDir = dir_->filePath("tmp").toStdString();
+        std::filesystem::create_directories(def.TempDir);
+        AppInfo() = fixture::DefaultAppInfo();
+        ProductSettings() = TProductSettings{};
+        LogonInfo() = TLogonInfo{};
+        dm_ = std::make_unique<TDM>();
+        QVERIFY(dm_->fnAccDefConnected({}, true));
+        dm_->Shared.SysVerMajor = 12;
+    }
+
+    TDataListRec Entry(int i) {
+        TDataSentakuListCtl ctl;
+        TDataListRec e;
+        e.REC = inst_.DataSets.at(static_cast<std::size_t>(i)).Rec;
+        ctl.GetDataListRecord(0, e, true);
+        return e;
+    }
+
+    void Open(TDataSyosaiInfoBox& box, int i) {
+        const TDataListRec e = Entry(i);
+        box.SetValues(e, dmtext::Upper(e.LocalPath), e.UPDATE_LOCK, e.READ_ONLY, e.ENTTEXT, true);
+        box.Fill();
+    }
+
+    std::string Column(const std::string& db, const std::string& sql) {
+        auto conn = TFbConnection::Attach([&] {
+            TFbConnectParams p;
+            p.Path = db;
+            p.User = DefaultDbUserName();
+            p.Password = DefaultDbPassword();
+            return p;
+        }());
+        TFbTransaction tx(*conn);
+        tx.Start();
+        std::string out;
+        {
+            TFbStatement st(tx, sql, false);
+            st.Execute();
+            if (st.Fetch()) out = st.AsString(st.ColumnNames().at(0));
+        }
+        tx.Commit();
+        return out;
+    }
+
+  private slots:
+    void initTestCase() { TDataSentakuBox::Register(); }
+
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        ui_.texts.clear();
+        ui_.answers2.clear();
+        previousUI_ = SetUI(&ui_);
+        Build();
+    }
+
+    void cleanup() {
+        SetUI(previousUI_);
+        dm_.reset();
+        env_.reset();
+        SystemDef() = TSystemDef{};
+        ResetConnectionLost();
+        dir_.reset();
+    }
+
+    void showsTheDataSetAndItsKinds() {
+        TDataSyosaiInfoBox box;
+        Open(box, 1);
+        QCOMPARE(box.windowTitle(), Q("データの詳細情報"));
+        QCOMPARE(box.size(), QSize(932, 457));
+        QCOMPARE(box.Label("lblDataKbn")->text(), Q("個人(農業)"));
+        QCOMPARE(box.Label("lblCode")->text(), Q("B01"));
+        QCOMPARE(box.Label("lblNendo")->text(), Q("10期"));
+        QCOMPARE(box.Label("lblKikan")->text(), Q("2023/04/01 ～ 2024/03/31"));
+        QCOMPARE(box.Label("lblTanto")->text(), Q("設定なし"));
+        QCOMPARE(box.Label("lblStatus")->text(), Q("－"));
+        QVERIFY(box.PathMemo()->toPlainText().startsWith("["));
+        QCOMPARE(box.NameEdit()->text(), Q("Bravo"));
+        QVERIFY(box.Editable());
+        QVERIFY(!box.StatusClearBox()->isVisibleTo(&box));
+        QCOMPARE(box.FunctionKey(7)->text(), Q("F7:再構築"));
+        QCOMPARE(box.FunctionKey(1)->text(), Q("F1:"));
+        QCOMPARE(TDataSyosaiInfoBox::DataKindText(1, 1), Q("法人"));
+        QCOMPARE(TDataSyosaiInfoBox::DataKindText(3, 1), Q("医療法人"));
+        QCOMPARE(TDataSyosaiInfoBox::DataKindText(3, 2), Q("設定なし"));
+    }
+
+    void damagedAndInUseDataSets() {
+        // Damaged: no OK, no recovery, but the rebuild is offered.
+        TIniFile(inst_.DataSets[0].InfoFile).WriteInteger("DATASTS", "STATUS", 10);
+        TDataSyosaiInfoBox box;
+        Open(box, 0);
+        QVERIFY(!box.OkButton()->isVisibleTo(&box));
+        QVERIFY(!box.StatusClearBox()->isVisibleTo(&box));
+        QCOMPARE(box.FunctionKey(7)->text(), Q("F7:再構築"));
+
+        // Left in use by this operator after a crash: recovery offered, the name not editable.
+        TIniFile ini(inst_.DataSets[0].InfoFile);
+        ini.WriteInteger("DATASTS", "STATUS", 2);
+        ini.WriteInteger("DATASTS", "OPCODE", SystemDef().OpCode);
+        Open(box, 0);
+        QVERIFY(box.RecoveryAllowed());
+        QVERIFY(box.StatusClearBox()->isVisibleTo(&box));
+        QVERIFY(!box.NameEdit()->isEnabled());
+        QVERIFY(box.OkButton()->isVisibleTo(&box));
+        box.StatusClearBox()->setChecked(true);
+        box.OkClick();
+        QVERIFY(box.RecoveryRequested());
+    }
+
+    void blankNameAsksForTheCompanyNameAndStays() {
+        TDataSyosaiInfoBox box;
+        Open(box, 0);
+        box.show();
+        box.NameEdit()->clear();
+        box.OkClick();
+        QCOMPARE(ui_.texts,
+                 std::vector<std::string>{"データリスト名が入力されていません。会社名を設定しますか？"});
+        QCOMPARE(box.NameEdit()->text(), Q("アルファ商事"));
+        QVERIFY(box.isVisible());
+        QCOMPARE(box.result(), 0);
+    }
+
+    void rebuildKeepsTheDataAndReportsIt() {
+        TDataSyosaiInfoBox box;
+        Open(box, 0);
+        box.show();
+        QTest::keyClick(&box, Qt::Key_F7);
+        QVERIFY(box.RebuildDone());
+        QCOMPARE(ui_.texts.back(), std::string("データの再構築は適正に行われました。"));
+        QCOMPARE(Column(inst_.DataSets[0].DataFile, "SELECT SHOUGOU FROM ACCDEF1"),
+                 std::string("アルファ商事"));
+
+        // Answered with Cancel: nothing happens.
+        ui_.texts.clear();
+        ui_.answers2 = {2};
+        Open(box, 0);
+        QTest::keyClick(&box, Qt::Key_F7);
+        QCOMPARE(ui_.texts.size(), std::size_t(1));
+        QVERIFY(!box.RebuildDone());
+    }
+
+    void infoButtonRenamesTheDataSetEverywhere() {
+        bool details = false;
+        bool selection = false;
+        OnNextModal<TDataSentakuBox>(&selection, [&](TDataSentakuBox* box) {
+            box->SetCurrentRow(0);
+            OnNextModal<TDataSyosaiInfoBox>(&details, [&](TDataSyosaiInfoBox* d) {
+                d->NameEdit()->setText("新しい名前");
+                d->UpdateLockBox()->setChecked(true);
+                d->OkButton()->click();
+            });
+            box->Button("btnDataInfo")->click();
+            QCOMPARE(box->Model()->Text(0, 3), Q("新しい名前"));
+            QCOMPARE(box->Model()->Text(0, 13), Q("0"));
+            box->EscapeKey();
+        });
+        LaunchProcessing(kDataSenkakuName, 1, "SyoriType=3");
+        QVERIFY(selection);
+        QVERIFY(details);
+        QCOMPARE(Column(inst_.SystemDatabase, "SELECT ENTTEXT FROM DATALIST WHERE REC=1"),
+                 std::string("新しい名前"));
+        QCOMPARE(Column(inst_.SystemDatabase, "SELECT UPDATE_LOCK FROM DATALIST WHERE REC=1"),
+                 std::string("1"));
+        QCOMPARE(Column(inst_.DataSets[0].DataFile, "SELECT ENTTEXT FROM ACCDEF1"),
+                 std::string("新しい名前"));
+        QCOMPARE(TIniFile(inst_.DataSets[0].InfoFile).ReadString("DATAINFO", "DATALISTNAME"),
+                 std::string("新しい名前"));
+    }
+
+    void searchAndItsCancellation() {
+        bool selection = false;
+        OnNextModal<TDataSentakuBox>(&selection, [&](TDataSentakuBox* box) {
+            QVERIFY(box->Button("btnSearch")->isEnabled());
+            QVERIFY(!box->Button("btnSearchCancel")->isEnabled());
+            bool search = false;
+            OnNextModal<TDataListKensakuBox>(&search, [&](TDataListKensakuBox* s) {
+                QCOMPARE(s->windowTitle(), Q("検索条件の設定"));
+                s->NameEdit()->setText("ｂｒ");
+                s->UseBox()->setChecked(true);
+                s->OkButton()->click();
+            });
+            box->Button("btnSearch")->click();
+            QVERIFY(search);
+            QCOMPARE(box->Model()->rowCount(), 1);
+            QCOMPARE(box->Model()->Text(0, 3), Q("Bravo"));
+            QVERIFY(box->Button("btnSearchCancel")->isEnabled());
+            box->Button("btnSearchCancel")->click();
+            QCOMPARE(box->Model()->rowCount(), 2);
+            QVERIFY(!box->Button("btnSearchCancel")->isEnabled());
+            box->EscapeKey();
+        });
+        LaunchProcessing(kDataSenkakuName, 1, "SyoriType=0");
+        QVERIFY(selection);
+        // The stored conditions stay and are in force on the next opening.
+        QCOMPARE(Column(inst_.SystemDatabase, "SELECT DATANAME FROM KENSAKUJYOKEN"), std::string("ｂｒ"));
+        selection = false;
+        OnNextModal<TDataSentakuBox>(&selection, [&](TDataSentakuBox* box) {
+            QCOMPARE(box->Model()->rowCount(), 1);
+            box->EscapeKey();
+        });
+        LaunchProcessing(kDataSenkakuName, 1, "SyoriType=0");
+        QVERIFY(selection);
+    }
+
+    void listUpdateTurnsALostDataSetIntoAFreeSlot() {
+        std::filesystem::remove(inst_.DataSets[1].DataFile);
+        bool selection = false;
+        OnNextModal<TDataSentakuBox>(&selection, [&](TDataSentakuBox* box) {
+            ui_.answer = TMsgResult::No;
+            box->Button("btnListUpdate")->click();
+            QCOMPARE(box->Model()->Text(1, 3), Q("Bravo"));
+            ui_.answer = TMsgResult::Yes;
+            box->Button("btnListUpdate")->click();
+            QCOMPARE(box->Model()->Text(1, 3), QString());
+            QCOMPARE(box->Model()->Text(1, 5), Q("～"));
+            QCOMPARE(box->Model()->Text(0, 3), Q("Alpha"));
+            box->EscapeKey();
+        });
+        LaunchProcessing(kDataSenkakuName, 1, "SyoriType=3");
+        QVERIFY(selection);
+        QCOMPARE(Column(inst_.SystemDatabase, "SELECT ENTTEXT FROM DATALIST WHERE REC=2"), std::string());
+        QVERIFY(!std::filesystem::exists(inst_.DataSets[1].InfoFile));
+    }
+};
+
+QTEST_MAIN(DataSyosaiInfoBoxTest)
+#include "DataSyosaiInfoBox_test.moc"
