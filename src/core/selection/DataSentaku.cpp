@@ -29,50 +29,6 @@ bool IsFile(const std::string& path) {
     return fs::is_regular_file(path, ec);
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-std::u32string Decode(const std::string& s) {
-    std::u32string out;
-    for (std::size_t i = 0; i < s.size();) {
-        const unsigned char b = static_cast<unsigned char>(s[i]);
-        int n = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-        char32_t c = n == 0 ? b : n == 1 ? (b & 0x1F) : n == 2 ? (b & 0x0F) : (b & 0x07);
-        for (int k = 1; k <= n && i + k < s.size(); ++k)
-            c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        out += c;
-        i += static_cast<std::size_t>(n) + 1;
-    }
-    return out;
-}
-
-// Half-width katakana U+FF61..U+FF9F in their full-width forms.
-const char32_t kHalfKana[] = {
-    0x3002, 0x300C, 0x300D, 0x3001, 0x30FB, 0x30F2, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9, 0x30E3, 0x30E5,
-    0x30E7, 0x30C3, 0x30FC, 0x30A2, 0x30A4, 0x30A6, 0x30A8, 0x30AA, 0x30AB, 0x30AD, 0x30AF, 0x30B1, 0x30B3,
-    0x30B5, 0x30B7, 0x30B9, 0x30BB, 0x30BD, 0x30BF, 0x30C1, 0x30C4, 0x30C6, 0x30C8, 0x30CA, 0x30CB, 0x30CC,
-    0x30CD, 0x30CE, 0x30CF, 0x30D2, 0x30D5, 0x30D8, 0x30DB, 0x30DE, 0x30DF, 0x30E0, 0x30E1, 0x30E2, 0x30E4,
-    0x30E6, 0x30E8, 0x30E9, 0x30EA, 0x30EB, 0x30EC, 0x30ED, 0x30EF, 0x30F3, 0x309B, 0x309C};
-
-bool Voiceable(char32_t c) {
-    return (c >= 0x30AB && c <= 0x30C8 && c != 0x30C3) || (c >= 0x30CF && c <= 0x30DB) || c == 0x30A6;
-}
-
 void ReadConditions(const TFbStatement& st, TDataKensakuRec& c) {
     c.JYOKENUSE = st.AsInt("JYOKENUSE");
     c.DATATYPE = st.AsInt("DATATYPE");
@@ -232,32 +188,6 @@ bool StoreSortSettings(const TDataKensakuRec& c) {
     }
 }
 
-std::string FullWidthUpper(const std::string& text) {
-    const std::u32string in = Decode(text);
-    std::string out;
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        char32_t c = in[i];
-        if (c == 0x20) {
-            c = 0x3000;
-        } else if (c > 0x20 && c < 0x7F) {
-            c = c - 0x21 + 0xFF01;
-        } else if (c >= 0xFF61 && c <= 0xFF9F) {
-            c = kHalfKana[c - 0xFF61];
-            const char32_t next = i + 1 < in.size() ? in[i + 1] : 0;
-            if (next == 0xFF9E && Voiceable(c)) {
-                c = c == 0x30A6 ? 0x30F4 : c + 1;
-                ++i;
-            } else if (next == 0xFF9F && c >= 0x30CF && c <= 0x30DB) {
-                c = c + 2;
-                ++i;
-            }
-        }
-        if (c >= 0xFF41 && c <= 0xFF5A) c = c - 0xFF41 + 0xFF21;
-        AppendUtf8(out, c);
-    }
-    return out;
-}
-
 bool PassesConditions(const TDataKensakuRec& c, const TDataListRec& e) {
     TDataListFilter f;
     f.DataType = c.DATATYPE;
@@ -266,11 +196,8 @@ bool PassesConditions(const TDataKensakuRec& c, const TDataListRec& e) {
     f.VerMode = c.VerMode;
     f.Tanto = c.TANTO;
     f.DataCode = c.DATACODE;
-    if (!f.Passes(e)) return false;
-    if (!c.DATANAME.empty() &&
-        FullWidthUpper(e.ENTTEXT).find(FullWidthUpper(c.DATANAME)) == std::string::npos)
-        return false;
-    return true;
+    f.DataName = c.DATANAME;
+    return f.Passes(e);
 }
 
 int SortKindOfColumn(int column) {
@@ -339,35 +266,6 @@ int CheckSelectFolder(TDataInfomation& info, const std::string& folder, int syor
     return -1;
 }
 
-void EntryFromFolderInfo(const TDataInfomationRec& info, TDataListRec& e) {
-    const TSystemDef& sd = SystemDef();
-    e.DATACODE = info.Code;
-    e.SHOUGOU = info.Shougou;
-    e.NENDO = info.Nendo;
-    TDate kishu, kimatu;
-    const bool a = dmtext::ParseSlashDate(info.Kishu, kishu);
-    const bool b = dmtext::ParseSlashDate(info.Kimatu, kimatu);
-    e.KISHU = a ? kishu : TDate{};
-    e.KIMATU = b ? kimatu : TDate{};
-    e.KIKAN = a && b ? FormatDateRange(kishu, kimatu) : std::string{};
-    e.DATATYPE = info.DataKbn;
-    e.CODETYPE = info.CodeKbn;
-    e.TANTOU = info.Tanto;
-    e.VER_MAJOR = info.VerMajor;
-    e.VER_MINOR1 = info.VerMinor1;
-    e.VER_MINOR2 = info.VerMinor2;
-    e.VER_TEXT = info.Version2;
-    e.UPDATE_LOCK = info.UpdateLock;
-    if (e.ROWNO == 0) e.GASSAN = info.GassanKbn;
-    e.CLOUD = info.CloudShare;
-    e.READ_ONLY = info.ReadOnly;
-    e.DATALOCK = info.Status == 3 && info.OpCode != 0 ? GroupOp(info.OpCode) : 0;
-    if (info.ShareStatus == 2 && info.ShareOpCode == sd.OpCode) e.KYOYULOCK = 1;
-    if (e.ENTTEXT.empty() || (e.NETDRIVE == 1 && IsSharedFreeName(e.ENTTEXT))) e.ENTTEXT = info.Shougou;
-    e.DispName = e.ENTTEXT;
-    e.GROUPID = sd.GroupId;
-}
-
 void ResetToFreeSlot(TDataListRec& e) {
     const int rec = e.REC, rowNo = e.ROWNO, net = e.NETDRIVE;
     const std::string pas = e.PASNAME, local = e.LocalPath;
@@ -425,12 +323,12 @@ void RebuildMembers(TDataSentakuListCtl& ctl, TDataSentakuRec& entry) {
         m.LocalPath = local;
         TDataInfomationRec r;
         if (info.GetDataInfoRecOfFolder(local, r) == 1) {
-            EntryFromFolderInfo(r, m);
+            TDataSentakuListCtl::FromFolderInfomation(r, m);
             WriteInfoSections(info, local, r);
         } else {
             TDataInfomationRec fileRec;
             info.ReadIniFile(SystemDef().HostName, local, fileRec);
-            EntryFromFolderInfo(fileRec, m);
+            TDataSentakuListCtl::FromFolderInfomation(fileRec, m);
             if (fileRec.DataListName.empty()) {
                 m.ENTTEXT = "破損データ";
                 m.SHOUGOU = p.SHOUGOU;
@@ -473,7 +371,7 @@ bool RefreshSentakuEntry(TDataSentakuListCtl& ctl, TDataSentakuRec& entry) {
         if (hasData) {
             TDataInfomationRec r;
             info.ReadIniFile(sd.HostName, folder, r);
-            EntryFromFolderInfo(r, e);
+            TDataSentakuListCtl::FromFolderInfomation(r, e);
             ctl.UpdateDataListRecord(e, true);
         } else if (named) {
             ResetToFreeSlot(e);
@@ -497,7 +395,7 @@ bool RefreshSentakuEntry(TDataSentakuListCtl& ctl, TDataSentakuRec& entry) {
             dbRec.ShareStatus = fileRec.ShareStatus;
             dbRec.ShareOpCode = fileRec.ShareOpCode;
             dbRec.ShareOperator = fileRec.ShareOperator;
-            EntryFromFolderInfo(dbRec, e);
+            TDataSentakuListCtl::FromFolderInfomation(dbRec, e);
             ctl.UpdateDataListRecord(e, true);
             if (e.NETDRIVE == 0 || e.KYOYULOCK == 1) RebuildMembers(ctl, entry);
         } else if (sd.DataCorruptFound) {

@@ -62,8 +62,6 @@ bool StoreSearchConditions(const TDataKensakuRec& conditions);
 // The sort column and direction only.
 bool StoreSortSettings(const TDataKensakuRec& conditions);
 
-// Texts in full-width characters, full-width Latin letters in capitals (the name condition's form).
-std::string FullWidthUpper(const std::string& text);
 // Does the entry pass every condition set (conditions not in force are cleared beforehand)?
 bool PassesConditions(const TDataKensakuRec& conditions, const TDataListRec& entry);
 
@@ -83,8 +81,6 @@ bool NeedsDataUpdate(const TDataListRec& entry);
 int CheckSelectFolder(TDataInfomation& info, const std::string& folder, int syoriType,
                       TDataInfomationRec& rec, bool quietMissing = false);
 
-// Entry taken from its folder's information (the row refresh of the selection window).
-void EntryFromFolderInfo(const TDataInfomationRec& info, TDataListRec& entry);
 // An entry reset to a free slot (REC, PASNAME and NETDRIVE kept).
 void ResetToFreeSlot(TDataListRec& entry);
 

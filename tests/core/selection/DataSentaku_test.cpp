@@ -41,11 +41,6 @@ TEST(DataSentakuParams, KeysOfTheCaller) {
 }
 
 TEST(DataSentakuConditions, NameInFullWidthCapitals) {
-    EXPECT_EQ(FullWidthUpper("ab 1"), "ＡＢ　１");
-    EXPECT_EQ(FullWidthUpper("ｶﾞｲｱﾊﾟ"), "ガイアパ");
-    EXPECT_EQ(FullWidthUpper("ｳﾞ"), "ヴ");
-    EXPECT_EQ(FullWidthUpper("ｂ㈱"), "Ｂ㈱");
-
     auto entry = [](const std::string& name) {
         TDataListRec e;
         e.ENTTEXT = name;
