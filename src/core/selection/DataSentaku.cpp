@@ -9,7 +9,7 @@
 #include "db/DM.h"
 #include "db/DataInfomation.h"
 #include "db/DbError.h"
-#include "db/SettingsStoreTx.h"
+#include "db/OwnedTransaction.h"
 #include "db/fb/FbError.h"
 #include "db/fb/FbStatement.h"
 #include "selection/DataListCtl.h"
@@ -113,7 +113,7 @@ void ReadDataSentakuParams(const TParamText& params, TDataSentakuParams& io) {
 
 bool LoadSearchConditions(TDataKensakuRec& c) {
     TFbTransaction& tx = DM().IBTransactionDEF();
-    TOwnedTransaction own(tx);
+    TOwnedTransaction own(tx, TTxOnFailure::Rollback);
     try {
         bool found = false;
         {
@@ -139,7 +139,7 @@ bool LoadSearchConditions(TDataKensakuRec& c) {
         own.Commit();
         return true;
     } catch (const EFbError& e) {
-        own.RollbackQuietly();
+        own.EndAfterFailure();
         ReportDbError(e, "TDataSentakuBox.GetKensakuJyoken", "検索条件レコードの参照に失敗しました。", true);
         return false;
     }
@@ -147,7 +147,7 @@ bool LoadSearchConditions(TDataKensakuRec& c) {
 
 bool StoreSearchConditions(const TDataKensakuRec& c) {
     TFbTransaction& tx = DM().IBTransactionDEF();
-    TOwnedTransaction own(tx);
+    TOwnedTransaction own(tx, TTxOnFailure::Rollback);
     try {
         {
             TFbStatement st(
@@ -161,7 +161,7 @@ bool StoreSearchConditions(const TDataKensakuRec& c) {
         own.Commit();
         return true;
     } catch (const EFbError& e) {
-        own.RollbackQuietly();
+        own.EndAfterFailure();
         ReportDbError(e, "TDataListKensakuBox.SetKensakuJyoken", "検索条件レコードの更新に失敗しました。",
                       false);
         return false;
@@ -170,7 +170,7 @@ bool StoreSearchConditions(const TDataKensakuRec& c) {
 
 bool StoreSortSettings(const TDataKensakuRec& c) {
     TFbTransaction& tx = DM().IBTransactionDEF();
-    TOwnedTransaction own(tx);
+    TOwnedTransaction own(tx, TTxOnFailure::Rollback);
     try {
         {
             TFbStatement st(tx,
@@ -182,7 +182,7 @@ bool StoreSortSettings(const TDataKensakuRec& c) {
         own.Commit();
         return true;
     } catch (const EFbError& e) {
-        own.RollbackQuietly();
+        own.EndAfterFailure();
         ReportDbError(e, "TDataSentakuBox.FormClose", "検索条件レコードの更新に失敗しました。", false);
         return false;
     }

@@ -123,14 +123,14 @@ void TSharedDataSteps::InfoBox(std::initializer_list<std::string> lines) {
 
 void TSharedDataSteps::CloseDataSet() {
     TDM& dm = DM();
-    if (dataOpened_ || dm.DatConnected()) dm.AccDatDisConnect(SystemDef().DataPath, false, false);
+    if (dataOpened_ || dm.DatConnected()) dm.AccDatDisConnect();
     dataOpened_ = false;
 }
 
 int TSharedDataSteps::SharedTakeStep() {
     int result = kSharedReceiveFailed;
     try {
-        if (dataOpened_) DM().AccDatDisConnect(SystemDef().DataPath, false, false);
+        if (dataOpened_) DM().AccDatDisConnect();
         dataOpened_ = false;
         const int r = ReceiveSharedData(AutoShareData());
         if (r > 0) result = CloudShareStep(0) > 0 ? kSharedStepOk : kCloudReceiveFailed;
@@ -147,7 +147,7 @@ int TSharedDataSteps::SharedTakeStep() {
 int TSharedDataSteps::SharedHandBackStep() {
     int result = kCloudSendFailed;
     try {
-        if (dataOpened_) DM().AccDatDisConnect(SystemDef().DataPath, false, false);
+        if (dataOpened_) DM().AccDatDisConnect();
         dataOpened_ = false;
         if (CloudShareStep(1) > 0) result = SendSharedData() > 0 ? kSharedStepOk : kSharedSendFailed;
     } catch (...) {
@@ -197,13 +197,13 @@ int TSharedDataSteps::ReceiveSharedData(bool automatic) {
     }
     if (r == 1) {
         TDM& dm = DM();
-        if (dm.fnAccDatConnected(sd.HostName, sd.DataPath, false)) {
+        if (dm.fnAccDatConnected(sd.HostName, sd.DataPath)) {
             dm.fnGetAccInfo();
-            if (dm.DatConnected()) dm.AccDatDisConnect(sd.DataPath, false, false);
+            if (dm.DatConnected()) dm.AccDatDisConnect();
             return 1;
         }
         InfoBox({"このデータは破損している可能性があり、基本情報が取得できませんでした。"});
-        if (dm.DatConnected()) dm.AccDatDisConnect(sd.DataPath, false, false);
+        if (dm.DatConnected()) dm.AccDatDisConnect();
         return 0;
     }
     return r;
