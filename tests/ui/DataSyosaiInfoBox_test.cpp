@@ -55,7 +55,7 @@ class RecordingUI final : public IUserInterface {
         texts.push_back(heading);
         return 1;
     }
-    bool PromptPassword(const std::string&, const std::string&, std::string&) override { return false; }
+    bool PromptPassword(const TPasswordPrompt&, std::string&) override { return false; }
     void ProgressShow(const std::string&) override {}
     void ProgressHide() override {}
     int LaunchProcessing(const std::string& name, int mode, std::string& params) override {
