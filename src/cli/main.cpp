@@ -17,6 +17,7 @@
 #include "db/DataInfomation.h"
 #include "db/Logon.h"
 #include "export/ExportDriver.h"
+#include "export/ExportProductCheck.h"
 #include "export/HojinZeiGenkaDataExport.h"
 #include "wizard/DataSetOpening.h"
 

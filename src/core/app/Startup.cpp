@@ -7,8 +7,6 @@
 #include "app/ProductSettings.h"
 #include "app/SystemDef.h"
 #include "app/UserInterface.h"
-#include "app/VersionCheck.h"
-#include "export/ComDataExport.h"
 
 std::unique_ptr<platform::NamedLock> AcquireSingleInstance() {
     struct Probe {
@@ -46,22 +44,6 @@ bool LoadApplicationInformation() {
     }
     if (AppInfo().ApplicationOEM == "KestralData") SystemDef().OemEdition = 1;
     CopyProductSettings();
-    return true;
-}
-
-bool CheckExportProduct(const TComDataExport& exporter) {
-    if (exporter.TargetName().empty()) {
-        UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok,
-                         "起動情報の初期化に失敗しました。アプリケーションを強制終了します。");
-        return false;
-    }
-    if (!VersionAtLeast(exporter.ProductVersion(), exporter.RequiredVersion())) {
-        UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok,
-                         "このアプリケーションはインストールされている「" + AppInfo().ZaimuAppTitle +
-                             "」のバージョンに対応していません。\rバージョン:" + exporter.RequiredVersion() +
-                             "以降をインストールしてください。\r\rアプリケーションを強制終了します。");
-        return false;
-    }
     return true;
 }
 

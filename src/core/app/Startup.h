@@ -1,14 +1,12 @@
 #pragma once
 // The start-up steps that need no window, shared by the wizard and the command-line program: the
-// single-instance guard, the application information, the export object's product checks and the
-// preparation of folders, local settings and the data module. Each shows its own message through the
-// user interface and answers whether the program may go on.
+// single-instance guard, the application information and the preparation of folders, local settings
+// and the data module. Each shows its own message through the user interface and answers whether the
+// program may go on. (The export object's product checks are the export layer's.)
 #include <memory>
 #include <string>
 
 #include "platform/Platform.h"
-
-class TComDataExport;
 
 inline constexpr const char* kMutexProduct = "LUMORAN000";
 inline constexpr const char* kMutexTools = "LUMORAN_TOOLS";
@@ -22,10 +20,6 @@ std::unique_ptr<platform::NamedLock> AcquireSingleInstance();
 // Reads AppInfo.ini beside the executable into AppInfo(), with the fatal messages of its results;
 // sets the partner edition and copies the product settings. False: the program must stop.
 bool LoadApplicationInformation();
-
-// The export object's product checks: a target name, and an installed accounting product at least as
-// new as required. False (after the message): the program must stop.
-bool CheckExportProduct(const TComDataExport& exporter);
 
 // Folders and local settings; false after the preparation-failure message. The caller creates the
 // data module afterwards.

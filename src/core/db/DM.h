@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "app/ProcessingHooks.h"
 #include "db/AccInfo.h"
 #include "db/fb/FbConnection.h"
 #include "db/fb/FbTransaction.h"
-#include "selection/ProcessingHooks.h"
 
 struct IDbReconnect;
 class ILogonDatabase;

@@ -45,6 +45,22 @@ std::string Dotted(int a, int b, int c) {
     return buf;
 }
 
+// The facts a data set's basic settings row (ACCDEF1) and its data list row both hold; the code and
+// the update lock have other column names in the two.
+void ReadSharedColumns(const TFbStatement& st, const char* codeColumn, const char* updateLockColumn,
+                       TDataInfomationRec& rec) {
+    rec.DataListName = st.AsString("ENTTEXT");
+    rec.Code = st.AsString(codeColumn);
+    rec.DataKbn = st.AsInt("DATATYPE");
+    rec.CodeKbn = st.AsInt("CODETYPE");
+    rec.Shougou = st.AsString("SHOUGOU");
+    rec.Nendo = st.AsInt("NENDO");
+    rec.Kishu = st.AsDate("KISHU").Slashed();
+    rec.Kimatu = st.AsDate("KIMATU").Slashed();
+    rec.Tanto = st.AsInt("TANTOU");
+    rec.UpdateLock = st.AsInt(updateLockColumn);
+}
+
 std::int32_t RegInt(TFbTransaction& tx, const char* group, const char* name) {
     TRegValue v;
     AccRegGet(tx, group, name, regtype::kInt, v, "0");
@@ -298,22 +314,12 @@ bool TDataInfomation::GetDataInfoRec(TFbTransaction& tx, TDataInfomationRec& rec
                 "BUMON,DATALOCK FROM ACCDEF1 WHERE REC=1");
             st.Execute();
             while (st.Fetch()) {
-                rec.DataListName = st.AsString("ENTTEXT");
-                rec.Code = st.AsString("SCODE1");
-                rec.DataKbn = st.AsInt("DATATYPE");
-                rec.CodeKbn = st.AsInt("CODETYPE");
-                rec.Shougou = st.AsString("SHOUGOU");
+                ReadSharedColumns(st, "SCODE1", "DATALOCK", rec);
                 rec.Kana = st.AsString("SKANA");
-                rec.Nendo = st.AsInt("NENDO");
-                rec.Kishu = st.AsDate("KISHU").Slashed();
-                rec.Kimatu = st.AsDate("KIMATU").Slashed();
-                rec.Tanto = st.AsInt("TANTOU");
                 rec.Siten = st.AsInt("SITEN");
                 rec.Bumon = st.AsInt("BUMON");
-                rec.UpdateLock = st.AsInt("DATALOCK");
             }
         }
-        rec.GassanKbn = static_cast<std::uint8_t>(RegInt(tx, "基本設定", "合算データ区分"));
         {
             TFbStatement st(
                 tx, "SELECT MAJOR,MINOR1,MINOR2 FROM ACCVERSION WHERE REC=1 ORDER BY MAJOR,MINOR1,MINOR2");
@@ -499,16 +505,7 @@ bool TDataInfomation::ReadServerLock(TFbTransaction& tx, const std::string& fold
                 rec.Status = 3;
                 rec.OpCode = st.AsInt("OPCODE") + sd.GroupId * 10000;
                 rec.Operator = st.AsString("OPNAME");
-                rec.DataListName = st.AsString("ENTTEXT");
-                rec.Code = st.AsString("DATACODE");
-                rec.DataKbn = st.AsInt("DATATYPE");
-                rec.CodeKbn = st.AsInt("CODETYPE");
-                rec.Shougou = st.AsString("SHOUGOU");
-                rec.Nendo = st.AsInt("NENDO");
-                rec.Kishu = st.AsDate("KISHU").Slashed();
-                rec.Kimatu = st.AsDate("KIMATU").Slashed();
-                rec.Tanto = st.AsInt("TANTOU");
-                rec.UpdateLock = st.AsInt("UPDATE_LOCK");
+                ReadSharedColumns(st, "DATACODE", "UPDATE_LOCK", rec);
                 rec.VerMajor = st.AsInt("VER_MAJOR");
                 rec.VerMinor1 = st.AsInt("VER_MINOR1");
                 rec.VerMinor2 = st.AsInt("VER_MINOR2");

@@ -1,12 +1,12 @@
 #include "db/DataVerify.h"
 
+#include "app/ProcessingHooks.h"
 #include "app/SystemDef.h"
 #include "app/UserInterface.h"
 #include "db/DM.h"
 #include "db/DataInfomation.h"
 #include "db/OwnedTransaction.h"
 #include "db/fb/FbStatement.h"
-#include "selection/ProcessingHooks.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "app/SystemDef.h"
 #include "db/OwnedTransaction.h"
 #include "db/SettingsStore.h"
+#include "db/SettingsStoreRows.h"
 #include "db/fb/FbStatement.h"
 #include "util/Cp932.h"
 
@@ -104,27 +105,10 @@ std::string WritePictureFile(const std::string& bytes, const std::string& extens
 void AccRegGet(TFbTransaction& tx, const std::string& group, const std::string& name, const std::string& type,
                TRegValue& value, const std::string& defaultText) {
     TOwnedTransaction own(tx, TTxOnFailure::Rollback);
-    std::string text;
-    bool found = false;
-    {
-        TFbStatement q(tx, "SELECT ATYPE,ATEXT FROM ACCREG WHERE AGROUP=:AGROUP AND ACODE=:ACODE ");
-        BindKey(q, group, name);
-        q.Execute();
-        if (q.Fetch()) {
-            found = true;
-            text = q.AsString("ATEXT");
-        }
-    }
-    if (!found) {
-        text = defaultText;
-        TFbStatement ins(tx,
-                         "INSERT INTO ACCREG(AGROUP,ACODE,ATYPE,ATEXT) VALUES(:AGROUP,:ACODE,:ATYPE,:ATEXT)");
-        BindKey(ins, group, name);
-        ins.SetString("ATYPE", type);
-        ins.SetString("ATEXT", defaultText);
-        ins.Execute();
-    }
-    if (text.empty()) text = " ";
+    const std::string text = RegGetOrInsert(
+        tx, "SELECT ATYPE,ATEXT FROM ACCREG WHERE AGROUP=:AGROUP AND ACODE=:ACODE ",
+        "INSERT INTO ACCREG(AGROUP,ACODE,ATYPE,ATEXT) VALUES(:AGROUP,:ACODE,:ATYPE,:ATEXT)",
+        [&](TFbStatement& q) { BindKey(q, group, name); }, "ATYPE", "ATEXT", type, defaultText);
     TRegValue read = RegTextToValue(TRegStore::AccReg, type, text);
     own.Commit();
     value = std::move(read);
@@ -134,28 +118,22 @@ void AccRegPut(TFbTransaction& tx, const std::string& group, const std::string& 
                const TRegValue& value) {
     const std::optional<std::string> text = RegValueToText(TRegStore::AccReg, type, value);
     TOwnedTransaction own(tx, TTxOnFailure::Rollback);
-    bool exists = false;
-    {
-        TFbStatement q(tx,
-                       "SELECT COUNT(AGROUP) AS RECCNT FROM ACCREG\n"
-                       "WHERE (AGROUP=:AGROUP) AND (ACODE=:ACODE)");
-        BindKey(q, group, name);
-        q.Execute();
-        exists = q.Fetch() && q.AsInt("RECCNT") != 0;
-    }
-    {
-        TFbStatement put(tx, exists ? "UPDATE ACCREG SET ATEXT=:ATEXT\n"
-                                      "WHERE AGROUP=:AGROUP AND ACODE=:ACODE"
-                                    : "INSERT INTO ACCREG(AGROUP,ACODE,ATYPE,ATEXT)\n"
-                                      "VALUES(:AGROUP,:ACODE,:ATYPE,:ATEXT)");
-        BindKey(put, group, name);
-        if (!exists) put.SetString("ATYPE", type);
-        if (text)
-            put.SetString("ATEXT", *text);
-        else
-            put.SetNull("ATEXT");
-        put.Execute();
-    }
+    RegUpdateOrInsert(
+        tx,
+        "SELECT COUNT(AGROUP) AS RECCNT FROM ACCREG\n"
+        "WHERE (AGROUP=:AGROUP) AND (ACODE=:ACODE)",
+        "UPDATE ACCREG SET ATEXT=:ATEXT\n"
+        "WHERE AGROUP=:AGROUP AND ACODE=:ACODE",
+        "INSERT INTO ACCREG(AGROUP,ACODE,ATYPE,ATEXT)\n"
+        "VALUES(:AGROUP,:ACODE,:ATYPE,:ATEXT)",
+        [&](TFbStatement& q) { BindKey(q, group, name); },
+        [&](TFbStatement& put, bool insert) {
+            if (insert) put.SetString("ATYPE", type);
+            if (text)
+                put.SetString("ATEXT", *text);
+            else
+                put.SetNull("ATEXT");
+        });
     own.Commit();
 }
 
@@ -218,27 +196,21 @@ void AccRegBlobPut(TFbTransaction& tx, const std::string& group, const std::stri
         bytes = cp932::Encode(CrLfLines(value));
 
     TOwnedTransaction own(tx, TTxOnFailure::Rollback);
-    bool exists = false;
-    {
-        TFbStatement q(tx,
-                       "SELECT COUNT(FGROUP) AS RECCNT FROM ACCREG_BLOB_BINARY\n"
-                       "WHERE (FGROUP=:FGROUP) AND (FKEY=:FKEY)");
-        BindBlobKey(q, group, name);
-        q.Execute();
-        exists = q.Fetch() && q.AsInt("RECCNT") != 0;
-    }
-    {
-        TFbStatement put(tx, exists ? "UPDATE ACCREG_BLOB_BINARY SET FTYPE=:FTYPE,FVALUE=:FVALUE\n"
-                                      "WHERE FGROUP=:FGROUP AND FKEY=:FKEY"
-                                    : "INSERT INTO ACCREG_BLOB_BINARY(FGROUP,FKEY,FTYPE,FVALUE)\n"
-                                      "VALUES(:FGROUP,:FKEY,:FTYPE,:FVALUE)");
-        BindBlobKey(put, group, name);
-        put.SetString("FTYPE", type);
-        if (bytes)
-            put.SetBlob("FVALUE", *bytes);
-        else
-            put.SetNull("FVALUE");
-        put.Execute();
-    }
+    RegUpdateOrInsert(
+        tx,
+        "SELECT COUNT(FGROUP) AS RECCNT FROM ACCREG_BLOB_BINARY\n"
+        "WHERE (FGROUP=:FGROUP) AND (FKEY=:FKEY)",
+        "UPDATE ACCREG_BLOB_BINARY SET FTYPE=:FTYPE,FVALUE=:FVALUE\n"
+        "WHERE FGROUP=:FGROUP AND FKEY=:FKEY",
+        "INSERT INTO ACCREG_BLOB_BINARY(FGROUP,FKEY,FTYPE,FVALUE)\n"
+        "VALUES(:FGROUP,:FKEY,:FTYPE,:FVALUE)",
+        [&](TFbStatement& q) { BindBlobKey(q, group, name); },
+        [&](TFbStatement& put, bool) {
+            put.SetString("FTYPE", type);
+            if (bytes)
+                put.SetBlob("FVALUE", *bytes);
+            else
+                put.SetNull("FVALUE");
+        });
     own.Commit();
 }

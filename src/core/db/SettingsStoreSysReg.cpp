@@ -3,6 +3,7 @@
 #include "db/DbError.h"
 #include "db/OwnedTransaction.h"
 #include "db/SettingsStore.h"
+#include "db/SettingsStoreRows.h"
 #include "db/fb/FbError.h"
 #include "db/fb/FbStatement.h"
 
@@ -41,27 +42,10 @@ bool funcGetSysReg(TFbTransaction& tx, const std::string& name, const std::strin
                    std::int32_t key, const std::string& defaultText) {
     TRegValue read;
     const bool ok = Guarded(tx, "TDM.funcGetSysReg", kGetFailed, [&] {
-        std::string text;
-        bool found = false;
-        {
-            TFbStatement q(tx, "SELECT STEXT FROM SYSREG WHERE OPCODE=:OPCODE AND SCODE=:SCODE ");
-            BindKey(q, key, name);
-            q.Execute();
-            if (q.Fetch()) {
-                found = true;
-                text = q.AsString("STEXT");
-            }
-        }
-        if (!found) {
-            text = defaultText;
-            TFbStatement ins(
-                tx, "INSERT INTO SYSREG(OPCODE,SCODE,STYPE,STEXT) VALUES(:OPCODE,:SCODE,:STYPE,:STEXT )");
-            BindKey(ins, key, name);
-            ins.SetString("STYPE", type);
-            ins.SetString("STEXT", defaultText);
-            ins.Execute();
-        }
-        if (text.empty()) text.assign(1, ' ');  // assign: GCC 12 warns falsely (-Wrestrict) on = " "
+        const std::string text = RegGetOrInsert(
+            tx, "SELECT STEXT FROM SYSREG WHERE OPCODE=:OPCODE AND SCODE=:SCODE ",
+            "INSERT INTO SYSREG(OPCODE,SCODE,STYPE,STEXT) VALUES(:OPCODE,:SCODE,:STYPE,:STEXT )",
+            [&](TFbStatement& q) { BindKey(q, key, name); }, "STYPE", "STEXT", type, defaultText);
         read = RegTextToValue(TRegStore::SysReg, type, text);
     });
     if (ok) value = std::move(read);
@@ -72,25 +56,18 @@ bool funcPutSysReg(TFbTransaction& tx, const std::string& name, const std::strin
                    const TRegValue& value) {
     return Guarded(tx, "TDM.funcPutSysReg", kPutFailed, [&] {
         const std::optional<std::string> text = RegValueToText(TRegStore::SysReg, type, value);
-        bool exists = false;
-        {
-            TFbStatement q(
-                tx, "SELECT COUNT(OPCODE) AS RECCNT FROM SYSREG WHERE OPCODE=:OPCODE AND SCODE=:SCODE");
-            BindKey(q, key, name);
-            q.Execute();
-            exists = q.Fetch() && q.AsInt("RECCNT") != 0;
-        }
-        TFbStatement put(
-            tx, exists
-                    ? "UPDATE SYSREG SET STEXT=:STEXT WHERE OPCODE=:OPCODE AND SCODE=:SCODE "
-                    : "INSERT INTO SYSREG(OPCODE,SCODE,STYPE,STEXT) VALUES(:OPCODE,:SCODE,:STYPE,:STEXT )");
-        BindKey(put, key, name);
-        if (!exists) put.SetString("STYPE", type);
-        if (text)
-            put.SetString("STEXT", *text);
-        else
-            put.SetNull("STEXT");
-        put.Execute();
+        RegUpdateOrInsert(
+            tx, "SELECT COUNT(OPCODE) AS RECCNT FROM SYSREG WHERE OPCODE=:OPCODE AND SCODE=:SCODE",
+            "UPDATE SYSREG SET STEXT=:STEXT WHERE OPCODE=:OPCODE AND SCODE=:SCODE ",
+            "INSERT INTO SYSREG(OPCODE,SCODE,STYPE,STEXT) VALUES(:OPCODE,:SCODE,:STYPE,:STEXT )",
+            [&](TFbStatement& q) { BindKey(q, key, name); },
+            [&](TFbStatement& put, bool insert) {
+                if (insert) put.SetString("STYPE", type);
+                if (text)
+                    put.SetString("STEXT", *text);
+                else
+                    put.SetNull("STEXT");
+            });
     });
 }
 

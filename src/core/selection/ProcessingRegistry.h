@@ -8,8 +8,8 @@
 #include <typeinfo>
 #include <vector>
 
+#include "app/ProcessingHooks.h"
 #include "selection/ParamText.h"
-#include "selection/ProcessingHooks.h"
 
 // Implemented by every processing window. The registry does not own the unit it creates: a window
 // belongs to the application and disposes of itself when closed.

@@ -1,7 +1,7 @@
 #pragma once
-// Where the standard folders are, making sure a folder exists, and the save-place check that keeps
-// a standard user from saving at the system drive's root. Paths are returned without a trailing
-// separator unless a function says otherwise.
+// Where the standard folders are, making sure a folder exists, and which save place a standard user
+// may not write to (the system drive's root; app/SaveCheck.h asks the person). Paths are returned
+// without a trailing separator unless a function says otherwise.
 #include <string>
 
 std::string GetSystemFolder();     // empty when the system gives none
@@ -32,19 +32,8 @@ int GetOsMajorVersion();
 
 // The user-account-control switch of the local machine (EnableLUA); 0 when missing or unreadable.
 int ReadEnableLua();
-// The root the check below protects: the system folder's drive root ("C:\"), upper-cased.
+// The root the save check protects: the system folder's drive root ("C:\"), upper-cased.
 std::string SystemRootFolder();
 // True when a standard user may not save in the folder: account control is on and the folder is the
 // system root.
 bool IsProtectedSaveFolder(const std::string& folder);
-
-// The question asked before saving at a protected place.
-extern const char* const kNoSavePermissionQuestion;
-
-// Checks a folder chosen for saving. At a protected place asks whether to save in Documents instead:
-// Yes sets folder to the Documents folder and returns true, No leaves the folder (with a trailing
-// separator) and returns false. Any other folder passes and gets a trailing separator.
-bool CheckSaveFolder(std::string& folder);
-// CheckSaveFolder on the file's folder; on true the file is rebuilt in the folder it returned.
-// A file name without a folder has nothing to check and passes unchanged.
-bool CheckSaveFile(std::string& file);

@@ -11,6 +11,7 @@
 #include "ScriptedUI.h"
 #include "TestEnv.h"
 #include "app/AppInfo.h"
+#include "app/ProcessingHooks.h"
 #include "app/ProductSettings.h"
 #include "app/SystemDef.h"
 #include "db/AccInfo.h"
@@ -20,7 +21,6 @@
 #include "db/fb/FbConnection.h"
 #include "db/fb/FbStatement.h"
 #include "db/fb/FbTransaction.h"
-#include "selection/ProcessingHooks.h"
 #include "util/Gengo.h"
 
 class DMTestBase : public testing::Test {

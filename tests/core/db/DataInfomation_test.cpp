@@ -168,6 +168,27 @@ TEST_F(DataInfomationTest, CollectedFromTheDatabase) {
     EXPECT_TRUE(dm->DatConnected());
 }
 
+// The consolidation kind is read with a fallback: a store that cannot give it leaves it 0 and the
+// rest of the block stands.
+TEST_F(DataInfomationTest, AnUnreadableConsolidationKindReadsAsZero) {
+    fixture::TDataSetOptions ds;
+    ds.Settings = {{"基本設定", "＃USE", "整数", "1"}};
+    BuildWith(ds);
+    // The missing entry cannot be created.
+    Exec(Data().DataFile, {"CREATE EXCEPTION E_REFUSED 'refused'"});
+    Exec(Data().DataFile,
+         {"CREATE TRIGGER ACCREG_REFUSE FOR ACCREG BEFORE INSERT AS BEGIN EXCEPTION E_REFUSED; END"});
+    ASSERT_TRUE(dm->fnAccDatConnected({}, Data().Folder));
+    TDataInfomation info;
+    TDataInfomationRec rec;
+    EXPECT_TRUE(info.GetDataInfoRec(dm->IBTransactionDAT(), rec));
+    EXPECT_EQ(rec.GassanKbn, 0);
+    EXPECT_EQ(rec.Code, "0001");
+    EXPECT_EQ(rec.UseMyNumber, 1);
+    EXPECT_EQ(rec.Version2, "20版");
+    EXPECT_TRUE(ui().messages.empty());
+}
+
 TEST_F(DataInfomationTest, OlderVersionsLeaveCloudAndReadOnlyOff) {
     fixture::TDataSetOptions ds;
     ds.Version = "11.0.0";

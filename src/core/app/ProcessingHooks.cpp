@@ -1,4 +1,4 @@
-#include "selection/ProcessingHooks.h"
+#include "app/ProcessingHooks.h"
 
 TLaunchProcessingHook LaunchProcessingHook;
 THostRequestHook HostRequestHook;
