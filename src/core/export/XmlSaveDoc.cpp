@@ -13,6 +13,7 @@
 
 #include "platform/FileWriter.h"
 #include "util/Cp932.h"
+#include "util/SjisBytes.h"
 
 namespace fs = std::filesystem;
 
@@ -97,17 +98,9 @@ bool IsExtensionLead(unsigned char lead) {
 void AppendReferencingExtensionRows(const std::string& bytes, std::string& out) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(bytes[i]);
-        bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-        if (lead && i + 1 < bytes.size()) {
+        if (IsLeadByte(c) && i + 1 < bytes.size()) {
             if (IsExtensionLead(c)) {
-                std::string utf8 = cp932::Decode(bytes.substr(i, 2));
-                char32_t cp = 0;
-                unsigned char u0 = static_cast<unsigned char>(utf8[0]);
-                if (u0 >= 0xE0 && utf8.size() == 3)
-                    cp = ((u0 & 0x0Fu) << 12) | ((static_cast<unsigned char>(utf8[1]) & 0x3Fu) << 6) |
-                         (static_cast<unsigned char>(utf8[2]) & 0x3Fu);
-                else if (u0 >= 0xC0 && utf8.size() == 2)
-                    cp = ((u0 & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[1]) & 0x3Fu);
+                const char32_t cp = cp932::DecodeCodePoint(std::string_view(bytes).substr(i, 2));
                 out += "&#" + std::to_string(static_cast<unsigned long>(cp)) + ";";
             } else {
                 out.append(bytes, i, 2);

@@ -3,9 +3,12 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 #include <unicode/ustring.h>
+#include <unicode/utf8.h>
 
 #include <memory>
 #include <vector>
+
+#include "util/SjisBytes.h"
 
 namespace cp932 {
 namespace {
@@ -144,13 +147,10 @@ std::string DecodeLenient(std::string_view bytes) {
             if (bad > pos) out += DecodeWith(bytes.substr(pos, bad - pos), true);
             out += "\xEF\xBF\xBD";
             // A lead byte swallows its follower only when that follower is a valid trail byte.
-            unsigned char c = static_cast<unsigned char>(bytes[bad]);
-            bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
             std::size_t skip = 1;
-            if (lead && bad + 1 < bytes.size()) {
-                unsigned char t = static_cast<unsigned char>(bytes[bad + 1]);
-                if ((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC)) skip = 2;
-            }
+            if (IsLeadByte(static_cast<unsigned char>(bytes[bad])) && bad + 1 < bytes.size() &&
+                IsTrailByte(static_cast<unsigned char>(bytes[bad + 1])))
+                skip = 2;
             pos = bad + skip;
         }
     }
@@ -184,6 +184,15 @@ std::string Encode(std::string_view utf8) {
     }
     target.resize(static_cast<std::size_t>(out - target.data()));
     return target;
+}
+
+char32_t DecodeCodePoint(std::string_view bytes) {
+    const std::string utf8 = Decode(bytes);
+    UChar32 cp = 0;
+    int32_t i = 0;
+    U8_NEXT(reinterpret_cast<const uint8_t*>(utf8.data()), i, static_cast<int32_t>(utf8.size()), cp);
+    if (cp < 0) throw CodecError("byte sequence is not valid code page 932 text", 0);
+    return static_cast<char32_t>(cp);
 }
 
 std::size_t ByteWidth(std::string_view utf8) { return Encode(utf8).size(); }

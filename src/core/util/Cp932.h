@@ -28,6 +28,8 @@ std::string Decode(std::string_view bytes);
 std::string Encode(std::string_view utf8);
 // Decode that replaces undecodable bytes by U+FFFD: only for showing damaged input to a person.
 std::string DecodeLenient(std::string_view bytes);
+// The code point of the first character of code page 932 bytes. Throws CodecError.
+char32_t DecodeCodePoint(std::string_view bytes);
 // Number of code page 932 bytes of a UTF-8 text. Throws CodecError.
 std::size_t ByteWidth(std::string_view utf8);
 // True when the UTF-8 text can be encoded in code page 932.

@@ -15,11 +15,6 @@ std::string FormatThousands(std::int64_t value);
 // The text without any TAB, CR or LF.
 std::string StripLineBreaks(std::string_view text);
 
-// A first byte of a double-byte code page 932 character (0x81..0x9F, 0xE0..0xFC).
-constexpr bool IsSjisLeadByte(unsigned char b) {
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
 // Letters a..z to A..Z; every other byte unchanged.
 std::string AsciiUpper(std::string_view text);
 // Removes bytes 0x00..0x20 at both ends.

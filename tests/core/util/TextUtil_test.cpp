@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "util/SjisBytes.h"
+
 namespace {
 
 TEST(TextUtil, GetDelimitedField) {
@@ -60,14 +62,14 @@ TEST(TextUtil, StripLineBreaks) {
 }
 
 TEST(TextUtil, IsSjisLeadByte) {
-    EXPECT_FALSE(IsSjisLeadByte(0x80));
-    EXPECT_TRUE(IsSjisLeadByte(0x81));
-    EXPECT_TRUE(IsSjisLeadByte(0x9F));
-    EXPECT_FALSE(IsSjisLeadByte(0xA0));
-    EXPECT_FALSE(IsSjisLeadByte(0xDF));
-    EXPECT_TRUE(IsSjisLeadByte(0xE0));
-    EXPECT_TRUE(IsSjisLeadByte(0xFC));
-    EXPECT_FALSE(IsSjisLeadByte(0xFD));
+    EXPECT_FALSE(IsLeadByte(0x80));
+    EXPECT_TRUE(IsLeadByte(0x81));
+    EXPECT_TRUE(IsLeadByte(0x9F));
+    EXPECT_FALSE(IsLeadByte(0xA0));
+    EXPECT_FALSE(IsLeadByte(0xDF));
+    EXPECT_TRUE(IsLeadByte(0xE0));
+    EXPECT_TRUE(IsLeadByte(0xFC));
+    EXPECT_FALSE(IsLeadByte(0xFD));
 }
 
 }  // namespace
