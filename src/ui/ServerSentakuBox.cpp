@@ -57,6 +57,7 @@ TServerSentakuBox::TServerSentakuBox(QWidget* parent) : QDialog(parent) {
 void TServerSentakuBox::SetLocation(const std::string& location) {
     location_ = ExcludeTrailingSeparator(dmtext::TrimSpaces(location));
     txtLocation_->setText(QString::fromStdString(location_));
+    txtLocation_->setCursorPosition(0);
     list_->clear();
     std::vector<std::string> subs;
     std::error_code ec;
