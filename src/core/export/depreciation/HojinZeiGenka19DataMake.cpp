@@ -1,5 +1,6 @@
 #include "export/depreciation/HojinZeiGenka19DataMake.h"
 
+#include <exception>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "db/fb/FbError.h"
 #include "db/fb/FbTransaction.h"
 #include "export/DataExportError.h"
+#include "export/ExportProgress.h"
 #include "export/XmlSaveDoc.h"
 #include "export/depreciation/AssetQuery.h"
 #include "export/depreciation/GenkaMath.h"
@@ -156,8 +158,26 @@ const TRowStore& THojinZeiGenka19DataMake::SectionRows(int kind) const {
     return sections_[static_cast<std::size_t>(kind - 1)];
 }
 
-void THojinZeiGenka19DataMake::RunStep(int kind, const TAssetSource& source,
-                                       void (THojinZeiGenka19DataMake::*fill)(const TAssetRecord&)) {
+THojinZeiGenka19DataMake::TFill THojinZeiGenka19DataMake::FillOf(int kind) {
+    switch (kind) {
+        case kGenkaTeigaku:
+            return &THojinZeiGenka19DataMake::FillTeigaku;
+        case kGenkaTeiritu:
+            return &THojinZeiGenka19DataMake::FillTeiritu;
+        case kGenkaLease:
+            return &THojinZeiGenka19DataMake::FillLease;
+        case kGenkaKintou:
+            return &THojinZeiGenka19DataMake::FillKintou;
+        case kGenkaShougaku:
+            return &THojinZeiGenka19DataMake::FillShougaku;
+        case kGenkaIkkatu:
+            return &THojinZeiGenka19DataMake::FillIkkatu;
+        default:
+            throw std::out_of_range("no such depreciation kind");
+    }
+}
+
+void THojinZeiGenka19DataMake::RunStep(int kind, const TAssetSource& source, TFill fill) {
     TRowStore& rows = sections_[static_cast<std::size_t>(kind - 1)];
     TAssetRecord asset;
     while (source(asset)) {
@@ -189,7 +209,11 @@ void THojinZeiGenka19DataMake::MakeIkkatu(const TAssetSource& source) {
     ikkatuTotal_ = TCurrency();
     RunStep(kGenkaIkkatu, source, &THojinZeiGenka19DataMake::FillIkkatu);
     toukiValues_ = {};
-    if (SectionRows(kGenkaIkkatu).Empty()) return;
+    if (!SectionRows(kGenkaIkkatu).Empty()) MakeToukiValues();
+}
+
+// The lump-sum trailer from the total of the section's assets.
+void THojinZeiGenka19DataMake::MakeToukiValues() {
     // One third of the total, whatever the number of months of the period.
     TCurrency share = RoundYen(settings_.FractionRule, DivideHalfEven(ikkatuTotal_, 3));
     toukiValues_[0] = FormatAmountHash(ikkatuTotal_);
@@ -390,15 +414,80 @@ void THojinZeiGenka19DataMake::WriteDataNode(TXmlSaveDoc& doc) {
         std::swap(handed, rows);
         doc.AddFragment(form, std::make_unique<TGenkaSectionFragment>(std::move(handed), SectionNames(kind),
                                                                       LineElementName(kind, 0)));
-        if (kind == kGenkaLease) {
-            TXmlNode* trailer = doc.AddNode(form, LineElementName(kind, 1));
-            doc.AddTextNode(trailer, "LEASE_BIKOU_UP", "");
-            doc.AddTextNode(trailer, "LEASE_BIKOU_DW", "");
-        } else if (kind == kGenkaIkkatu) {
-            TXmlNode* trailer = doc.AddNode(form, LineElementName(kind, 1));
-            for (int k = 0; k < kToukiCount; ++k) doc.AddTextNode(trailer, kToukiNames[k], toukiValues_[k]);
+        WriteTrailer(doc, form, kind);
+    }
+}
+
+void THojinZeiGenka19DataMake::WriteTrailer(TXmlSaveDoc& doc, TXmlNode* form, int kind) {
+    if (kind == kGenkaLease) {
+        TXmlNode* trailer = doc.AddNode(form, LineElementName(kind, 1));
+        doc.AddTextNode(trailer, "LEASE_BIKOU_UP", "");
+        doc.AddTextNode(trailer, "LEASE_BIKOU_DW", "");
+    } else if (kind == kGenkaIkkatu) {
+        TXmlNode* trailer = doc.AddNode(form, LineElementName(kind, 1));
+        for (int k = 0; k < kToukiCount; ++k) doc.AddTextNode(trailer, kToukiNames[k], toukiValues_[k]);
+    }
+}
+
+void THojinZeiGenka19DataMake::Report(int kind, std::size_t done, bool finished) const {
+    if (!progress_) return;
+    TExportProgressInfo info;
+    info.Section = kind;
+    info.Sections = kKindCount;
+    info.Name = FormId(kind);
+    info.AssetsDone = done;
+    info.SectionDone = finished;
+    progress_->Report(info);
+}
+
+void THojinZeiGenka19DataMake::StreamSection(TXmlSaveDoc& doc, TXmlNode* data, TFbTransaction& tr, int kind) {
+    // Reports only every so many assets: a display needs no more, and the call is not free.
+    constexpr std::size_t kReportEvery = 1024;
+    const TFill fill = FillOf(kind);
+    const std::size_t width = SectionNames(kind).size();
+    std::size_t done = 0;
+    Report(kind, 0, false);
+    TAssetQuery query(tr, Gshouhou(kind), settings_);
+    TAssetRecord asset;
+    if (kind == kGenkaIkkatu) {
+        ikkatuTotal_ = TCurrency();
+        toukiValues_ = {};
+    }
+    // The form element only for a section that has an asset.
+    if (query.Next(asset)) {
+        TXmlNode* form = doc.AddNode(data, FormId(kind));
+        const TGenkaLineWriter lines(SectionNames(kind), LineElementName(kind, 0));
+        doc.StreamContent(form, [&](TXmlSink& out) {
+            do {
+                row_.assign(width, std::string());
+                (this->*fill)(asset);
+                lines.Write(out, ++done, row_);
+                if (done % kReportEvery == 0) Report(kind, done, false);
+                asset = TAssetRecord();
+            } while (query.Next(asset));
+        });
+        status_ = 1;
+        if (kind == kGenkaIkkatu) MakeToukiValues();
+        WriteTrailer(doc, form, kind);
+    }
+    Report(kind, done, true);
+}
+
+void THojinZeiGenka19DataMake::StreamAll(TXmlSaveDoc& doc, TFbTransaction& tr) {
+    TXmlNode* data = doc.AddNode(nullptr, "DATA");
+    std::exception_ptr leaseFailure;
+    for (int kind = 1; kind <= kKindCount; ++kind) {
+        try {
+            StreamSection(doc, data, tr, kind);
+        } catch (...) {
+            // The lease step is the last of the run but its section is the third of the file. A
+            // failure of the steps that run before it is the one to report: they still run, into a
+            // document that drops everything from here on.
+            if (kind != kGenkaLease) throw;
+            leaseFailure = std::current_exception();
         }
     }
+    if (leaseFailure) std::rethrow_exception(leaseFailure);
 }
 
 void THojinZeiGenka19DataMake::MakeAll(TFbTransaction& tr) {
@@ -435,7 +524,10 @@ std::int32_t THojinZeiGenka19DataMake::Execute(TXmlSaveDoc& doc, TFbTransaction&
     try {
         // Only reads: a failure has nothing to undo.
         TOwnedTransaction own(tr, TTxOnFailure::Commit);
-        MakeAll(tr);
+        if (doc.Streaming())
+            StreamAll(doc, tr);
+        else
+            MakeAll(tr);
         own.Commit();
     } catch (const std::exception& e) {
         const bool dbError = dynamic_cast<const EFbError*>(&e) != nullptr;
@@ -444,6 +536,6 @@ std::int32_t THojinZeiGenka19DataMake::Execute(TXmlSaveDoc& doc, TFbTransaction&
         status_ = 16;
         return status_;
     }
-    WriteDataNode(doc);
+    if (!doc.Streaming()) WriteDataNode(doc);
     return status_;
 }
