@@ -593,7 +593,10 @@ void TXmlSaveDoc::StreamCloseTop() {
 // everything between them and node.
 void TXmlSaveDoc::StreamOpen(TXmlNode* node) {
     std::vector<TXmlNode*> chain;
-    for (TXmlNode* n = node; n; n = n->parent_) chain.push_back(n);
+    for (TXmlNode* n = node; n; n = n->parent_) {
+        if (n->written_) throw std::logic_error("StreamContent: the element was written already");
+        chain.push_back(n);
+    }
     std::reverse(chain.begin(), chain.end());
     auto& path = stream_->path;
     std::size_t common = 0;
@@ -601,7 +604,6 @@ void TXmlSaveDoc::StreamOpen(TXmlNode* node) {
     while (path.size() > common) StreamCloseTop();
     for (std::size_t i = common; i < chain.size(); ++i) {
         TXmlNode* n = chain[i];
-        if (n->written_) throw std::logic_error("StreamContent: the element was written already");
         if (!path.empty()) {
             const auto& siblings = path.back().node->children_;
             std::size_t index = 0;
