@@ -184,8 +184,9 @@ int main(int argc, char** argv) {
         // Messages of a failed run go to standard error (the default interface).
         if (args.size() == 3 && args[0] == "export") return Export(args[1], args[2]);
         if (args.size() == 2 && args[0] == "fetch") return Fetch(args[1]);
-        std::cerr << "usage: export_bench make ROOT N | export_bench export DATAFILE OUT | export_bench fetch "
-                     "DATAFILE\n";
+        std::cerr
+            << "usage: export_bench make ROOT N | export_bench export DATAFILE OUT | export_bench fetch "
+               "DATAFILE\n";
         return 2;
     } catch (const std::exception& e) {
         std::cerr << "export_bench: " << e.what() << "\n";

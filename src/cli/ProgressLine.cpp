@@ -10,8 +10,8 @@ bool showing = false;
 
 // What the six sections hold, as a person calls them.
 const char* SectionTitle(int section) {
-    static const char* const kTitles[] = {"定額法", "定率法", "リース期間定額法", "均等償却", "少額減価償却資産",
-                                          "一括償却資産"};
+    static const char* const kTitles[] = {"定額法",   "定率法",           "リース期間定額法",
+                                          "均等償却", "少額減価償却資産", "一括償却資産"};
     return section >= 1 && section <= 6 ? kTitles[section - 1] : "";
 }
 

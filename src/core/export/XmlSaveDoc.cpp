@@ -618,7 +618,8 @@ void TXmlSaveDoc::StreamOpen(TXmlNode* node) {
 
 void TXmlSaveDoc::StreamContent(TXmlNode* parent, const std::function<void(TXmlSink&)>& write) {
     if (!stream_) throw std::logic_error("StreamContent: the document is not streamed");
-    if (!parent || parent->owner_ != this) throw std::logic_error("StreamContent: no parent of this document");
+    if (!parent || parent->owner_ != this)
+        throw std::logic_error("StreamContent: no parent of this document");
     if (parent->hasText_ || parent->fragment_) throw std::logic_error("StreamContent: parent holds text");
     StreamOpen(parent);
     StreamChildrenBefore(parent->children_.size());

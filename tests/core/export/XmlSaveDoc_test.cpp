@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "ReadOnlyFolder.h"
-#include "XmlLint.h"
 #include "TestEnv.h"
+#include "XmlLint.h"
 #include "util/Cp932.h"
 
 namespace fs = std::filesystem;
@@ -16,9 +16,13 @@ namespace {
 
 const char* const kDeclaration = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>";
 
-int RunCommand(const std::string& command, std::string* output = nullptr) { return xmllint::Run(command, output); }
+int RunCommand(const std::string& command, std::string* output = nullptr) {
+    return xmllint::Run(command, output);
+}
 
-bool HaveXmllint() { return xmllint::Available(); }
+bool HaveXmllint() {
+    return xmllint::Available();
+}
 
 // The string value of an XPath expression as xmllint reads the file (UTF-8).
 std::string XPathString(const std::string& file, const std::string& xpath) {
@@ -443,10 +447,12 @@ TEST(XmlSaveDocStreamTest, WrittenElementsTakeNoMoreChildren) {
     EXPECT_THROW(doc.StreamContent(first, [](TXmlSink&) {}), std::logic_error);
     doc.AddTextNode(second, "LAST", "");  // the open element still grows
     doc.FinishStream();
-    EXPECT_EQ(bytes, std::string(kDeclaration) + "\r\n<R><HEAD></HEAD><FIRST></FIRST><SECOND><LAST></LAST></SECOND></R>\r\n");
+    EXPECT_EQ(bytes, std::string(kDeclaration) +
+                         "\r\n<R><HEAD></HEAD><FIRST></FIRST><SECOND><LAST></LAST></SECOND></R>\r\n");
 
     TXmlSaveDoc notStreamed("1.0", "Shift_JIS");
-    EXPECT_THROW(notStreamed.StreamContent(notStreamed.CreateRoot("R", ""), [](TXmlSink&) {}), std::logic_error);
+    EXPECT_THROW(notStreamed.StreamContent(notStreamed.CreateRoot("R", ""), [](TXmlSink&) {}),
+                 std::logic_error);
 }
 
 // Building goes on after a failure (the run decides its own outcome first); the end raises the

@@ -15,14 +15,16 @@ void TGenkaLineWriter::Open(TXmlSink& out, std::size_t number) const {
     out.Open(lineName_, lineAttr_, std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
-void TGenkaLineWriter::Write(TXmlSink& out, std::size_t number, const std::vector<std::string>& values) const {
+void TGenkaLineWriter::Write(TXmlSink& out, std::size_t number,
+                             const std::vector<std::string>& values) const {
     if (values.size() != names_.size()) throw std::invalid_argument("row width does not match its section");
     Open(out, number);
     for (std::size_t j = 0; j < names_.size(); ++j) out.TextElement(names_[j], values[j]);
     out.Close();
 }
 
-void TGenkaLineWriter::Write(TXmlSink& out, std::size_t number, const TRowStore& rows, std::size_t row) const {
+void TGenkaLineWriter::Write(TXmlSink& out, std::size_t number, const TRowStore& rows,
+                             std::size_t row) const {
     Open(out, number);
     rows.ForEachValue(row, [&](std::size_t j, std::string_view value) { out.TextElement(names_[j], value); });
     out.Close();

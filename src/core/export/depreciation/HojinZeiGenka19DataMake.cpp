@@ -13,6 +13,7 @@
 #include "export/ExportProgress.h"
 #include "export/XmlSaveDoc.h"
 #include "export/depreciation/AssetQuery.h"
+#include "export/depreciation/GenkaCells.h"
 #include "export/depreciation/GenkaMath.h"
 #include "export/depreciation/GenkaSectionFragment.h"
 #include "export/depreciation/RateTables.h"
@@ -21,50 +22,25 @@
 
 namespace {
 
-std::vector<std::string> Names(const char* prefix, std::initializer_list<const char*> suffixes) {
+std::vector<std::string> Names(const char* prefix, std::initializer_list<const char*> codes) {
     std::vector<std::string> out;
-    out.reserve(suffixes.size());
-    for (const char* s : suffixes) out.push_back(std::string(prefix) + s);
+    out.reserve(codes.size());
+    for (const char* code : codes) out.push_back(std::string(prefix) + code);
     return out;
 }
 
+// From the same lists as the cells' enumerations (GenkaCells.h).
 const std::vector<std::string> kTeigakuNames =
-    Names("TEIGAKU_MEISAI_19_",
-          {"ZOKUSEI", "0100", "0200", "0300", "0410", "0420", "0430", "0440", "0510", "0520", "0530",
-           "0540",    "0550", "0600", "0700", "0800", "0900", "1000", "1100", "1200", "1300", "1400",
-           "1500",    "1600", "1700", "1800", "1900", "2000", "2100", "2210", "2220", "2310", "2320",
-           "2400",    "2500", "2600", "2700", "2810", "2820", "2900", "3000", "3110", "3120", "3130",
-           "3210",    "3220", "3300", "3400", "3500", "3600", "3700", "3800", "3900", "4000", "4100",
-           "4200",    "4300", "4400", "4500", "4600", "4700"});
-
+    Names(kGenkaTeigakuPrefix, {GENKA_TEIGAKU_CELLS(GENKA_CELL_TEXT)});
 const std::vector<std::string> kTeirituNames =
-    Names("TEIRITU_MEISAI_19_",
-          {"ZOKUSEI", "0100", "0200", "0300", "0410", "0420", "0430", "0440", "0450", "0510", "0520", "0530",
-           "0540",    "0550", "0600", "0700", "0800", "0900", "0910", "1000", "1100", "1200", "1300", "1400",
-           "1500",    "1600", "1700", "1800", "1900", "2000", "2100", "2210", "2220", "2310", "2320", "2400",
-           "2510",    "2500", "2610", "2600", "2700", "2800", "2900", "3000", "3100", "3210", "3220", "3300",
-           "3400",    "3510", "3520", "3530", "3610", "3620", "3700", "3800", "3900", "4000", "4100", "4200",
-           "4300",    "4400", "4500", "4600", "4700", "4800", "4900", "5000", "5100"});
-
-const std::vector<std::string> kLeaseNames = Names(
-    "LEASE_MEISAI_",
-    {"ZOKUSEI", "0100", "0200", "0300", "0410", "0420", "0430", "0440", "0510", "0520", "0530", "0600",
-     "0700",    "0800", "0900", "1000", "1110", "1120", "1130", "1140", "1150", "1160", "1170", "1180",
-     "1200",    "1300", "1400", "1500", "1600", "1700", "1800", "1900", "2000", "2100", "2200", "2300",
-     "2410",    "2420", "2500", "2600", "2710", "2720", "2730", "2810", "2820", "2900", "3000", "3100",
-     "3200",    "3300", "3400", "3500", "3600", "3700", "3800", "3900", "4000", "4100", "4200", "4300"});
-
-const std::vector<std::string> kKintouNames = Names(
-    "KINTOUSHOUKYAKU_MEISAI_", {"ZOKUSEI", "0110", "0120", "0130", "0210", "0220", "0230", "0300", "0400",
-                                "0500", "0600", "0700", "0800", "0900", "1000", "1100", "1200"});
-
+    Names(kGenkaTeirituPrefix, {GENKA_TEIRITU_CELLS(GENKA_CELL_TEXT)});
+const std::vector<std::string> kLeaseNames = Names(kGenkaLeasePrefix, {GENKA_LEASE_CELLS(GENKA_CELL_TEXT)});
+const std::vector<std::string> kKintouNames =
+    Names(kGenkaKintouPrefix, {GENKA_KINTOU_CELLS(GENKA_CELL_TEXT)});
 const std::vector<std::string> kShougakuNames =
-    Names("SHOUGAKU_MEISAI_", {"0110", "0120", "0130", "0210", "0220", "0230", "0310", "0320", "0330", "0410",
-                               "0420", "0430", "0500", "0600", "0700"});
-
+    Names(kGenkaShougakuPrefix, {GENKA_SHOUGAKU_CELLS(GENKA_CELL_TEXT)});
 const std::vector<std::string> kIkkatuNames =
-    Names("IKKATU_MEISAI_", {"0110", "0120", "0130", "0140", "0150", "0160", "0200", "0300", "0400", "0500",
-                             "0600", "0700", "0800", "0900", "1000"});
+    Names(kGenkaIkkatuPrefix, {GENKA_IKKATU_CELLS(GENKA_CELL_TEXT)});
 
 const std::array<std::string, THojinZeiGenka19DataMake::kToukiCount> kToukiNames = {
     "IKKATU_TOUKI_0200", "IKKATU_TOUKI_0300", "IKKATU_TOUKI_0400", "IKKATU_TOUKI_0500", "IKKATU_TOUKI_0600",
@@ -223,59 +199,61 @@ void THojinZeiGenka19DataMake::MakeToukiValues() {
 }
 
 void THojinZeiGenka19DataMake::FillTeigaku(const TAssetRecord& a) {
+    using namespace genka_cell::teigaku;
     std::vector<std::string>& v = row_;
-    v[0] = "2";
-    v[1] = PadCutUtf8(a.KName, 16);
-    v[3] = PadCutUtf8(a.Meisyou, 16);
+    v[kZOKUSEI] = "2";
+    v[k0100] = PadCutUtf8(a.KName, 16);
+    v[k0300] = PadCutUtf8(a.Meisyou, 16);
     CheckSyutoDate(a);
     TEraTexts e = EraTexts(settings_, a.SyutoDate);
-    v[4] = e.Era, v[5] = e.Year, v[6] = e.Month, v[7] = e.Day;
-    v[8] = e.Era, v[9] = e.Year, v[10] = e.Month;
-    v[11] = DepMonths(a);
-    v[12] = std::to_string(settings_.PeriodMonths);
-    v[13] = std::to_string(a.TaiyouYY);
-    v[14] = FormatAmountHash(a.Syutokin);
-    v[16] = FormatAmountHash(a.Syutokin);
-    v[17] = FormatAmountHash(a.MatumiSyoukin);
-    v[20] = FormatAmountHash(a.MatumiSyoukin);
-    v[21] = FormatAmountHash(a.SyoukinKei);
-    v[23] = FormatAmountHash(a.MatumiSyoukin + a.SyoukinKei);
+    v[k0410] = e.Era, v[k0420] = e.Year, v[k0430] = e.Month, v[k0440] = e.Day;
+    v[k0510] = e.Era, v[k0520] = e.Year, v[k0530] = e.Month;
+    v[k0540] = DepMonths(a);
+    v[k0550] = std::to_string(settings_.PeriodMonths);
+    v[k0600] = std::to_string(a.TaiyouYY);
+    v[k0700] = FormatAmountHash(a.Syutokin);
+    v[k0900] = FormatAmountHash(a.Syutokin);
+    v[k1000] = FormatAmountHash(a.MatumiSyoukin);
+    v[k1300] = FormatAmountHash(a.MatumiSyoukin);
+    v[k1400] = FormatAmountHash(a.SyoukinKei);
+    v[k1600] = FormatAmountHash(a.MatumiSyoukin + a.SyoukinKei);
 
     std::size_t chosen;
     if (a.SyutoDate < D7()) {
         TCurrency residual10 = RoundYen(0, MulRate(a.Syutokin, 0.1));
         TCurrency residual5 = RoundYen(0, MulRate(a.Syutokin, 0.05));
-        v[24] = FormatAmountHash(residual10);
-        v[25] = FormatAmountHash(residual5);
+        v[k1700] = FormatAmountHash(residual10);
+        v[k1800] = FormatAmountHash(residual5);
         // The book value before this period's depreciation has come down to 5 % of the cost.
         bool reached5 = settings_.PeriodStart >= D7() && settings_.PeriodEnd >= D7() &&
                         residual5 >= a.SyoukinKei + a.MatumiSyoukin;
         if (reached5) {
-            v[33] = FormatAmountZero(a.SyoukinKei);
-            chosen = 33;
+            v[k2400] = FormatAmountZero(a.SyoukinKei);
+            chosen = k2400;
         } else {
-            v[26] = FormatAmountHash(a.Syutokin - residual10);
-            v[27] = FormatRate3(a.Syouritu);
-            v[28] = FormatAmountHash(a.FutuSyoukin);
-            v[30] = FormatAmountHash(a.WariSyoukin);
-            v[31] = "(21)+(22)";
-            v[32] = FormatAmountZero(a.SyoukinKei);
-            chosen = 32;
+            v[k1900] = FormatAmountHash(a.Syutokin - residual10);
+            v[k2000] = FormatRate3(a.Syouritu);
+            v[k2100] = FormatAmountHash(a.FutuSyoukin);
+            v[k2220] = FormatAmountHash(a.WariSyoukin);
+            v[k2310] = "(21)+(22)";
+            v[k2320] = FormatAmountZero(a.SyoukinKei);
+            chosen = k2320;
         }
     } else {
-        v[34] = FormatAmountHash(a.Kisokin);
-        v[35] = FormatRate3(a.Syouritu);
-        v[36] = FormatAmountHash(a.FutuSyoukin);
-        v[38] = FormatAmountHash(a.WariSyoukin);
-        v[39] = FormatAmountZero(a.SyoukinKei);
-        chosen = 39;
+        v[k2500] = FormatAmountHash(a.Kisokin);
+        v[k2600] = FormatRate3(a.Syouritu);
+        v[k2700] = FormatAmountHash(a.FutuSyoukin);
+        v[k2820] = FormatAmountHash(a.WariSyoukin);
+        v[k2900] = FormatAmountZero(a.SyoukinKei);
+        chosen = k2900;
     }
-    v[40] = v[chosen];
-    v[47] = v[chosen];
-    v[48] = v[chosen];
+    v[k3000] = v[chosen];
+    v[k3400] = v[chosen];
+    v[k3500] = v[chosen];
 }
 
 void THojinZeiGenka19DataMake::FillTeiritu(const TAssetRecord& a) {
+    using namespace genka_cell::teiritu;
     std::vector<std::string>& v = row_;
     bool use200;
     if (settings_.PeriodEnd < D7() || a.SyutoDate < D12())
@@ -283,41 +261,41 @@ void THojinZeiGenka19DataMake::FillTeiritu(const TAssetRecord& a) {
     else
         use200 = !(a.Teiritu250 == 1 && a.Teiritu200 != 1);
 
-    v[0] = "2";
-    v[1] = PadCutUtf8(a.KName, 16);
-    v[3] = PadCutUtf8(a.Meisyou, 16);
+    v[kZOKUSEI] = "2";
+    v[k0100] = PadCutUtf8(a.KName, 16);
+    v[k0300] = PadCutUtf8(a.Meisyou, 16);
     CheckSyutoDate(a);
     TEraTexts e = EraTexts(settings_, a.SyutoDate);
-    v[4] = e.Era, v[5] = e.Year, v[6] = e.Month, v[7] = e.Day;
-    v[8] = std::to_string(a.Teiritu250);
-    v[9] = e.Era, v[10] = e.Year, v[11] = e.Month;
-    v[12] = DepMonths(a);
-    v[13] = std::to_string(settings_.PeriodMonths);
-    v[14] = std::to_string(a.TaiyouYY);
-    v[15] = FormatAmountHash(a.Syutokin);
-    v[17] = FormatAmountHash(a.Syutokin);
-    v[19] = FormatAmountHash(a.MatumiSyoukin);
-    v[22] = FormatAmountHash(a.MatumiSyoukin);
-    v[23] = FormatAmountHash(a.SyoukinKei);
-    v[25] = FormatAmountHash(a.MatumiSyoukin + a.SyoukinKei);
-    v[27] = FormatAmountHash(a.Kisokin);
+    v[k0410] = e.Era, v[k0420] = e.Year, v[k0430] = e.Month, v[k0440] = e.Day;
+    v[k0450] = std::to_string(a.Teiritu250);
+    v[k0510] = e.Era, v[k0520] = e.Year, v[k0530] = e.Month;
+    v[k0540] = DepMonths(a);
+    v[k0550] = std::to_string(settings_.PeriodMonths);
+    v[k0600] = std::to_string(a.TaiyouYY);
+    v[k0700] = FormatAmountHash(a.Syutokin);
+    v[k0900] = FormatAmountHash(a.Syutokin);
+    v[k1000] = FormatAmountHash(a.MatumiSyoukin);
+    v[k1300] = FormatAmountHash(a.MatumiSyoukin);
+    v[k1400] = FormatAmountHash(a.SyoukinKei);
+    v[k1600] = FormatAmountHash(a.MatumiSyoukin + a.SyoukinKei);
+    v[k1800] = FormatAmountHash(a.Kisokin);
 
     std::size_t chosen;
     if (a.SyutoDate < D7()) {
         TCurrency residual5 = RoundYen(0, MulRate(a.Syutokin, 0.05));
-        v[28] = FormatAmountHash(residual5);
+        v[k1900] = FormatAmountHash(residual5);
         bool reached5 = settings_.PeriodStart >= D7() && settings_.PeriodEnd >= D7() &&
                         residual5 >= a.SyoukinKei + a.MatumiSyoukin;
         if (reached5) {
-            v[35] = FormatAmountZero(a.SyoukinKei);
-            chosen = 35;
+            v[k2400] = FormatAmountZero(a.SyoukinKei);
+            chosen = k2400;
         } else {
-            v[29] = FormatRate3(a.Syouritu);
-            v[30] = FormatAmountHash(a.FutuSyoukin);
-            v[32] = FormatAmountHash(a.WariSyoukin);
-            v[33] = "(21)+(22)";
-            v[34] = FormatAmountZero(a.SyoukinKei);
-            chosen = 34;
+            v[k2000] = FormatRate3(a.Syouritu);
+            v[k2100] = FormatAmountHash(a.FutuSyoukin);
+            v[k2220] = FormatAmountHash(a.WariSyoukin);
+            v[k2310] = "(21)+(22)";
+            v[k2320] = FormatAmountZero(a.SyoukinKei);
+            chosen = k2320;
         }
     } else {
         const TGenkaRateRow& rates = RateRow(use200 ? kRateTable200 : kRateTable250, a.TaiyouYY);
@@ -325,81 +303,85 @@ void THojinZeiGenka19DataMake::FillTeiritu(const TAssetRecord& a) {
         TCurrency beforeAdjustment = MulRate(a.Kisokin, a.Syouritu);
         if (a.Teiritu200 == 1) {
             guaranteeAmount = RoundYen(0, MulRate(a.SyutokuKagakuChosei, rates.GuaranteeRate));
-            v[18] = FormatAmountHash(a.Syutokin - a.SyutokuKagakuChosei);
+            v[k0910] = FormatAmountHash(a.Syutokin - a.SyutokuKagakuChosei);
         }
-        v[37] = FormatRate3(a.Syouritu);
-        v[39] = FormatAmountHash(RoundYen(0, beforeAdjustment));
-        v[40] = FormatRate5(rates.GuaranteeRate);
-        v[41] = FormatAmountHash(RoundYen(0, guaranteeAmount));
+        v[k2500] = FormatRate3(a.Syouritu);
+        v[k2600] = FormatAmountHash(RoundYen(0, beforeAdjustment));
+        v[k2700] = FormatRate5(rates.GuaranteeRate);
+        v[k2800] = FormatAmountHash(RoundYen(0, guaranteeAmount));
         if (guaranteeAmount > beforeAdjustment) {
-            v[42] = FormatAmountHash(a.IsInpKaiteiSyutokuKagaku == 1 ? a.KaiteiSyutokuKagakuInput
-                                                                     : a.KaiteiSyutokuKagaku);
-            v[43] = FormatRate3(rates.RevisedRate);
-            v[44] = FormatAmountHash(a.FutuSyoukin);
+            v[k2900] = FormatAmountHash(a.IsInpKaiteiSyutokuKagaku == 1 ? a.KaiteiSyutokuKagakuInput
+                                                                        : a.KaiteiSyutokuKagaku);
+            v[k3000] = FormatRate3(rates.RevisedRate);
+            v[k3100] = FormatAmountHash(a.FutuSyoukin);
         }
-        v[46] = FormatAmountHash(a.WariSyoukin);
-        v[47] = FormatAmountZero(a.SyoukinKei);
-        chosen = 47;
+        v[k3220] = FormatAmountHash(a.WariSyoukin);
+        v[k3300] = FormatAmountZero(a.SyoukinKei);
+        chosen = k3300;
     }
-    v[48] = v[chosen];
-    v[55] = v[chosen];
-    v[56] = v[chosen];
+    v[k3400] = v[chosen];
+    v[k3800] = v[chosen];
+    v[k3900] = v[chosen];
 }
 
 void THojinZeiGenka19DataMake::FillLease(const TAssetRecord& a) {
+    using namespace genka_cell::lease;
     std::vector<std::string>& v = row_;
-    v[0] = "1";
-    v[1] = PadCutUtf8(a.KName, 16);
-    v[3] = PadCutUtf8(a.Meisyou, 16);
+    v[kZOKUSEI] = "1";
+    v[k0100] = PadCutUtf8(a.KName, 16);
+    v[k0300] = PadCutUtf8(a.Meisyou, 16);
     CheckSyutoDate(a);
     TEraTexts e = EraTexts(settings_, a.SyutoDate);
-    v[4] = e.Era, v[5] = e.Year, v[6] = e.Month, v[7] = e.Day;
-    v[8] = e.Era, v[9] = e.Year, v[10] = e.Month;
-    v[29] = FormatAmountHash(a.Syutokin);
-    v[30] = FormatAmountHash(a.ZankaHosyougaku);
-    v[31] = FormatAmountHash(a.Syutokin - a.ZankaHosyougaku);
-    v[37] = std::to_string(a.TaiyouYY);
-    v[38] = DepMonths(a);
-    v[39] = FormatAmountHash(a.FutuSyoukin);
+    v[k0410] = e.Era, v[k0420] = e.Year, v[k0430] = e.Month, v[k0440] = e.Day;
+    v[k0510] = e.Era, v[k0520] = e.Year, v[k0530] = e.Month;
+    v[k1700] = FormatAmountHash(a.Syutokin);
+    v[k1800] = FormatAmountHash(a.ZankaHosyougaku);
+    v[k1900] = FormatAmountHash(a.Syutokin - a.ZankaHosyougaku);
+    v[k2420] = std::to_string(a.TaiyouYY);
+    v[k2500] = DepMonths(a);
+    v[k2600] = FormatAmountHash(a.FutuSyoukin);
 }
 
 void THojinZeiGenka19DataMake::FillKintou(const TAssetRecord& a) {
+    using namespace genka_cell::kintou;
     std::vector<std::string>& v = row_;
-    v[0] = "1";
-    v[1] = PadCutUtf8(a.KName, 16);
-    v[3] = PadCutUtf8(a.Meisyou, 16);
+    v[kZOKUSEI] = "1";
+    v[k0110] = PadCutUtf8(a.KName, 16);
+    v[k0130] = PadCutUtf8(a.Meisyou, 16);
     CheckSyutoDate(a);
     TEraTexts e = EraTexts(settings_, a.SyutoDate);
-    v[4] = e.Era, v[5] = e.Year, v[6] = e.Month;
-    v[7] = FormatAmountHash(a.Kisokin);
-    v[8] = std::to_string(static_cast<std::int64_t>(a.TaiyouYY) * 12);
-    v[9] = DepMonths(a);
-    v[10] = FormatAmountHash(a.SyoukinKei);
-    v[11] = FormatAmountHash(a.SyoukinKei);
+    v[k0210] = e.Era, v[k0220] = e.Year, v[k0230] = e.Month;
+    v[k0300] = FormatAmountHash(a.Kisokin);
+    v[k0400] = std::to_string(static_cast<std::int64_t>(a.TaiyouYY) * 12);
+    v[k0500] = DepMonths(a);
+    v[k0600] = FormatAmountHash(a.SyoukinKei);
+    v[k0700] = FormatAmountHash(a.SyoukinKei);
 }
 
 void THojinZeiGenka19DataMake::FillShougaku(const TAssetRecord& a) {
+    using namespace genka_cell::shougaku;
     std::vector<std::string>& v = row_;
     // The two name elements are 16 bytes wide each; a longer name keeps its first 32 bytes.
     std::vector<std::string> pieces = SplitByWidthUtf8(a.KName, 16);
-    v[0] = pieces[0];
-    if (pieces.size() > 1) v[1] = pieces[1];
+    v[k0110] = pieces[0];
+    if (pieces.size() > 1) v[k0120] = pieces[1];
     pieces = SplitByWidthUtf8(a.Meisyou, 16);
-    v[6] = pieces[0];
-    if (pieces.size() > 1) v[7] = pieces[1];
+    v[k0310] = pieces[0];
+    if (pieces.size() > 1) v[k0320] = pieces[1];
     CheckSyutoDate(a);
     TEraTexts e = EraTexts(settings_, a.SyutoDate);
-    v[9] = e.Era, v[10] = e.Year, v[11] = e.Month;
-    v[12] = FormatAmountHash(a.Syutokin);
-    v[14] = FormatAmountHash(a.Syutokin);
+    v[k0410] = e.Era, v[k0420] = e.Year, v[k0430] = e.Month;
+    v[k0500] = FormatAmountHash(a.Syutokin);
+    v[k0700] = FormatAmountHash(a.Syutokin);
 }
 
 void THojinZeiGenka19DataMake::FillIkkatu(const TAssetRecord& a) {
+    using namespace genka_cell::ikkatu;
     std::vector<std::string>& v = row_;
-    v[6] = FormatAmountHash(a.Kisokin);
-    v[7] = DepMonths(a);
-    v[8] = FormatAmountHash(a.SyoukinKei);
-    v[9] = FormatAmountHash(a.SyoukinKei);
+    v[k0200] = FormatAmountHash(a.Kisokin);
+    v[k0300] = DepMonths(a);
+    v[k0400] = FormatAmountHash(a.SyoukinKei);
+    v[k0500] = FormatAmountHash(a.SyoukinKei);
     ikkatuTotal_ += a.Kisokin;
 }
 

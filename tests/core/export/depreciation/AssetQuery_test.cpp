@@ -338,7 +338,8 @@ TEST_F(GenkaAssetQuery, StreamedRunWritesWhatTheKeptRowsWrite) {
     for (int g : {6, 1, 2, 3, 5, 4, 1, 6})
         for (int i = 0; i < (g == 1 ? 1500 : 2); ++i) {
             ++rec;
-            Asset(rec, rec % 7, g % 2 ? "100" : "200", g, ("資産&" + std::to_string(rec)).c_str(), "2023-06-01");
+            Asset(rec, rec % 7, g % 2 ? "100" : "200", g, ("資産&" + std::to_string(rec)).c_str(),
+                  "2023-06-01");
         }
     tx->Commit();
 
