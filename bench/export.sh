@@ -14,6 +14,8 @@
 #                                delete a size's folder to build it again
 #   REPEAT=<runs>                default 5
 #   ISQL=0                       leave isql-fb out
+#   ONE_THREAD=1                 also run rendo-cli with its writer thread off (RENDO_EXPORT_WRITER_THREAD=0),
+#                                alternating with the others, to see what the second thread gains
 #
 # Targets: rendo-cli at 100,000 assets at most 1.3 x the fetch-only program; peak memory at
 # 1,000,000 assets at most 64 MB and within 10 % of the peak at 100,000.
@@ -24,6 +26,7 @@ BUILD="${BUILD:-$SRC/build-bench}"
 BENCH_DATA="${BENCH_DATA:-$BUILD/bench-data}"
 REPEAT="${REPEAT:-5}"
 ISQL_ON="${ISQL:-1}"
+ONE_THREAD="${ONE_THREAD:-0}"
 SIZES=("$@")
 [ ${#SIZES[@]} -gt 0 ] || SIZES=(100000 1000000)
 
@@ -74,7 +77,7 @@ for N in "${SIZES[@]}"; do
     OUT="$WORK/link.xml"
     ISQL_CMD=(isql-fb -q -ch SJIS_0208 -user "${RENDO_DEFAULT_DB_USER:-VORLIN}"
               -password "${RENDO_DEFAULT_DB_PASSWORD:-brudex}" -i "$DATA/baseline.sql" -o /dev/null "$DATAFILE")
-    fetch=() cli=() isql=()
+    fetch=() cli=() cli1=() isql=()
     peak=0 fpeak=0
     (
         # shellcheck disable=SC1091
@@ -92,6 +95,12 @@ for N in "${SIZES[@]}"; do
             rm -f "$OUT"
             read -r s kb < <(RENDO_OPERATOR_PASSWORD="" timed "$CLI" --operator 99 --output "$OUT" "$FOLDER")
             echo "cli $s $kb"
+            if [ "$ONE_THREAD" = 1 ]; then
+                rm -f "$OUT"
+                read -r s _ < <(RENDO_EXPORT_WRITER_THREAD=0 RENDO_OPERATOR_PASSWORD="" \
+                    timed "$CLI" --operator 99 --output "$OUT" "$FOLDER")
+                echo "cli1 $s"
+            fi
             if [ "$ISQL_ON" = 1 ]; then
                 read -r s _ < <(timed "${ISQL_CMD[@]}")
                 echo "isql $s"
@@ -103,6 +112,7 @@ for N in "${SIZES[@]}"; do
         case "$what" in
             fetch) fetch+=("$s"); [ "$kb" -gt "$fpeak" ] && fpeak=$kb ;;
             cli) cli+=("$s"); [ "$kb" -gt "$peak" ] && peak=$kb ;;
+            cli1) cli1+=("$s") ;;
             isql) isql+=("$s") ;;
         esac
     done < <(tail -n +2 "$WORK/runs.txt")
@@ -115,6 +125,11 @@ for N in "${SIZES[@]}"; do
         printf '  isql-fb (median)      %6.2f s\n' "$(printf '%s\n' "${isql[@]}" | median)"
     fi
     printf '  rendo-cli (median)    %6.2f s   %.2f x fetch-only\n' "$c" "$(echo "$c / $f" | bc -l)"
+    if [ "$ONE_THREAD" = 1 ]; then
+        c1=$(printf '%s\n' "${cli1[@]}" | median)
+        printf '  one-thread runs:  %s\n' "$(printf '%.2f ' "${cli1[@]}")"
+        printf '  rendo-cli, one thread %6.2f s   %.2f x fetch-only\n' "$c1" "$(echo "$c1 / $f" | bc -l)"
+    fi
     printf '  rendo-cli peak memory %6.1f MB   (fetch-only %.1f MB: rendo-cli holds %.1f MB more)\n' \
         "$(echo "$peak / 1024" | bc -l)" "$(echo "$fpeak / 1024" | bc -l)" "$(echo "($peak - $fpeak) / 1024" | bc -l)"
     PEAK[$N]=$peak

@@ -1,8 +1,10 @@
 #include "export/depreciation/HojinZeiGenka19DataMake.h"
 
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "app/UserInterface.h"
@@ -13,6 +15,7 @@
 #include "export/ExportProgress.h"
 #include "export/XmlSaveDoc.h"
 #include "export/depreciation/AssetQuery.h"
+#include "export/depreciation/GenkaAssetPipe.h"
 #include "export/depreciation/GenkaCells.h"
 #include "export/depreciation/GenkaMath.h"
 #include "export/depreciation/GenkaSectionFragment.h"
@@ -78,6 +81,12 @@ std::string DepMonths(const TAssetRecord& a) {
 }
 
 }  // namespace
+
+bool THojinZeiGenka19DataMake::WriterThreadByDefault() {
+    const char* setting = std::getenv("RENDO_EXPORT_WRITER_THREAD");
+    if (setting && *setting) return std::string(setting) != "0";
+    return std::thread::hardware_concurrency() > 1;
+}
 
 THojinZeiGenka19DataMake::THojinZeiGenka19DataMake(TGenkaSettings settings) : settings_(std::move(settings)) {
     for (int kind = 1; kind <= kKindCount; ++kind) sections_.emplace_back(SectionNames(kind).size());
@@ -440,13 +449,33 @@ void THojinZeiGenka19DataMake::StreamSection(TXmlSaveDoc& doc, TXmlNode* data, T
         TXmlNode* form = doc.AddNode(data, FormId(kind));
         const TGenkaLineWriter lines(SectionNames(kind), LineElementName(kind, 0));
         doc.StreamContent(form, [&](TXmlSink& out) {
-            do {
+            std::size_t written = 0;
+            auto line = [&](const TAssetRecord& a) {
                 row_.assign(width, std::string());
-                (this->*fill)(asset);
-                lines.Write(out, ++done, row_);
-                if (done % kReportEvery == 0) Report(kind, done, false);
-                asset = TAssetRecord();
-            } while (query.Next(asset));
+                (this->*fill)(a);
+                lines.Write(out, ++written, row_);
+            };
+            if (!writerThread_) {
+                do {
+                    line(asset);
+                    if (++done % kReportEvery == 0) Report(kind, done, false);
+                    asset = TAssetRecord();
+                } while (query.Next(asset));
+                return;
+            }
+            // This thread only reads; the lines are built and written on the pipe's thread.
+            TGenkaAssetPipe pipe(line);
+            try {
+                pipe.Slot() = std::move(asset);
+                do {
+                    pipe.Commit();
+                    if (++done % kReportEvery == 0) Report(kind, done, false);
+                } while (query.Next(pipe.Slot()));
+                pipe.Finish();
+            } catch (...) {
+                pipe.Drain();
+                throw;
+            }
         });
         status_ = 1;
         if (kind == kGenkaIkkatu) MakeToukiValues();

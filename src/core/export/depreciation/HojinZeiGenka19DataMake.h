@@ -39,6 +39,11 @@ class THojinZeiGenka19DataMake {
 
     // Where a streamed run reports its counts; not owned, null for none.
     void SetProgress(TExportProgress* progress) { progress_ = progress; }
+    // A streamed run formats and writes the lines on a second thread while this one reads and
+    // builds them. On by default where there is a second core; RENDO_EXPORT_WRITER_THREAD=0 turns
+    // it off (for comparison).
+    void SetWriterThread(bool on) { writerThread_ = on; }
+    static bool WriterThreadByDefault();
 
     // 3 before any row, 1 once a step produced a row.
     std::int32_t Status() const { return status_; }
@@ -106,4 +111,5 @@ class THojinZeiGenka19DataMake {
     TCurrency ikkatuTotal_;
     std::array<std::string, kToukiCount> toukiValues_;
     TExportProgress* progress_ = nullptr;
+    bool writerThread_ = WriterThreadByDefault();
 };

@@ -348,17 +348,21 @@ TEST_F(GenkaAssetQuery, StreamedRunWritesWhatTheKeptRowsWrite) {
     THojinZeiGenka19DataMake b1(Period2023());
     ASSERT_EQ(b1.Execute(kept, *tx), 1);
 
-    std::string bytes;
-    TXmlSaveDoc streamed("1.0", "Shift_JIS");
-    streamed.CreateRoot("REPORT", "");
-    streamed.StreamTo(std::make_unique<MemoryOutput>(&bytes));
-    THojinZeiGenka19DataMake b2(Period2023());
     RecordedProgress progress;
-    b2.SetProgress(&progress);
-    ASSERT_EQ(b2.Execute(streamed, *tx), 1);
-    streamed.FinishStream();
-    EXPECT_EQ(bytes, kept.ToBytes());
-    for (int kind = 1; kind <= 6; ++kind) EXPECT_TRUE(b2.SectionRows(kind).Empty());  // nothing kept
+    for (bool writerThread : {false, true}) {
+        std::string bytes;
+        TXmlSaveDoc streamed("1.0", "Shift_JIS");
+        streamed.CreateRoot("REPORT", "");
+        streamed.StreamTo(std::make_unique<MemoryOutput>(&bytes));
+        THojinZeiGenka19DataMake b2(Period2023());
+        b2.SetWriterThread(writerThread);
+        progress.reports.clear();
+        b2.SetProgress(&progress);
+        ASSERT_EQ(b2.Execute(streamed, *tx), 1);
+        streamed.FinishStream();
+        EXPECT_EQ(bytes, kept.ToBytes()) << writerThread;
+        for (int kind = 1; kind <= 6; ++kind) EXPECT_TRUE(b2.SectionRows(kind).Empty());  // nothing kept
+    }
 
     // Every section starts at 0 and ends with its count, in the order of the file; the long one
     // reports on the way.
@@ -403,12 +407,14 @@ TEST_F(GenkaAssetQuery, StreamedRunRaisesTheFailureTheRunMeetsFirst) {
         SCOPED_TRACE(c.what);
         Exec(std::string("UPDATE KS_SISAN SET SYUTODATE=") + c.leaseDate + " WHERE REC=2");
         Exec(std::string("UPDATE KS_SISAN SET SYUTODATE=") + c.kintouDate + " WHERE REC=3");
-        for (bool stream : {false, true}) {
+        for (int mode : {0, 1, 2}) {  // rows kept; streamed on one thread; streamed on two
+            const bool stream = mode > 0;
             std::string bytes;
             TXmlSaveDoc doc("1.0", "Shift_JIS");
             doc.CreateRoot("REPORT", "");
             doc.StreamTo(std::make_unique<MemoryOutput>(&bytes));
             THojinZeiGenka19DataMake b(Period2023());
+            b.SetWriterThread(mode == 2);
             try {
                 if (stream)
                     b.StreamAll(doc, *tx);
@@ -416,11 +422,54 @@ TEST_F(GenkaAssetQuery, StreamedRunRaisesTheFailureTheRunMeetsFirst) {
                     b.MakeAll(*tx);
                 ADD_FAILURE() << "no failure";
             } catch (const EDataExportError& e) {
-                EXPECT_EQ(e.Detail, c.detail) << stream;
+                EXPECT_EQ(e.Detail, c.detail) << mode;
             }
             if (stream) {
                 EXPECT_THROW(doc.FinishStream(), EXmlSaveError);
             }
         }
+    }
+}
+
+// Within a section the first failure in the query's order is raised, also when the reading has gone
+// ahead of the building on the second thread and met a failure of its own.
+TEST_F(GenkaAssetQuery, StreamedSectionRaisesItsFirstFailure) {
+    Open();
+    for (int rec = 1; rec <= 2000; ++rec)
+        Asset(rec, rec, "100", 1, "机", rec == 1000 ? nullptr : "2020-01-01");
+    tx->Commit();
+    conn->ExecuteScript("ALTER TABLE KS_SISAN ADD BROKEN COMPUTED BY (1 / (REC - 1900));");
+    for (bool writerThread : {false, true}) {
+        tx->Start();
+        std::string bytes;
+        TXmlSaveDoc doc("1.0", "Shift_JIS");
+        doc.CreateRoot("REPORT", "");
+        doc.StreamTo(std::make_unique<MemoryOutput>(&bytes));
+        THojinZeiGenka19DataMake b(Period2023());
+        b.SetWriterThread(writerThread);
+        try {
+            b.StreamAll(doc, *tx);
+            ADD_FAILURE() << "no failure";
+        } catch (const EDataExportError& e) {
+            EXPECT_EQ(e.Code, 4) << writerThread;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << writerThread << ": " << e.what();
+        }
+        tx->Rollback();
+    }
+    // Without the missing date the reading's own failure comes through.
+    tx->Start();
+    Exec("UPDATE KS_SISAN SET SYUTODATE='2020-01-01' WHERE REC=1000");
+    tx->Commit();
+    for (bool writerThread : {false, true}) {
+        tx->Start();
+        std::string bytes;
+        TXmlSaveDoc doc("1.0", "Shift_JIS");
+        doc.CreateRoot("REPORT", "");
+        doc.StreamTo(std::make_unique<MemoryOutput>(&bytes));
+        THojinZeiGenka19DataMake b(Period2023());
+        b.SetWriterThread(writerThread);
+        EXPECT_THROW(b.StreamAll(doc, *tx), EFbError) << writerThread;
+        tx->Rollback();
     }
 }
