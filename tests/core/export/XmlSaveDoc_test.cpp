@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 
@@ -540,4 +544,25 @@ TEST_F(XmlSaveFailureTest, StreamedFileReplacesTheTargetOnlyWhenFinished) {
     missing.StreamTo(MakeFileOutput(dir / "missing/link.xml"));  // raised at the end, not here
     BuildStreamed(missing, 3);
     EXPECT_THROW(missing.FinishStream(), EXmlSaveError);
+}
+
+// The new file has no name while it is written: a process killed at any point of a long run leaves
+// the old file and nothing else.
+TEST_F(XmlSaveFailureTest, KilledWhileStreamingLeavesTheOldFileAndNoTemporary) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TXmlSaveDoc doc("1.0", "Shift_JIS");
+        doc.StreamTo(MakeFileOutput(target));
+        const LinesFragment lines(30000);
+        doc.StreamContent(doc.CreateRoot("R", ""), [&](TXmlSink& out) {
+            lines.Write(out);  // megabytes on their way to the file
+            raise(SIGKILL);
+        });
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ExpectTargetUntouched();
 }
