@@ -1,83 +1,140 @@
 #!/usr/bin/env bash
-# The link-file export at full size: builds a data set of N assets (default 100000) with the fixture
-# builder, runs the export on it, and in the same run reads the same rows with isql-fb (the builder's
-# six queries, output to /dev/null) as the baseline. Prints both wall times, their ratio and the
-# export's peak resident memory. Targets at 100,000 assets: ratio <= 1.5, peak <= 200 MB.
+# The link-file export at full size, end to end with rendo-cli (logon, opening the data set with the
+# wizard's checks, export, release), against the floor it cannot beat: a program that runs the
+# builder's six queries and fetches their rows, nothing else. isql-fb reading the same rows is shown
+# beside them. For each size the three run REPEAT times, alternating, and the medians count; the
+# ratio rendo-cli / fetch-only comes from the same run. Peak resident memory of rendo-cli is the
+# highest of its runs, shown beside the fetch-only program's: with the embedded engine both include the
+# engine's page cache and sort buffers, which grow with the register up to the engine's own limits.
 #
-#   bench/export.sh [N]          BUILD=<build folder> (default build-bench, configured RelWithDebInfo)
+#   bench/export.sh [N ...]      sizes in assets (default: 100000 1000000)
+#
+#   BUILD=<build folder>         default build-bench (configured RelWithDebInfo, no windows)
+#   BENCH_DATA=<folder>          where the data sets are built once and kept (default $BUILD/bench-data);
+#                                delete a size's folder to build it again
+#   REPEAT=<runs>                default 5
+#   ISQL=0                       leave isql-fb out
+#   ONE_THREAD=1                 also run rendo-cli with its writer thread off (RENDO_EXPORT_WRITER_THREAD=0),
+#                                alternating with the others, to see what the second thread gains
+#
+# Targets: rendo-cli at 100,000 assets at most 1.3 x the fetch-only program; peak memory at
+# 1,000,000 assets at most 64 MB and within 10 % of the peak at 100,000.
 set -euo pipefail
 
-N="${1:-100000}"
 SRC="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${BUILD:-$SRC/build-bench}"
-WORK="$(mktemp -d "${TMPDIR:-/tmp}/export-bench.XXXXXX")"
-trap 'rm -rf "$WORK"' EXIT
+BENCH_DATA="${BENCH_DATA:-$BUILD/bench-data}"
+REPEAT="${REPEAT:-5}"
+ISQL_ON="${ISQL:-1}"
+ONE_THREAD="${ONE_THREAD:-0}"
+SIZES=("$@")
+[ ${#SIZES[@]} -gt 0 ] || SIZES=(100000 1000000)
 
-for tool in isql-fb /usr/bin/time; do
-    command -v "$tool" >/dev/null || { echo "export.sh: $tool is missing (packages firebird3.0-utils, time)" >&2; exit 2; }
+for tool in /usr/bin/time bc; do
+    command -v "$tool" >/dev/null || { echo "export.sh: $tool is missing" >&2; exit 2; }
 done
+if [ "$ISQL_ON" = 1 ] && ! command -v isql-fb >/dev/null; then
+    echo "export.sh: isql-fb is missing (package firebird3.0-utils); ISQL=0 leaves it out" >&2
+    exit 2
+fi
 
 if [ ! -f "$BUILD/build.ninja" ]; then
     cmake -S "$SRC" -B "$BUILD" -G Ninja -DRENDO_BUILD_UI=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$BUILD" -j2 --target export_bench >/dev/null
+cmake --build "$BUILD" -j2 --target export_bench rendo-cli >/dev/null
 BENCH="$BUILD/export_bench"
+CLI="$BUILD/rendo-cli"
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/export-bench.XXXXXX")"
+trap 'rm -rf "$WORK"' EXIT
 
 now() { date +%s.%N; }
-
-echo "building a data set of $N assets ..."
-t0=$(now)
-"$BENCH" make "$WORK/inst" "$N"
-t1=$(now)
-printf 'data set built in %.1f s\n' "$(echo "$t1 - $t0" | bc -l)"
-# shellcheck disable=SC1091
-. "$WORK/inst/env.sh"
-DATAFILE="$(cat "$WORK/inst/datafile.txt")"
-USER_NAME="${RENDO_DEFAULT_DB_USER:-VORLIN}"
-PASSWORD="${RENDO_DEFAULT_DB_PASSWORD:-brudex}"
-
-ISQL=(isql-fb -q -ch SJIS_0208 -user "$USER_NAME" -password "$PASSWORD")
-rows=$("${ISQL[@]}" "$DATAFILE" <<'SQL' | tr -dc '0-9'
-SELECT COUNT(*) FROM KS_SISAN KS INNER JOIN KAMOKUMST K ON (KS.KCODE=K.KCODE);
-SQL
-)
-
-# One untimed read first, so that both sides find the database in the page cache. The machine is
-# shared, so each side runs REPEAT times, alternating, and the fastest run of each counts.
-REPEAT="${REPEAT:-3}"
-"${ISQL[@]}" -i "$WORK/inst/baseline.sql" "$DATAFILE" >/dev/null
-OUT="$WORK/link.xml"
-baseline=""
-export_s=""
-peak_kb=0
-min() { if [ -z "$1" ] || [ "$(echo "$2 < $1" | bc -l)" = 1 ]; then echo "$2"; else echo "$1"; fi; }
-for ((i = 1; i <= REPEAT; i++)); do
-    # Baseline: isql reading the rows of the six queries.
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# Runs a command under /usr/bin/time; prints "seconds peak_kb".
+timed() {
+    local t0 t1
     t0=$(now)
-    "${ISQL[@]}" -i "$WORK/inst/baseline.sql" "$DATAFILE" >/dev/null
+    /usr/bin/time -f %M -o "$WORK/time.txt" "$@" >"$WORK/out.txt" 2>"$WORK/err.txt" || {
+        echo "export.sh: failed: $*" >&2
+        cat "$WORK/err.txt" >&2
+        exit 1
+    }
     t1=$(now)
-    b=$(echo "$t1 - $t0" | bc -l)
-    baseline=$(min "$baseline" "$b")
+    echo "$(echo "$t1 - $t0" | bc -l) $(tail -n 1 "$WORK/time.txt")"
+}
 
-    # The export, under /usr/bin/time for its peak memory.
-    rm -f "$OUT"
-    t0=$(now)
-    /usr/bin/time -v -o "$WORK/time.txt" "$BENCH" export "$DATAFILE" "$OUT" >"$WORK/export.txt"
-    t1=$(now)
-    e=$(echo "$t1 - $t0" | bc -l)
-    export_s=$(min "$export_s" "$e")
-    kb=$(awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}' "$WORK/time.txt")
-    [ "$kb" -gt "$peak_kb" ] && peak_kb=$kb
-    printf 'run %d: isql %.2f s, export %.2f s (%s), peak %.1f MB\n' "$i" "$b" "$e" "$(cat "$WORK/export.txt")" \
-        "$(echo "$kb / 1024" | bc -l)"
+echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+declare -A PEAK
+for N in "${SIZES[@]}"; do
+    DATA="$BENCH_DATA/$N"
+    if [ ! -f "$DATA/datafile.txt" ]; then
+        echo "building a data set of $N assets in $DATA ..."
+        rm -rf "$DATA"
+        mkdir -p "$BENCH_DATA"
+        "$BENCH" make "$DATA" "$N"
+    fi
+    DATAFILE="$(cat "$DATA/datafile.txt")"
+    FOLDER="$(dirname "$DATAFILE")"
+    OUT="$WORK/link.xml"
+    ISQL_CMD=(isql-fb -q -ch SJIS_0208 -user "${RENDO_DEFAULT_DB_USER:-VORLIN}"
+              -password "${RENDO_DEFAULT_DB_PASSWORD:-brudex}" -i "$DATA/baseline.sql" -o /dev/null "$DATAFILE")
+    fetch=() cli=() cli1=() isql=()
+    peak=0 fpeak=0
+    (
+        # shellcheck disable=SC1091
+        . "$DATA/env.sh"
+        # One untimed pass of each first, so that every run finds the database in the page cache.
+        "$BENCH" fetch "$DATAFILE" >/dev/null
+        RENDO_OPERATOR_PASSWORD="" "$CLI" --operator 99 --output "$OUT" "$FOLDER" >/dev/null
+        rows=$("$BENCH" fetch "$DATAFILE" | tr -dc '0-9')
+        lines=$(grep -o 'line="' "$OUT" | wc -l)
+        printf '%s assets: %s rows, %s lines, link file %.1f MB\n' "$N" "$rows" "$lines" \
+            "$(echo "$(stat -c %s "$OUT") / 1048576" | bc -l)"
+        for ((i = 1; i <= REPEAT; i++)); do
+            read -r s kb < <(timed "$BENCH" fetch "$DATAFILE")
+            echo "fetch $s $kb"
+            rm -f "$OUT"
+            read -r s kb < <(RENDO_OPERATOR_PASSWORD="" timed "$CLI" --operator 99 --output "$OUT" "$FOLDER")
+            echo "cli $s $kb"
+            if [ "$ONE_THREAD" = 1 ]; then
+                rm -f "$OUT"
+                read -r s _ < <(RENDO_EXPORT_WRITER_THREAD=0 RENDO_OPERATOR_PASSWORD="" \
+                    timed "$CLI" --operator 99 --output "$OUT" "$FOLDER")
+                echo "cli1 $s"
+            fi
+            if [ "$ISQL_ON" = 1 ]; then
+                read -r s _ < <(timed "${ISQL_CMD[@]}")
+                echo "isql $s"
+            fi
+        done
+    ) >"$WORK/runs.txt"
+    head -n 1 "$WORK/runs.txt"
+    while read -r what s kb; do
+        case "$what" in
+            fetch) fetch+=("$s"); [ "$kb" -gt "$fpeak" ] && fpeak=$kb ;;
+            cli) cli+=("$s"); [ "$kb" -gt "$peak" ] && peak=$kb ;;
+            cli1) cli1+=("$s") ;;
+            isql) isql+=("$s") ;;
+        esac
+    done < <(tail -n +2 "$WORK/runs.txt")
+    f=$(printf '%s\n' "${fetch[@]}" | median)
+    c=$(printf '%s\n' "${cli[@]}" | median)
+    printf '  fetch-only runs:  %s\n' "$(printf '%.2f ' "${fetch[@]}")"
+    printf '  rendo-cli runs:   %s\n' "$(printf '%.2f ' "${cli[@]}")"
+    printf '  fetch-only (median)   %6.2f s\n' "$f"
+    if [ "$ISQL_ON" = 1 ]; then
+        printf '  isql-fb (median)      %6.2f s\n' "$(printf '%s\n' "${isql[@]}" | median)"
+    fi
+    printf '  rendo-cli (median)    %6.2f s   %.2f x fetch-only\n' "$c" "$(echo "$c / $f" | bc -l)"
+    if [ "$ONE_THREAD" = 1 ]; then
+        c1=$(printf '%s\n' "${cli1[@]}" | median)
+        printf '  one-thread runs:  %s\n' "$(printf '%.2f ' "${cli1[@]}")"
+        printf '  rendo-cli, one thread %6.2f s   %.2f x fetch-only\n' "$c1" "$(echo "$c1 / $f" | bc -l)"
+    fi
+    printf '  rendo-cli peak memory %6.1f MB   (fetch-only %.1f MB: rendo-cli holds %.1f MB more)\n' \
+        "$(echo "$peak / 1024" | bc -l)" "$(echo "$fpeak / 1024" | bc -l)" "$(echo "($peak - $fpeak) / 1024" | bc -l)"
+    PEAK[$N]=$peak
 done
-size=$(stat -c %s "$OUT")
-lines=$(grep -o 'line="' "$OUT" | wc -l)
-
-echo "assets in the register:        $rows (lines written: $lines)"
-echo "export phases:                 $(cat "$WORK/export.txt")"
-printf 'link file:                     %.1f MB\n' "$(echo "$size / 1048576" | bc -l)"
-printf 'export wall time (best):       %.2f s\n' "$export_s"
-printf 'baseline isql (best):          %.2f s\n' "$baseline"
-printf 'ratio export / baseline:       %.2f (target <= 1.5)\n' "$(echo "$export_s / $baseline" | bc -l)"
-printf 'export peak resident memory:   %.1f MB (target <= 200)\n' "$(echo "$peak_kb / 1024" | bc -l)"
+if [ -n "${PEAK[100000]:-}" ] && [ -n "${PEAK[1000000]:-}" ]; then
+    printf 'peak memory 1,000,000 / 100,000 assets: %.2f\n' "$(echo "${PEAK[1000000]} / ${PEAK[100000]}" | bc -l)"
+fi
+echo "load afterwards: $(cut -d' ' -f1-3 /proc/loadavg)"

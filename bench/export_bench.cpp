@@ -6,6 +6,10 @@
 //   export_bench export DATAFILE OUT
 //                              runs the export of the link file from that data set into OUT, as the
 //                              finish step does, and prints its phases
+//   export_bench fetch DATAFILE
+//                              the floor of the export: runs the builder's six queries on the same
+//                              connection kind and fetches every row, reading no column, and prints
+//                              the number of rows
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -17,6 +21,8 @@
 #include "app/AppInfo.h"
 #include "app/SystemDef.h"
 #include "db/fb/FbConnection.h"
+#include "db/fb/FbStatement.h"
+#include "db/fb/FbTransaction.h"
 #include "export/ExportDriver.h"
 #include "export/HojinZeiGenkaDataExport.h"
 #include "export/depreciation/AssetQuery.h"
@@ -142,6 +148,33 @@ int Export(const std::string& dataFile, const std::string& out) {
     return outcome == TExportOutcome::Written ? 0 : 1;
 }
 
+int Fetch(const std::string& dataFile) {
+    SetAppInfoDefaults(AppInfo());
+    TFbConnectParams p;
+    p.Path = dataFile;
+    p.User = DefaultDbUserName();
+    p.Password = DefaultDbPassword();
+    auto conn = TFbConnection::Attach(p);
+    long long rows = 0;
+    {
+        TFbTransaction tr(*conn);
+        tr.Start();
+        for (int g = 1; g <= 6; ++g) {
+            TFbStatement st(tr, genka_sql::ForGshouhou(g));
+            if (st.HasParam("KIKAN1")) {
+                st.SetTimestamp("KIKAN1", kKishu);
+                st.SetTimestamp("KIKAN2", kKimatu);
+            }
+            st.Execute();
+            while (st.Fetch()) ++rows;
+        }
+        tr.Commit();
+    }
+    conn->Detach();
+    std::printf("%lld rows\n", rows);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,7 +183,10 @@ int main(int argc, char** argv) {
         if (args.size() == 3 && args[0] == "make") return Make(args[1], std::stoi(args[2]));
         // Messages of a failed run go to standard error (the default interface).
         if (args.size() == 3 && args[0] == "export") return Export(args[1], args[2]);
-        std::cerr << "usage: export_bench make ROOT N | export_bench export DATAFILE OUT\n";
+        if (args.size() == 2 && args[0] == "fetch") return Fetch(args[1]);
+        std::cerr
+            << "usage: export_bench make ROOT N | export_bench export DATAFILE OUT | export_bench fetch "
+               "DATAFILE\n";
         return 2;
     } catch (const std::exception& e) {
         std::cerr << "export_bench: " << e.what() << "\n";

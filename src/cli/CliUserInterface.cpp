@@ -6,6 +6,8 @@
 
 #include <iostream>
 
+#include "ProgressLine.h"
+
 namespace {
 
 std::string Lines(std::string text) {
@@ -29,6 +31,7 @@ const char* KindLabel(TMsgKind kind) {
 
 TMsgResult TCliUserInterface::ShowMessage(TMsgKind kind, TMsgButtons buttons, const std::string& text,
                                           const std::string&) {
+    ClearProgressLine();
     std::cerr << "[" << KindLabel(kind) << "] " << Lines(text) << std::endl;
     switch (buttons) {
         case TMsgButtons::Ok: return TMsgResult::Ok;
@@ -44,6 +47,7 @@ int TCliUserInterface::ShowMessage2(TMessage2InfoRec& rec) {
     std::string text;
     for (const auto& line : rec.Lines)
         if (!line.Text.empty()) text += (text.empty() ? "" : "\n") + Lines(line.Text);
+    ClearProgressLine();
     std::cerr << "[" << (rec.Caption.empty() ? "情報" : rec.Caption) << "] " << text << std::endl;
     // Only a box that offers nothing but OK is answered with OK.
     bool onlyOk = (rec.Buttons & ~(1u << 2)) == 0;
@@ -52,6 +56,7 @@ int TCliUserInterface::ShowMessage2(TMessage2InfoRec& rec) {
 
 int TCliUserInterface::ShowListMessage(int kind, const std::string&, const std::string& heading,
                                        const std::vector<std::string>& lines) {
+    ClearProgressLine();
     std::cerr << Lines(heading) << std::endl;
     for (const auto& line : lines) std::cerr << "  " << Lines(line) << std::endl;
     return kind == 1 ? 1 : 2;

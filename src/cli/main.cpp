@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CliUserInterface.h"
+#include "ProgressLine.h"
 #include "app/Startup.h"
 #include "app/SystemDef.h"
 #include "db/ConnectionSettings.h"
@@ -148,6 +149,8 @@ int ExportOne(THojinZeiGenkaDataExport& exporter, const std::string& folder, con
         HandDataSetToExport(exporter);
         exporter.OutputFile = output;
         exporter.SetDataConnection(&DM().IBDatabaseDAT(), &DM().IBTransactionDAT());
+        const auto progress = TProgressLine::ForStandardError(fs::path(folder).filename().string());
+        exporter.SetProgress(progress.get());
         switch (RunExport(exporter)) {
             case TExportOutcome::Written: code = kWritten; break;
             case TExportOutcome::Stopped: code = kStopped; break;
@@ -160,6 +163,7 @@ int ExportOne(THojinZeiGenkaDataExport& exporter, const std::string& folder, con
         UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok, std::string(kMsgExportFailed) + e.what());
         code = kFailed;
     }
+    exporter.SetProgress(nullptr);
     exporter.SetDataConnection(nullptr);
     if (DM().DatConnected()) ReleaseDataSet(folder, true, true);
     return code;

@@ -9,6 +9,7 @@
 #include "util/DateTime.h"
 
 class TXmlSaveDoc;
+class TExportProgress;
 
 // Reads a value of the installed accounting product from the local machine's registry: below the
 // maker's key, the last listed subkey whose name holds the product's registry word and the version
@@ -42,6 +43,10 @@ class TComDataExport {
     void SetBasicNode(TXmlSaveDoc& doc);
     // The body of the link file.
     virtual void SetDataNode(TXmlSaveDoc& doc) = 0;
+
+    // Where the body reports its progress; not owned, null for none.
+    void SetProgress(TExportProgress* progress) { FProgress = progress; }
+    TExportProgress* Progress() const { return FProgress; }
 
     const std::string& ExeFileName() const { return FExeFileName; }
     const std::string& ExeDir() const { return FExeDir; }
@@ -109,4 +114,5 @@ class TComDataExport {
     std::int32_t FSelectionKind = 1;
     std::string FDataVersionText;
     std::string FDataVerMajor;
+    TExportProgress* FProgress = nullptr;
 };

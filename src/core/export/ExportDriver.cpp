@@ -8,8 +8,11 @@ void WriteLinkFile(TComDataExport& exporter) {
     TXmlSaveDoc doc("1.0", "Shift_JIS", "");
     exporter.SetSystemNode(doc);
     exporter.SetBasicNode(doc);
+    // The body goes to the new file while it is read; the file replaces the old one only when the
+    // run succeeds, and a failed run drops it with the document.
+    doc.StreamTo(MakeFileOutput(exporter.OutputFile));
     exporter.SetDataNode(doc);
-    doc.SaveToFile(exporter.OutputFile);
+    doc.FinishStream();
 }
 
 bool IsInformationalExportCode(int code) {

@@ -52,8 +52,9 @@ void THojinZeiGenkaDataExport::SetDataNode(TXmlSaveDoc& doc) {
 
     int result;
     {
-        // Freed before anything is raised: the rows it handed to the document live on there.
+        // Freed before anything is raised: rows it handed to the document live on there.
         auto builder = std::make_unique<THojinZeiGenka19DataMake>(GenkaSettings());
+        builder->SetProgress(Progress());
         result = builder->Execute(doc, *tr);
     }
     int code = 0;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -224,6 +225,19 @@ class TXmlSaveDoc::TWriter : public TXmlSink {
             buf_ += text;
             return;
         }
+        if (latch_) {
+            // Streaming: a text that cannot be written is kept for the end, not raised here.
+            if (*latch_) return;
+            try {
+                EncodedText(element, text, attribute);
+            } catch (const EXmlSaveError&) {
+                *latch_ = std::current_exception();
+            }
+            return;
+        }
+        EncodedText(element, text, attribute);
+    }
+    void EncodedText(std::string_view element, std::string_view text, bool attribute) {
         // Account and era names repeat on every line: their file form is remembered.
         TCached& slot =
             cache_[(std::hash<std::string_view>()(text) * 2 + (attribute ? 1 : 0)) % cache_.size()];
@@ -257,8 +271,25 @@ class TXmlSaveDoc::TWriter : public TXmlSink {
     }
     void Flush() {
         if (buf_.empty()) return;
-        flush_(buf_);
+        if (!latch_) {
+            flush_(buf_);
+        } else if (!*latch_) {
+            try {
+                flush_(buf_);
+            } catch (const EXmlSaveError&) {
+                *latch_ = std::current_exception();
+            }
+        }
         buf_.clear();
+    }
+
+    // Failures of encoding and writing go into slot instead of being raised; from the first one on
+    // the output is dropped.
+    void LatchInto(std::exception_ptr* slot) { latch_ = slot; }
+    // After content that threw halfway: forget the elements it left open.
+    void AbandonFragment(std::size_t saved) {
+        open_.resize(floor_);
+        floor_ = saved;
     }
 
   private:
@@ -281,9 +312,28 @@ class TXmlSaveDoc::TWriter : public TXmlSink {
     std::array<TCached, 256> cache_;
     std::vector<const TXmlName*> open_;
     std::size_t floor_ = 0;
+    std::exception_ptr* latch_ = nullptr;
 };
 
-TXmlNode::TXmlNode(const TXmlSaveDoc* owner, std::string name) : owner_(owner), name_(std::move(name)) {}
+struct TXmlSaveDoc::TStream {
+    explicit TStream(std::unique_ptr<TXmlOutput> output)
+        : out(std::move(output)), writer([this](std::string_view chunk) { out->Write(chunk); }) {
+        writer.LatchInto(&error);
+    }
+    // Elements whose start tag is written, outermost first, with the index of their next child
+    // to write.
+    struct TOpen {
+        TXmlNode* node;
+        std::size_t next;
+    };
+    std::unique_ptr<TXmlOutput> out;
+    TWriter writer;
+    std::vector<TOpen> path;
+    std::exception_ptr error;  // the first failure to encode or write
+};
+
+TXmlNode::TXmlNode(const TXmlSaveDoc* owner, TXmlNode* parent, std::string name)
+    : owner_(owner), parent_(parent), name_(std::move(name)) {}
 
 const TXmlNode* TXmlNode::Child(const std::string& name) const {
     for (const auto& child : children_)
@@ -304,7 +354,7 @@ void TXmlSaveDoc::CheckName(const std::string& name, const char* operation) {
 TXmlNode* TXmlSaveDoc::CreateRoot(const std::string& name, const std::string& namespaceUri) {
     if (root_) throw std::logic_error("CreateRoot: the document element exists already");
     CheckName(name, "CreateRoot");
-    root_.reset(new TXmlNode(this, name));
+    root_.reset(new TXmlNode(this, nullptr, name));
     namespaceUri_ = namespaceUri;
     return root_.get();
 }
@@ -315,8 +365,10 @@ TXmlNode* TXmlSaveDoc::Append(TXmlNode* parent, const std::string& name, const c
         throw std::logic_error(std::string(operation) + ": parent of another document");
     if (parent->hasText_) throw std::logic_error(std::string(operation) + ": parent holds text");
     if (parent->fragment_) throw std::logic_error(std::string(operation) + ": parent is a fragment");
+    for (const TXmlNode* n = parent; stream_ && n; n = n->parent_)
+        if (n->written_) throw std::logic_error(std::string(operation) + ": parent was written already");
     if (!name.empty()) CheckName(name, operation);
-    parent->children_.emplace_back(new TXmlNode(this, name));
+    parent->children_.emplace_back(new TXmlNode(this, parent, name));
     return parent->children_.back().get();
 }
 
@@ -387,6 +439,14 @@ void TXmlSaveDoc::Serialize(const TXmlNode& node, TWriter& out) const {
         out.EndFragment(saved);
         return;
     }
+    WriteStartTag(node, out);
+    if (node.hasText_) out.Text(node.name_, node.text_, false);
+    for (const auto& child : node.children_) Serialize(*child, out);
+    out.EndTag(node.name_);
+    out.Spill();
+}
+
+void TXmlSaveDoc::WriteStartTag(const TXmlNode& node, TWriter& out) const {
     out.StartTag(node.name_);
     if (&node == root_.get() && !namespaceUri_.empty()) {
         out.Raw(" xmlns=\"");
@@ -395,14 +455,17 @@ void TXmlSaveDoc::Serialize(const TXmlNode& node, TWriter& out) const {
     }
     if (!node.attrName_.empty()) out.Attribute(node.name_, node.attrName_, node.attrValue_);
     out.Raw(">");
-    if (node.hasText_) out.Text(node.name_, node.text_, false);
-    for (const auto& child : node.children_) Serialize(*child, out);
-    out.EndTag(node.name_);
-    out.Spill();
 }
 
 void TXmlSaveDoc::WriteDocument(TWriter& out) const {
     if (!root_) throw EXmlSaveError("the document has no document element");
+    WriteDeclaration(out);
+    Serialize(*root_, out);
+    out.Raw("\r\n");
+    out.Flush();
+}
+
+void TXmlSaveDoc::WriteDeclaration(TWriter& out) const {
     out.Raw("<?xml version=\"");
     out.Text("xml", version_, true);
     out.Raw("\" encoding=\"");
@@ -414,9 +477,6 @@ void TXmlSaveDoc::WriteDocument(TWriter& out) const {
         out.Raw("\"");
     }
     out.Raw("?>\r\n");
-    Serialize(*root_, out);
-    out.Raw("\r\n");
-    out.Flush();
 }
 
 std::string TXmlSaveDoc::ToBytes() const {
@@ -426,21 +486,157 @@ std::string TXmlSaveDoc::ToBytes() const {
     return bytes;
 }
 
+namespace {
+
+// The new file is created at once; a failure to create it is kept for Check, so that a run that
+// fails for its own reasons reports those first, as when the file was written only at the end.
+class TFileOutput : public TXmlOutput {
+  public:
+    explicit TFileOutput(std::string fileName) : fileName_(std::move(fileName)) {
+        try {
+            const fs::path target(fileName_);
+            if (target.filename().empty()) FailSave(fileName_, "ファイル名が指定されていません。");
+            std::error_code ec;
+            if (fs::is_directory(fs::status(target, ec))) FailSave(fileName_, "同じ名前のフォルダがあります。");
+            try {
+                file_ = std::make_unique<platform::TFileWriter>(fileName_);
+            } catch (const platform::EFileWriteError& e) {
+                FailSave(fileName_, ErrnoText(e.Error()));
+            }
+        } catch (const EXmlSaveError&) {
+            error_ = std::current_exception();
+        }
+    }
+
+    void Check() override {
+        if (error_) std::rethrow_exception(error_);
+    }
+
+    void Write(std::string_view chunk) override {
+        if (error_) return;  // Check reports it
+        try {
+            file_->Write(chunk);
+        } catch (const platform::EFileWriteError& e) {
+            FailSave(fileName_, ErrnoText(e.Error()));
+        }
+    }
+
+    void Commit() override {
+        Check();
+        try {
+            file_->Commit();
+        } catch (const platform::EFileWriteError& e) {
+            FailSave(fileName_, ErrnoText(e.Error()));
+        }
+    }
+
+  private:
+    std::string fileName_;
+    std::unique_ptr<platform::TFileWriter> file_;  // dropped uncommitted: the target stays as it was
+    std::exception_ptr error_;
+};
+
+}  // namespace
+
+std::unique_ptr<TXmlOutput> MakeFileOutput(const std::string& fileName) {
+    return std::make_unique<TFileOutput>(fileName);
+}
+
 void TXmlSaveDoc::SaveToFile(const std::string& fileName) const {
     if (!root_) FailSave(fileName, "the document has no document element");
-    const fs::path target(fileName);
-    if (target.filename().empty()) FailSave(fileName, "ファイル名が指定されていません。");
-    std::error_code ec;
-    const auto status = fs::status(target, ec);
-    if (fs::is_directory(status)) FailSave(fileName, "同じ名前のフォルダがあります。");
+    TFileOutput file(fileName);
+    file.Check();
     // An encoding error found halfway through drops the unfinished new file; the target is only
     // replaced by a complete one.
-    try {
-        platform::TFileWriter file(fileName);
-        TWriter out([&file](std::string_view chunk) { file.Write(chunk); });
-        WriteDocument(out);
-        file.Commit();
-    } catch (const platform::EFileWriteError& e) {
-        FailSave(fileName, ErrnoText(e.Error()));
+    TWriter out([&file](std::string_view chunk) { file.Write(chunk); });
+    WriteDocument(out);
+    file.Commit();
+}
+
+// ---- streaming ----------------------------------------------------------------------------------
+
+void TXmlSaveDoc::StreamTo(std::unique_ptr<TXmlOutput> out) {
+    if (stream_) throw std::logic_error("StreamTo: the document is streamed already");
+    if (!out) throw std::invalid_argument("StreamTo: no output");
+    stream_ = std::make_unique<TStream>(std::move(out));
+    WriteDeclaration(stream_->writer);
+}
+
+// Writes the children of the innermost open element that come before index end.
+void TXmlSaveDoc::StreamChildrenBefore(std::size_t end) {
+    TStream::TOpen& top = stream_->path.back();
+    const auto& children = top.node->children_;
+    for (; top.next < end && top.next < children.size(); ++top.next) {
+        TXmlNode& child = *children[top.next];
+        Serialize(child, stream_->writer);
+        child.written_ = true;
     }
+}
+
+void TXmlSaveDoc::StreamCloseTop() {
+    StreamChildrenBefore(stream_->path.back().node->children_.size());
+    TXmlNode* node = stream_->path.back().node;
+    stream_->writer.EndTag(node->name_);
+    node->written_ = true;
+    stream_->path.pop_back();
+    stream_->writer.Spill();
+}
+
+// Makes node the innermost open element: closes the open elements that do not contain it and writes
+// everything between them and node.
+void TXmlSaveDoc::StreamOpen(TXmlNode* node) {
+    std::vector<TXmlNode*> chain;
+    for (TXmlNode* n = node; n; n = n->parent_) {
+        if (n->written_) throw std::logic_error("StreamContent: the element was written already");
+        chain.push_back(n);
+    }
+    std::reverse(chain.begin(), chain.end());
+    auto& path = stream_->path;
+    std::size_t common = 0;
+    while (common < path.size() && common < chain.size() && path[common].node == chain[common]) ++common;
+    while (path.size() > common) StreamCloseTop();
+    for (std::size_t i = common; i < chain.size(); ++i) {
+        TXmlNode* n = chain[i];
+        if (!path.empty()) {
+            const auto& siblings = path.back().node->children_;
+            std::size_t index = 0;
+            while (siblings[index].get() != n) ++index;
+            StreamChildrenBefore(index);
+            path.back().next = index + 1;
+        }
+        WriteStartTag(*n, stream_->writer);
+        path.push_back({n, 0});
+    }
+}
+
+void TXmlSaveDoc::StreamContent(TXmlNode* parent, const std::function<void(TXmlSink&)>& write) {
+    if (!stream_) throw std::logic_error("StreamContent: the document is not streamed");
+    if (!parent || parent->owner_ != this)
+        throw std::logic_error("StreamContent: no parent of this document");
+    if (parent->hasText_ || parent->fragment_) throw std::logic_error("StreamContent: parent holds text");
+    StreamOpen(parent);
+    StreamChildrenBefore(parent->children_.size());
+    TWriter& out = stream_->writer;
+    const std::size_t saved = out.BeginFragment();
+    try {
+        write(out);
+    } catch (...) {
+        out.AbandonFragment(saved);
+        if (!stream_->error)
+            stream_->error = std::make_exception_ptr(EXmlSaveError("the content stopped halfway"));
+        throw;
+    }
+    out.EndFragment(saved);
+}
+
+void TXmlSaveDoc::FinishStream() {
+    if (!stream_) throw std::logic_error("FinishStream: the document is not streamed");
+    if (!root_) throw EXmlSaveError("the document has no document element");
+    if (stream_->path.empty() && !root_->written_) StreamOpen(root_.get());
+    while (!stream_->path.empty()) StreamCloseTop();
+    stream_->writer.Raw("\r\n");
+    stream_->writer.Flush();
+    stream_->out->Check();
+    if (stream_->error) std::rethrow_exception(stream_->error);
+    stream_->out->Commit();
 }

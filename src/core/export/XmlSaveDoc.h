@@ -5,6 +5,12 @@
 // Bulk content (100,000 schedule lines are about seven million elements) does not enter the tree one
 // node per element: a fragment owns it in its own compact form and writes it as elements while the
 // file is saved. Saving streams the file out in chunks; the whole file is never held in memory.
+//
+// A document can also be streamed while it is built (StreamTo): what precedes the element being
+// built goes out at once, and StreamContent writes bulk content straight through without keeping it,
+// so a register of any size is written in constant memory.
+#include <exception>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -36,9 +42,11 @@ class TXmlNode {
 
   private:
     friend class TXmlSaveDoc;
-    TXmlNode(const TXmlSaveDoc* owner, std::string name);
+    TXmlNode(const TXmlSaveDoc* owner, TXmlNode* parent, std::string name);
 
     const TXmlSaveDoc* owner_;
+    TXmlNode* parent_;
+    bool written_ = false;  // streamed out whole: takes no more children
     std::string name_;
     std::string attrName_;
     std::string attrValue_;
@@ -91,6 +99,23 @@ class EXmlSaveError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Where a streamed document goes.
+class TXmlOutput {
+  public:
+    virtual ~TXmlOutput() = default;
+    // Raises a failure found before the first byte (the target cannot be written at all). It is
+    // raised only when the document is finished, so that the outcome of building it comes first.
+    virtual void Check() {}
+    // Throws EXmlSaveError when the bytes cannot be kept.
+    virtual void Write(std::string_view bytes) = 0;
+    // Makes the bytes written the result; without it they are dropped when the output is destroyed.
+    virtual void Commit() = 0;
+};
+
+// The output of SaveToFile: a new file in the target's folder that replaces the target only on
+// Commit, after it is complete and on disk. Dropped uncommitted, it leaves the target as it was.
+std::unique_ptr<TXmlOutput> MakeFileOutput(const std::string& fileName);
+
 class TXmlSaveDoc {
   public:
     // Version and encoding go into the declaration; standalone only when non-empty. The bytes are
@@ -125,6 +150,21 @@ class TXmlSaveDoc {
     // EXmlSaveError, leaves an existing target untouched and removes the temporary file.
     void SaveToFile(const std::string& fileName) const;
 
+    // Streams the document to out while it is built. From now on the document must be built in
+    // document order: an element once written takes no more children (std::logic_error). Failures
+    // to encode or write do not interrupt the building: the output is dropped from the first one
+    // on, and FinishStream raises it.
+    void StreamTo(std::unique_ptr<TXmlOutput> out);
+    bool Streaming() const { return stream_ != nullptr; }
+    // Streaming only: writes everything before parent's content and its existing children, then
+    // lets write() put elements into parent directly (nothing of them is kept); children added
+    // afterwards follow them. When write() throws, the document is broken off (FinishStream then
+    // fails) and the exception passes on; later content is still produced, and dropped.
+    void StreamContent(TXmlNode* parent, const std::function<void(TXmlSink&)>& write);
+    // Writes the rest and commits the output. Throws EXmlSaveError for the first failure (the
+    // output's own first), which leaves the target as it was.
+    void FinishStream();
+
     const TXmlNode* Root() const { return root_.get(); }
     const std::string& Version() const { return version_; }
     const std::string& Encoding() const { return encoding_; }
@@ -132,14 +172,21 @@ class TXmlSaveDoc {
 
   private:
     class TWriter;
+    struct TStream;
     TXmlNode* Append(TXmlNode* parent, const std::string& name, const char* operation);
     static void CheckName(const std::string& name, const char* operation);
     void Serialize(const TXmlNode& node, TWriter& out) const;
     void WriteDocument(TWriter& out) const;
+    void WriteDeclaration(TWriter& out) const;
+    void WriteStartTag(const TXmlNode& node, TWriter& out) const;
+    void StreamOpen(TXmlNode* node);
+    void StreamCloseTop();
+    void StreamChildrenBefore(std::size_t end);
 
     std::string version_;
     std::string encoding_;
     std::string standAlone_;
     std::string namespaceUri_;
     std::unique_ptr<TXmlNode> root_;
+    std::unique_ptr<TStream> stream_;
 };

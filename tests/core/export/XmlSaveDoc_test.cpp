@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 
 #include "ReadOnlyFolder.h"
-#include "XmlLint.h"
 #include "TestEnv.h"
+#include "XmlLint.h"
 #include "util/Cp932.h"
 
 namespace fs = std::filesystem;
@@ -16,9 +20,13 @@ namespace {
 
 const char* const kDeclaration = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>";
 
-int RunCommand(const std::string& command, std::string* output = nullptr) { return xmllint::Run(command, output); }
+int RunCommand(const std::string& command, std::string* output = nullptr) {
+    return xmllint::Run(command, output);
+}
 
-bool HaveXmllint() { return xmllint::Available(); }
+bool HaveXmllint() {
+    return xmllint::Available();
+}
 
 // The string value of an XPath expression as xmllint reads the file (UTF-8).
 std::string XPathString(const std::string& file, const std::string& xpath) {
@@ -367,4 +375,194 @@ TEST(XmlSaveDocFragmentTest, RepeatedTextsKeepTheirFormInTextAndAttribute) {
     EXPECT_EQ(cp932::Decode(doc.ToBytes()), std::string(kDeclaration) +
                                                 "\r\n<R><T>機\n械</T><A v=\"機&#10;械\"></A>"
                                                 "<T>機\n械</T><A v=\"機&#10;械\"></A></R>\r\n");
+}
+
+// ---- streaming while the document is built -------------------------------------------------------
+
+namespace {
+
+// Keeps what a streamed document writes; can fail the way a file can.
+struct MemoryOutput : TXmlOutput {
+    std::string* bytes;
+    bool* committed;
+    bool failBeforeFirstByte = false;
+    std::size_t failAfterBytes = std::string::npos;
+    MemoryOutput(std::string* b, bool* c) : bytes(b), committed(c) {}
+    void Check() override {
+        if (failBeforeFirstByte) throw EXmlSaveError("no file");
+    }
+    void Write(std::string_view chunk) override {
+        if (bytes->size() + chunk.size() > failAfterBytes) throw EXmlSaveError("disk full");
+        bytes->append(chunk);
+    }
+    void Commit() override { *committed = true; }
+};
+
+// The link file's shape: a header, then bulk content written straight through, then trailers.
+void BuildStreamed(TXmlSaveDoc& doc, std::size_t lines, const std::function<void(TXmlSink&)>& more = {}) {
+    TXmlNode* root = doc.CreateRoot("REPORT", "");
+    doc.AddTextNode(doc.AddNode(root, "BASIC"), "KOMONSAKINAME", "A&B ㈱");
+    TXmlNode* data = doc.AddNode(nullptr, "DATA");
+    TXmlNode* form = doc.AddNode(data, "F1");
+    doc.AddTextNode(form, "BEFORE", "b");
+    const LinesFragment content(lines);
+    if (doc.Streaming())
+        doc.StreamContent(form, [&](TXmlSink& out) { content.Write(out); });
+    else
+        doc.AddFragment(form, std::make_unique<LinesFragment>(lines));
+    doc.AddTextNode(doc.AddNode(form, "TRAILER"), "T", "t");
+    TXmlNode* second = doc.AddNode(data, "F2", "a", "1");
+    if (doc.Streaming() && more) doc.StreamContent(second, more);
+}
+
+}  // namespace
+
+TEST(XmlSaveDocStreamTest, StreamedBytesAreThoseOfTheSavedDocument) {
+    for (std::size_t lines : {0u, 3u, 30000u}) {
+        TXmlSaveDoc kept("1.0", "Shift_JIS");
+        BuildStreamed(kept, lines);
+        std::string bytes;
+        bool committed = false;
+        TXmlSaveDoc streamed("1.0", "Shift_JIS");
+        streamed.StreamTo(std::make_unique<MemoryOutput>(&bytes, &committed));
+        BuildStreamed(streamed, lines, [](TXmlSink&) {});
+        if (lines == 30000u) {
+            EXPECT_GT(bytes.size(), 1000000u);  // gone out while the document was built
+        }
+        streamed.FinishStream();
+        EXPECT_TRUE(committed);
+        EXPECT_EQ(bytes, kept.ToBytes()) << lines;
+    }
+}
+
+TEST(XmlSaveDocStreamTest, WrittenElementsTakeNoMoreChildren) {
+    std::string bytes;
+    bool committed = false;
+    TXmlSaveDoc doc("1.0", "Shift_JIS");
+    doc.StreamTo(std::make_unique<MemoryOutput>(&bytes, &committed));
+    TXmlNode* root = doc.CreateRoot("R", "");
+    TXmlNode* head = doc.AddNode(root, "HEAD");
+    TXmlNode* first = doc.AddNode(root, "FIRST");
+    doc.StreamContent(first, [](TXmlSink&) {});
+    TXmlNode* second = doc.AddNode(root, "SECOND");
+    doc.StreamContent(second, [](TXmlSink&) {});
+    EXPECT_THROW(doc.AddNode(head, "X"), std::logic_error);
+    EXPECT_THROW(doc.AddTextNode(first, "X", ""), std::logic_error);
+    EXPECT_THROW(doc.StreamContent(first, [](TXmlSink&) {}), std::logic_error);
+    doc.AddTextNode(second, "LAST", "");  // the open element still grows
+    doc.FinishStream();
+    EXPECT_EQ(bytes, std::string(kDeclaration) +
+                         "\r\n<R><HEAD></HEAD><FIRST></FIRST><SECOND><LAST></LAST></SECOND></R>\r\n");
+
+    TXmlSaveDoc notStreamed("1.0", "Shift_JIS");
+    EXPECT_THROW(notStreamed.StreamContent(notStreamed.CreateRoot("R", ""), [](TXmlSink&) {}),
+                 std::logic_error);
+}
+
+// Building goes on after a failure (the run decides its own outcome first); the end raises the
+// failure and commits nothing.
+TEST(XmlSaveDocStreamTest, FailuresAreRaisedAtTheEnd) {
+    const struct {
+        const char* what;
+        bool noFile;
+        std::size_t diskFullAfter;
+        std::string badText;
+        const char* raised;
+    } cases[] = {
+        {"text outside code page 932", false, std::string::npos, "\xF0\x9F\x98\x80", "NAME"},
+        {"disk full halfway", false, 500000, "", "disk full"},
+        {"no file, and a bad text later", true, std::string::npos, "\xF0\x9F\x98\x80", "no file"},
+    };
+    for (const auto& c : cases) {
+        std::string bytes;
+        bool committed = false;
+        auto out = std::make_unique<MemoryOutput>(&bytes, &committed);
+        out->failBeforeFirstByte = c.noFile;
+        out->failAfterBytes = c.diskFullAfter;
+        TXmlSaveDoc doc("1.0", "Shift_JIS");
+        doc.StreamTo(std::move(out));
+        std::size_t laterLines = 0;
+        TXmlNode* root = doc.CreateRoot("R", "");
+        const LinesFragment lines(30000, c.badText, 100);
+        doc.StreamContent(doc.AddNode(root, "A"), [&](TXmlSink& sink) { lines.Write(sink); });
+        doc.StreamContent(doc.AddNode(root, "B"), [&](TXmlSink&) { ++laterLines; });
+        EXPECT_EQ(laterLines, 1u) << c.what;
+        try {
+            doc.FinishStream();
+            ADD_FAILURE() << c.what << ": finished";
+        } catch (const EXmlSaveError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.raised), std::string::npos) << c.what << ": " << e.what();
+        }
+        EXPECT_FALSE(committed) << c.what;
+        EXPECT_LE(bytes.size(), 500000u) << c.what;  // nothing written after the failure
+    }
+}
+
+TEST(XmlSaveDocStreamTest, ContentThatThrowsBreaksTheDocumentOff) {
+    std::string bytes;
+    bool committed = false;
+    TXmlSaveDoc doc("1.0", "Shift_JIS");
+    doc.StreamTo(std::make_unique<MemoryOutput>(&bytes, &committed));
+    TXmlNode* root = doc.CreateRoot("R", "");
+    const TXmlName a("A");
+    EXPECT_THROW(doc.StreamContent(doc.AddNode(root, "F1"),
+                                   [&](TXmlSink& out) {
+                                       out.Open(a);
+                                       throw std::runtime_error("bad asset");
+                                   }),
+                 std::runtime_error);
+    // Later content is still produced, so that its own failures can be found, and balanced anew.
+    int calls = 0;
+    doc.StreamContent(doc.AddNode(root, "F2"), [&](TXmlSink& out) {
+        ++calls;
+        out.Open(a);
+        out.Close();
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_THROW(doc.FinishStream(), EXmlSaveError);
+    EXPECT_FALSE(committed);
+}
+
+TEST_F(XmlSaveFailureTest, StreamedFileReplacesTheTargetOnlyWhenFinished) {
+    {
+        TXmlSaveDoc doc("1.0", "Shift_JIS");
+        doc.StreamTo(MakeFileOutput(target));
+        BuildStreamed(doc, 30000);
+    }  // dropped unfinished: a failed run
+    ExpectTargetUntouched();
+
+    TXmlSaveDoc doc("1.0", "Shift_JIS");
+    doc.StreamTo(MakeFileOutput(target));
+    BuildStreamed(doc, 30000);
+    doc.FinishStream();
+    TXmlSaveDoc kept("1.0", "Shift_JIS");
+    BuildStreamed(kept, 30000);
+    EXPECT_EQ(ReadFileBytes(target), kept.ToBytes());
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"link.xml"});
+
+    TXmlSaveDoc missing("1.0", "Shift_JIS");
+    missing.StreamTo(MakeFileOutput(dir / "missing/link.xml"));  // raised at the end, not here
+    BuildStreamed(missing, 3);
+    EXPECT_THROW(missing.FinishStream(), EXmlSaveError);
+}
+
+// The new file has no name while it is written: a process killed at any point of a long run leaves
+// the old file and nothing else.
+TEST_F(XmlSaveFailureTest, KilledWhileStreamingLeavesTheOldFileAndNoTemporary) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TXmlSaveDoc doc("1.0", "Shift_JIS");
+        doc.StreamTo(MakeFileOutput(target));
+        const LinesFragment lines(30000);
+        doc.StreamContent(doc.CreateRoot("R", ""), [&](TXmlSink& out) {
+            lines.Write(out);  // megabytes on their way to the file
+            raise(SIGKILL);
+        });
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ExpectTargetUntouched();
 }

@@ -424,9 +424,15 @@ void TFbStatement::Close() {
 
 const TFbStatement::Column& TFbStatement::Col(const std::string& name) const {
     const_cast<TFbStatement*>(this)->Prepare();
+    if (auto known = columnsBySpelling_.find(name); known != columnsBySpelling_.end())
+        return columns_[known->second];
     std::string key = Upper(name);
-    for (const Column& c : columns_)
-        if (c.name == key) return c;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        if (columns_[i].name == key) {
+            columnsBySpelling_.emplace(name, i);
+            return columns_[i];
+        }
+    }
     throw std::invalid_argument("unknown column: " + name);
 }
 

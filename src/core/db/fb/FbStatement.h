@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "util/Currency.h"
@@ -84,6 +85,8 @@ class TFbStatement {
     std::vector<std::string> names_;
     std::vector<std::unique_ptr<Param>> params_;
     std::vector<Column> columns_;
+    // Column index by the caller's spelling: rows are read name by name, millions of times.
+    mutable std::unordered_map<std::string, std::size_t> columnsBySpelling_;
     Firebird::IStatement* stmt_ = nullptr;
     Firebird::IResultSet* cursor_ = nullptr;
     Firebird::IMessageMetadata* outMeta_ = nullptr;

@@ -1,17 +1,35 @@
 #pragma once
-// The lines of one schedule section as a fragment of the link file: the packed rows stay packed in
-// the document and become elements only while the file is written, one line element per row with one
-// text element per value.
+// The lines of one schedule section as elements of the link file: one line element per row with one
+// text element per value. The fragment keeps packed rows in the document and writes them when the
+// file is saved; the line writer writes a row at once, for rows that are not kept.
 #include <string>
 #include <vector>
 
 #include "export/XmlSaveDoc.h"
 #include "export/depreciation/RowStore.h"
 
+class TGenkaLineWriter {
+  public:
+    // names: the section's element names, one per value.
+    TGenkaLineWriter(const std::vector<std::string>& names, const std::string& lineName);
+
+    std::size_t Width() const { return names_.size(); }
+    // <lineName line="number"> with the values, in column order.
+    void Write(TXmlSink& out, std::size_t number, const std::vector<std::string>& values) const;
+    void Write(TXmlSink& out, std::size_t number, const TRowStore& rows, std::size_t row) const;
+
+  private:
+    void Open(TXmlSink& out, std::size_t number) const;
+
+    std::vector<TXmlName> names_;
+    TXmlName lineName_;
+    TXmlName lineAttr_{"line"};
+};
+
 class TGenkaSectionFragment : public TXmlFragment {
   public:
     // Takes the rows over; names are the section's element names (one per column).
-    TGenkaSectionFragment(TRowStore rows, std::vector<std::string> names, std::string lineName);
+    TGenkaSectionFragment(TRowStore rows, const std::vector<std::string>& names, const std::string& lineName);
 
     // <lineName line="i+1"> with the row's values, for every row from the first.
     void Write(TXmlSink& out) const override;
@@ -20,7 +38,5 @@ class TGenkaSectionFragment : public TXmlFragment {
 
   private:
     TRowStore rows_;
-    std::vector<TXmlName> names_;
-    TXmlName lineName_;
-    TXmlName lineAttr_{"line"};
+    TGenkaLineWriter lines_;
 };

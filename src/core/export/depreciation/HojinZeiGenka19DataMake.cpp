@@ -1,7 +1,10 @@
 #include "export/depreciation/HojinZeiGenka19DataMake.h"
 
+#include <cstdlib>
+#include <exception>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "app/UserInterface.h"
@@ -9,8 +12,11 @@
 #include "db/fb/FbError.h"
 #include "db/fb/FbTransaction.h"
 #include "export/DataExportError.h"
+#include "export/ExportProgress.h"
 #include "export/XmlSaveDoc.h"
 #include "export/depreciation/AssetQuery.h"
+#include "export/depreciation/GenkaAssetPipe.h"
+#include "export/depreciation/GenkaCells.h"
 #include "export/depreciation/GenkaMath.h"
 #include "export/depreciation/GenkaSectionFragment.h"
 #include "export/depreciation/RateTables.h"
@@ -19,50 +25,25 @@
 
 namespace {
 
-std::vector<std::string> Names(const char* prefix, std::initializer_list<const char*> suffixes) {
+std::vector<std::string> Names(const char* prefix, std::initializer_list<const char*> codes) {
     std::vector<std::string> out;
-    out.reserve(suffixes.size());
-    for (const char* s : suffixes) out.push_back(std::string(prefix) + s);
+    out.reserve(codes.size());
+    for (const char* code : codes) out.push_back(std::string(prefix) + code);
     return out;
 }
 
+// From the same lists as the cells' enumerations (GenkaCells.h).
 const std::vector<std::string> kTeigakuNames =
-    Names("TEIGAKU_MEISAI_19_",
-          {"ZOKUSEI", "0100", "0200", "0300", "0410", "0420", "0430", "0440", "0510", "0520", "0530",
-           "0540",    "0550", "0600", "0700", "0800", "0900", "1000", "1100", "1200", "1300", "1400",
-           "1500",    "1600", "1700", "1800", "1900", "2000", "2100", "2210", "2220", "2310", "2320",
-           "2400",    "2500", "2600", "2700", "2810", "2820", "2900", "3000", "3110", "3120", "3130",
-           "3210",    "3220", "3300", "3400", "3500", "3600", "3700", "3800", "3900", "4000", "4100",
-           "4200",    "4300", "4400", "4500", "4600", "4700"});
-
+    Names(kGenkaTeigakuPrefix, {GENKA_TEIGAKU_CELLS(GENKA_CELL_TEXT)});
 const std::vector<std::string> kTeirituNames =
-    Names("TEIRITU_MEISAI_19_",
-          {"ZOKUSEI", "0100", "0200", "0300", "0410", "0420", "0430", "0440", "0450", "0510", "0520", "0530",
-           "0540",    "0550", "0600", "0700", "0800", "0900", "0910", "1000", "1100", "1200", "1300", "1400",
-           "1500",    "1600", "1700", "1800", "1900", "2000", "2100", "2210", "2220", "2310", "2320", "2400",
-           "2510",    "2500", "2610", "2600", "2700", "2800", "2900", "3000", "3100", "3210", "3220", "3300",
-           "3400",    "3510", "3520", "3530", "3610", "3620", "3700", "3800", "3900", "4000", "4100", "4200",
-           "4300",    "4400", "4500", "4600", "4700", "4800", "4900", "5000", "5100"});
-
-const std::vector<std::string> kLeaseNames = Names(
-    "LEASE_MEISAI_",
-    {"ZOKUSEI", "0100", "0200", "0300", "0410", "0420", "0430", "0440", "0510", "0520", "0530", "0600",
-     "0700",    "0800", "0900", "1000", "1110", "1120", "1130", "1140", "1150", "1160", "1170", "1180",
-     "1200",    "1300", "1400", "1500", "1600", "1700", "1800", "1900", "2000", "2100", "2200", "2300",
-     "2410",    "2420", "2500", "2600", "2710", "2720", "2730", "2810", "2820", "2900", "3000", "3100",
-     "3200",    "3300", "3400", "3500", "3600", "3700", "3800", "3900", "4000", "4100", "4200", "4300"});
-
-const std::vector<std::string> kKintouNames = Names(
-    "KINTOUSHOUKYAKU_MEISAI_", {"ZOKUSEI", "0110", "0120", "0130", "0210", "0220", "0230", "0300", "0400",
-                                "0500", "0600", "0700", "0800", "0900", "1000", "1100", "1200"});
-
+    Names(kGenkaTeirituPrefix, {GENKA_TEIRITU_CELLS(GENKA_CELL_TEXT)});
+const std::vector<std::string> kLeaseNames = Names(kGenkaLeasePrefix, {GENKA_LEASE_CELLS(GENKA_CELL_TEXT)});
+const std::vector<std::string> kKintouNames =
+    Names(kGenkaKintouPrefix, {GENKA_KINTOU_CELLS(GENKA_CELL_TEXT)});
 const std::vector<std::string> kShougakuNames =
-    Names("SHOUGAKU_MEISAI_", {"0110", "0120", "0130", "0210", "0220", "0230", "0310", "0320", "0330", "0410",
-                               "0420", "0430", "0500", "0600", "0700"});
-
+    Names(kGenkaShougakuPrefix, {GENKA_SHOUGAKU_CELLS(GENKA_CELL_TEXT)});
 const std::vector<std::string> kIkkatuNames =
-    Names("IKKATU_MEISAI_", {"0110", "0120", "0130", "0140", "0150", "0160", "0200", "0300", "0400", "0500",
-                             "0600", "0700", "0800", "0900", "1000"});
+    Names(kGenkaIkkatuPrefix, {GENKA_IKKATU_CELLS(GENKA_CELL_TEXT)});
 
 const std::array<std::string, THojinZeiGenka19DataMake::kToukiCount> kToukiNames = {
     "IKKATU_TOUKI_0200", "IKKATU_TOUKI_0300", "IKKATU_TOUKI_0400", "IKKATU_TOUKI_0500", "IKKATU_TOUKI_0600",
@@ -100,6 +81,12 @@ std::string DepMonths(const TAssetRecord& a) {
 }
 
 }  // namespace
+
+bool THojinZeiGenka19DataMake::WriterThreadByDefault() {
+    const char* setting = std::getenv("RENDO_EXPORT_WRITER_THREAD");
+    if (setting && *setting) return std::string(setting) != "0";
+    return std::thread::hardware_concurrency() > 1;
+}
 
 THojinZeiGenka19DataMake::THojinZeiGenka19DataMake(TGenkaSettings settings) : settings_(std::move(settings)) {
     for (int kind = 1; kind <= kKindCount; ++kind) sections_.emplace_back(SectionNames(kind).size());
@@ -156,8 +143,26 @@ const TRowStore& THojinZeiGenka19DataMake::SectionRows(int kind) const {
     return sections_[static_cast<std::size_t>(kind - 1)];
 }
 
-void THojinZeiGenka19DataMake::RunStep(int kind, const TAssetSource& source,
-                                       void (THojinZeiGenka19DataMake::*fill)(const TAssetRecord&)) {
+THojinZeiGenka19DataMake::TFill THojinZeiGenka19DataMake::FillOf(int kind) {
+    switch (kind) {
+        case kGenkaTeigaku:
+            return &THojinZeiGenka19DataMake::FillTeigaku;
+        case kGenkaTeiritu:
+            return &THojinZeiGenka19DataMake::FillTeiritu;
+        case kGenkaLease:
+            return &THojinZeiGenka19DataMake::FillLease;
+        case kGenkaKintou:
+            return &THojinZeiGenka19DataMake::FillKintou;
+        case kGenkaShougaku:
+            return &THojinZeiGenka19DataMake::FillShougaku;
+        case kGenkaIkkatu:
+            return &THojinZeiGenka19DataMake::FillIkkatu;
+        default:
+            throw std::out_of_range("no such depreciation kind");
+    }
+}
+
+void THojinZeiGenka19DataMake::RunStep(int kind, const TAssetSource& source, TFill fill) {
     TRowStore& rows = sections_[static_cast<std::size_t>(kind - 1)];
     TAssetRecord asset;
     while (source(asset)) {
@@ -189,7 +194,11 @@ void THojinZeiGenka19DataMake::MakeIkkatu(const TAssetSource& source) {
     ikkatuTotal_ = TCurrency();
     RunStep(kGenkaIkkatu, source, &THojinZeiGenka19DataMake::FillIkkatu);
     toukiValues_ = {};
-    if (SectionRows(kGenkaIkkatu).Empty()) return;
+    if (!SectionRows(kGenkaIkkatu).Empty()) MakeToukiValues();
+}
+
+// The lump-sum trailer from the total of the section's assets.
+void THojinZeiGenka19DataMake::MakeToukiValues() {
     // One third of the total, whatever the number of months of the period.
     TCurrency share = RoundYen(settings_.FractionRule, DivideHalfEven(ikkatuTotal_, 3));
     toukiValues_[0] = FormatAmountHash(ikkatuTotal_);
@@ -199,59 +208,61 @@ void THojinZeiGenka19DataMake::MakeIkkatu(const TAssetSource& source) {
 }
 
 void THojinZeiGenka19DataMake::FillTeigaku(const TAssetRecord& a) {
+    using namespace genka_cell::teigaku;
     std::vector<std::string>& v = row_;
-    v[0] = "2";
-    v[1] = PadCutUtf8(a.KName, 16);
-    v[3] = PadCutUtf8(a.Meisyou, 16);
+    v[kZOKUSEI] = "2";
+    v[k0100] = PadCutUtf8(a.KName, 16);
+    v[k0300] = PadCutUtf8(a.Meisyou, 16);
     CheckSyutoDate(a);
     TEraTexts e = EraTexts(settings_, a.SyutoDate);
-    v[4] = e.Era, v[5] = e.Year, v[6] = e.Month, v[7] = e.Day;
-    v[8] = e.Era, v[9] = e.Year, v[10] = e.Month;
-    v[11] = DepMonths(a);
-    v[12] = std::to_string(settings_.PeriodMonths);
-    v[13] = std::to_string(a.TaiyouYY);
-    v[14] = FormatAmountHash(a.Syutokin);
-    v[16] = FormatAmountHash(a.Syutokin);
-    v[17] = FormatAmountHash(a.MatumiSyoukin);
-    v[20] = FormatAmountHash(a.MatumiSyoukin);
-    v[21] = FormatAmountHash(a.SyoukinKei);
-    v[23] = FormatAmountHash(a.MatumiSyoukin + a.SyoukinKei);
+    v[k0410] = e.Era, v[k0420] = e.Year, v[k0430] = e.Month, v[k0440] = e.Day;
+    v[k0510] = e.Era, v[k0520] = e.Year, v[k0530] = e.Month;
+    v[k0540] = DepMonths(a);
+    v[k0550] = std::to_string(settings_.PeriodMonths);
+    v[k0600] = std::to_string(a.TaiyouYY);
+    v[k0700] = FormatAmountHash(a.Syutokin);
+    v[k0900] = FormatAmountHash(a.Syutokin);
+    v[k1000] = FormatAmountHash(a.MatumiSyoukin);
+    v[k1300] = FormatAmountHash(a.MatumiSyoukin);
+    v[k1400] = FormatAmountHash(a.SyoukinKei);
+    v[k1600] = FormatAmountHash(a.MatumiSyoukin + a.SyoukinKei);
 
     std::size_t chosen;
     if (a.SyutoDate < D7()) {
         TCurrency residual10 = RoundYen(0, MulRate(a.Syutokin, 0.1));
         TCurrency residual5 = RoundYen(0, MulRate(a.Syutokin, 0.05));
-        v[24] = FormatAmountHash(residual10);
-        v[25] = FormatAmountHash(residual5);
+        v[k1700] = FormatAmountHash(residual10);
+        v[k1800] = FormatAmountHash(residual5);
         // The book value before this period's depreciation has come down to 5 % of the cost.
         bool reached5 = settings_.PeriodStart >= D7() && settings_.PeriodEnd >= D7() &&
                         residual5 >= a.SyoukinKei + a.MatumiSyoukin;
         if (reached5) {
-            v[33] = FormatAmountZero(a.SyoukinKei);
-            chosen = 33;
+            v[k2400] = FormatAmountZero(a.SyoukinKei);
+            chosen = k2400;
         } else {
-            v[26] = FormatAmountHash(a.Syutokin - residual10);
-            v[27] = FormatRate3(a.Syouritu);
-            v[28] = FormatAmountHash(a.FutuSyoukin);
-            v[30] = FormatAmountHash(a.WariSyoukin);
-            v[31] = "(21)+(22)";
-            v[32] = FormatAmountZero(a.SyoukinKei);
-            chosen = 32;
+            v[k1900] = FormatAmountHash(a.Syutokin - residual10);
+            v[k2000] = FormatRate3(a.Syouritu);
+            v[k2100] = FormatAmountHash(a.FutuSyoukin);
+            v[k2220] = FormatAmountHash(a.WariSyoukin);
+            v[k2310] = "(21)+(22)";
+            v[k2320] = FormatAmountZero(a.SyoukinKei);
+            chosen = k2320;
         }
     } else {
-        v[34] = FormatAmountHash(a.Kisokin);
-        v[35] = FormatRate3(a.Syouritu);
-        v[36] = FormatAmountHash(a.FutuSyoukin);
-        v[38] = FormatAmountHash(a.WariSyoukin);
-        v[39] = FormatAmountZero(a.SyoukinKei);
-        chosen = 39;
+        v[k2500] = FormatAmountHash(a.Kisokin);
+        v[k2600] = FormatRate3(a.Syouritu);
+        v[k2700] = FormatAmountHash(a.FutuSyoukin);
+        v[k2820] = FormatAmountHash(a.WariSyoukin);
+        v[k2900] = FormatAmountZero(a.SyoukinKei);
+        chosen = k2900;
     }
-    v[40] = v[chosen];
-    v[47] = v[chosen];
-    v[48] = v[chosen];
+    v[k3000] = v[chosen];
+    v[k3400] = v[chosen];
+    v[k3500] = v[chosen];
 }
 
 void THojinZeiGenka19DataMake::FillTeiritu(const TAssetRecord& a) {
+    using namespace genka_cell::teiritu;
     std::vector<std::string>& v = row_;
     bool use200;
     if (settings_.PeriodEnd < D7() || a.SyutoDate < D12())
@@ -259,41 +270,41 @@ void THojinZeiGenka19DataMake::FillTeiritu(const TAssetRecord& a) {
     else
         use200 = !(a.Teiritu250 == 1 && a.Teiritu200 != 1);
 
-    v[0] = "2";
-    v[1] = PadCutUtf8(a.KName, 16);
-    v[3] = PadCutUtf8(a.Meisyou, 16);
+    v[kZOKUSEI] = "2";
+    v[k0100] = PadCutUtf8(a.KName, 16);
+    v[k0300] = PadCutUtf8(a.Meisyou, 16);
     CheckSyutoDate(a);
     TEraTexts e = EraTexts(settings_, a.SyutoDate);
-    v[4] = e.Era, v[5] = e.Year, v[6] = e.Month, v[7] = e.Day;
-    v[8] = std::to_string(a.Teiritu250);
-    v[9] = e.Era, v[10] = e.Year, v[11] = e.Month;
-    v[12] = DepMonths(a);
-    v[13] = std::to_string(settings_.PeriodMonths);
-    v[14] = std::to_string(a.TaiyouYY);
-    v[15] = FormatAmountHash(a.Syutokin);
-    v[17] = FormatAmountHash(a.Syutokin);
-    v[19] = FormatAmountHash(a.MatumiSyoukin);
-    v[22] = FormatAmountHash(a.MatumiSyoukin);
-    v[23] = FormatAmountHash(a.SyoukinKei);
-    v[25] = FormatAmountHash(a.MatumiSyoukin + a.SyoukinKei);
-    v[27] = FormatAmountHash(a.Kisokin);
+    v[k0410] = e.Era, v[k0420] = e.Year, v[k0430] = e.Month, v[k0440] = e.Day;
+    v[k0450] = std::to_string(a.Teiritu250);
+    v[k0510] = e.Era, v[k0520] = e.Year, v[k0530] = e.Month;
+    v[k0540] = DepMonths(a);
+    v[k0550] = std::to_string(settings_.PeriodMonths);
+    v[k0600] = std::to_string(a.TaiyouYY);
+    v[k0700] = FormatAmountHash(a.Syutokin);
+    v[k0900] = FormatAmountHash(a.Syutokin);
+    v[k1000] = FormatAmountHash(a.MatumiSyoukin);
+    v[k1300] = FormatAmountHash(a.MatumiSyoukin);
+    v[k1400] = FormatAmountHash(a.SyoukinKei);
+    v[k1600] = FormatAmountHash(a.MatumiSyoukin + a.SyoukinKei);
+    v[k1800] = FormatAmountHash(a.Kisokin);
 
     std::size_t chosen;
     if (a.SyutoDate < D7()) {
         TCurrency residual5 = RoundYen(0, MulRate(a.Syutokin, 0.05));
-        v[28] = FormatAmountHash(residual5);
+        v[k1900] = FormatAmountHash(residual5);
         bool reached5 = settings_.PeriodStart >= D7() && settings_.PeriodEnd >= D7() &&
                         residual5 >= a.SyoukinKei + a.MatumiSyoukin;
         if (reached5) {
-            v[35] = FormatAmountZero(a.SyoukinKei);
-            chosen = 35;
+            v[k2400] = FormatAmountZero(a.SyoukinKei);
+            chosen = k2400;
         } else {
-            v[29] = FormatRate3(a.Syouritu);
-            v[30] = FormatAmountHash(a.FutuSyoukin);
-            v[32] = FormatAmountHash(a.WariSyoukin);
-            v[33] = "(21)+(22)";
-            v[34] = FormatAmountZero(a.SyoukinKei);
-            chosen = 34;
+            v[k2000] = FormatRate3(a.Syouritu);
+            v[k2100] = FormatAmountHash(a.FutuSyoukin);
+            v[k2220] = FormatAmountHash(a.WariSyoukin);
+            v[k2310] = "(21)+(22)";
+            v[k2320] = FormatAmountZero(a.SyoukinKei);
+            chosen = k2320;
         }
     } else {
         const TGenkaRateRow& rates = RateRow(use200 ? kRateTable200 : kRateTable250, a.TaiyouYY);
@@ -301,81 +312,85 @@ void THojinZeiGenka19DataMake::FillTeiritu(const TAssetRecord& a) {
         TCurrency beforeAdjustment = MulRate(a.Kisokin, a.Syouritu);
         if (a.Teiritu200 == 1) {
             guaranteeAmount = RoundYen(0, MulRate(a.SyutokuKagakuChosei, rates.GuaranteeRate));
-            v[18] = FormatAmountHash(a.Syutokin - a.SyutokuKagakuChosei);
+            v[k0910] = FormatAmountHash(a.Syutokin - a.SyutokuKagakuChosei);
         }
-        v[37] = FormatRate3(a.Syouritu);
-        v[39] = FormatAmountHash(RoundYen(0, beforeAdjustment));
-        v[40] = FormatRate5(rates.GuaranteeRate);
-        v[41] = FormatAmountHash(RoundYen(0, guaranteeAmount));
+        v[k2500] = FormatRate3(a.Syouritu);
+        v[k2600] = FormatAmountHash(RoundYen(0, beforeAdjustment));
+        v[k2700] = FormatRate5(rates.GuaranteeRate);
+        v[k2800] = FormatAmountHash(RoundYen(0, guaranteeAmount));
         if (guaranteeAmount > beforeAdjustment) {
-            v[42] = FormatAmountHash(a.IsInpKaiteiSyutokuKagaku == 1 ? a.KaiteiSyutokuKagakuInput
-                                                                     : a.KaiteiSyutokuKagaku);
-            v[43] = FormatRate3(rates.RevisedRate);
-            v[44] = FormatAmountHash(a.FutuSyoukin);
+            v[k2900] = FormatAmountHash(a.IsInpKaiteiSyutokuKagaku == 1 ? a.KaiteiSyutokuKagakuInput
+                                                                        : a.KaiteiSyutokuKagaku);
+            v[k3000] = FormatRate3(rates.RevisedRate);
+            v[k3100] = FormatAmountHash(a.FutuSyoukin);
         }
-        v[46] = FormatAmountHash(a.WariSyoukin);
-        v[47] = FormatAmountZero(a.SyoukinKei);
-        chosen = 47;
+        v[k3220] = FormatAmountHash(a.WariSyoukin);
+        v[k3300] = FormatAmountZero(a.SyoukinKei);
+        chosen = k3300;
     }
-    v[48] = v[chosen];
-    v[55] = v[chosen];
-    v[56] = v[chosen];
+    v[k3400] = v[chosen];
+    v[k3800] = v[chosen];
+    v[k3900] = v[chosen];
 }
 
 void THojinZeiGenka19DataMake::FillLease(const TAssetRecord& a) {
+    using namespace genka_cell::lease;
     std::vector<std::string>& v = row_;
-    v[0] = "1";
-    v[1] = PadCutUtf8(a.KName, 16);
-    v[3] = PadCutUtf8(a.Meisyou, 16);
+    v[kZOKUSEI] = "1";
+    v[k0100] = PadCutUtf8(a.KName, 16);
+    v[k0300] = PadCutUtf8(a.Meisyou, 16);
     CheckSyutoDate(a);
     TEraTexts e = EraTexts(settings_, a.SyutoDate);
-    v[4] = e.Era, v[5] = e.Year, v[6] = e.Month, v[7] = e.Day;
-    v[8] = e.Era, v[9] = e.Year, v[10] = e.Month;
-    v[29] = FormatAmountHash(a.Syutokin);
-    v[30] = FormatAmountHash(a.ZankaHosyougaku);
-    v[31] = FormatAmountHash(a.Syutokin - a.ZankaHosyougaku);
-    v[37] = std::to_string(a.TaiyouYY);
-    v[38] = DepMonths(a);
-    v[39] = FormatAmountHash(a.FutuSyoukin);
+    v[k0410] = e.Era, v[k0420] = e.Year, v[k0430] = e.Month, v[k0440] = e.Day;
+    v[k0510] = e.Era, v[k0520] = e.Year, v[k0530] = e.Month;
+    v[k1700] = FormatAmountHash(a.Syutokin);
+    v[k1800] = FormatAmountHash(a.ZankaHosyougaku);
+    v[k1900] = FormatAmountHash(a.Syutokin - a.ZankaHosyougaku);
+    v[k2420] = std::to_string(a.TaiyouYY);
+    v[k2500] = DepMonths(a);
+    v[k2600] = FormatAmountHash(a.FutuSyoukin);
 }
 
 void THojinZeiGenka19DataMake::FillKintou(const TAssetRecord& a) {
+    using namespace genka_cell::kintou;
     std::vector<std::string>& v = row_;
-    v[0] = "1";
-    v[1] = PadCutUtf8(a.KName, 16);
-    v[3] = PadCutUtf8(a.Meisyou, 16);
+    v[kZOKUSEI] = "1";
+    v[k0110] = PadCutUtf8(a.KName, 16);
+    v[k0130] = PadCutUtf8(a.Meisyou, 16);
     CheckSyutoDate(a);
     TEraTexts e = EraTexts(settings_, a.SyutoDate);
-    v[4] = e.Era, v[5] = e.Year, v[6] = e.Month;
-    v[7] = FormatAmountHash(a.Kisokin);
-    v[8] = std::to_string(static_cast<std::int64_t>(a.TaiyouYY) * 12);
-    v[9] = DepMonths(a);
-    v[10] = FormatAmountHash(a.SyoukinKei);
-    v[11] = FormatAmountHash(a.SyoukinKei);
+    v[k0210] = e.Era, v[k0220] = e.Year, v[k0230] = e.Month;
+    v[k0300] = FormatAmountHash(a.Kisokin);
+    v[k0400] = std::to_string(static_cast<std::int64_t>(a.TaiyouYY) * 12);
+    v[k0500] = DepMonths(a);
+    v[k0600] = FormatAmountHash(a.SyoukinKei);
+    v[k0700] = FormatAmountHash(a.SyoukinKei);
 }
 
 void THojinZeiGenka19DataMake::FillShougaku(const TAssetRecord& a) {
+    using namespace genka_cell::shougaku;
     std::vector<std::string>& v = row_;
     // The two name elements are 16 bytes wide each; a longer name keeps its first 32 bytes.
     std::vector<std::string> pieces = SplitByWidthUtf8(a.KName, 16);
-    v[0] = pieces[0];
-    if (pieces.size() > 1) v[1] = pieces[1];
+    v[k0110] = pieces[0];
+    if (pieces.size() > 1) v[k0120] = pieces[1];
     pieces = SplitByWidthUtf8(a.Meisyou, 16);
-    v[6] = pieces[0];
-    if (pieces.size() > 1) v[7] = pieces[1];
+    v[k0310] = pieces[0];
+    if (pieces.size() > 1) v[k0320] = pieces[1];
     CheckSyutoDate(a);
     TEraTexts e = EraTexts(settings_, a.SyutoDate);
-    v[9] = e.Era, v[10] = e.Year, v[11] = e.Month;
-    v[12] = FormatAmountHash(a.Syutokin);
-    v[14] = FormatAmountHash(a.Syutokin);
+    v[k0410] = e.Era, v[k0420] = e.Year, v[k0430] = e.Month;
+    v[k0500] = FormatAmountHash(a.Syutokin);
+    v[k0700] = FormatAmountHash(a.Syutokin);
 }
 
 void THojinZeiGenka19DataMake::FillIkkatu(const TAssetRecord& a) {
+    using namespace genka_cell::ikkatu;
     std::vector<std::string>& v = row_;
-    v[6] = FormatAmountHash(a.Kisokin);
-    v[7] = DepMonths(a);
-    v[8] = FormatAmountHash(a.SyoukinKei);
-    v[9] = FormatAmountHash(a.SyoukinKei);
+    v[k0200] = FormatAmountHash(a.Kisokin);
+    v[k0300] = DepMonths(a);
+    v[k0400] = FormatAmountHash(a.SyoukinKei);
+    v[k0500] = FormatAmountHash(a.SyoukinKei);
     ikkatuTotal_ += a.Kisokin;
 }
 
@@ -390,15 +405,100 @@ void THojinZeiGenka19DataMake::WriteDataNode(TXmlSaveDoc& doc) {
         std::swap(handed, rows);
         doc.AddFragment(form, std::make_unique<TGenkaSectionFragment>(std::move(handed), SectionNames(kind),
                                                                       LineElementName(kind, 0)));
-        if (kind == kGenkaLease) {
-            TXmlNode* trailer = doc.AddNode(form, LineElementName(kind, 1));
-            doc.AddTextNode(trailer, "LEASE_BIKOU_UP", "");
-            doc.AddTextNode(trailer, "LEASE_BIKOU_DW", "");
-        } else if (kind == kGenkaIkkatu) {
-            TXmlNode* trailer = doc.AddNode(form, LineElementName(kind, 1));
-            for (int k = 0; k < kToukiCount; ++k) doc.AddTextNode(trailer, kToukiNames[k], toukiValues_[k]);
+        WriteTrailer(doc, form, kind);
+    }
+}
+
+void THojinZeiGenka19DataMake::WriteTrailer(TXmlSaveDoc& doc, TXmlNode* form, int kind) {
+    if (kind == kGenkaLease) {
+        TXmlNode* trailer = doc.AddNode(form, LineElementName(kind, 1));
+        doc.AddTextNode(trailer, "LEASE_BIKOU_UP", "");
+        doc.AddTextNode(trailer, "LEASE_BIKOU_DW", "");
+    } else if (kind == kGenkaIkkatu) {
+        TXmlNode* trailer = doc.AddNode(form, LineElementName(kind, 1));
+        for (int k = 0; k < kToukiCount; ++k) doc.AddTextNode(trailer, kToukiNames[k], toukiValues_[k]);
+    }
+}
+
+void THojinZeiGenka19DataMake::Report(int kind, std::size_t done, bool finished) const {
+    if (!progress_) return;
+    TExportProgressInfo info;
+    info.Section = kind;
+    info.Sections = kKindCount;
+    info.Name = FormId(kind);
+    info.AssetsDone = done;
+    info.SectionDone = finished;
+    progress_->Report(info);
+}
+
+void THojinZeiGenka19DataMake::StreamSection(TXmlSaveDoc& doc, TXmlNode* data, TFbTransaction& tr, int kind) {
+    // Reports only every so many assets: a display needs no more, and the call is not free.
+    constexpr std::size_t kReportEvery = 1024;
+    const TFill fill = FillOf(kind);
+    const std::size_t width = SectionNames(kind).size();
+    std::size_t done = 0;
+    Report(kind, 0, false);
+    TAssetQuery query(tr, Gshouhou(kind), settings_);
+    TAssetRecord asset;
+    if (kind == kGenkaIkkatu) {
+        ikkatuTotal_ = TCurrency();
+        toukiValues_ = {};
+    }
+    // The form element only for a section that has an asset.
+    if (query.Next(asset)) {
+        TXmlNode* form = doc.AddNode(data, FormId(kind));
+        const TGenkaLineWriter lines(SectionNames(kind), LineElementName(kind, 0));
+        doc.StreamContent(form, [&](TXmlSink& out) {
+            std::size_t written = 0;
+            auto line = [&](const TAssetRecord& a) {
+                row_.assign(width, std::string());
+                (this->*fill)(a);
+                lines.Write(out, ++written, row_);
+            };
+            if (!writerThread_) {
+                do {
+                    line(asset);
+                    if (++done % kReportEvery == 0) Report(kind, done, false);
+                    asset = TAssetRecord();
+                } while (query.Next(asset));
+                return;
+            }
+            // This thread only reads; the lines are built and written on the pipe's thread.
+            TGenkaAssetPipe pipe(line);
+            try {
+                pipe.Slot() = std::move(asset);
+                do {
+                    pipe.Commit();
+                    if (++done % kReportEvery == 0) Report(kind, done, false);
+                } while (query.Next(pipe.Slot()));
+                pipe.Finish();
+            } catch (...) {
+                pipe.Drain();
+                throw;
+            }
+        });
+        status_ = 1;
+        if (kind == kGenkaIkkatu) MakeToukiValues();
+        WriteTrailer(doc, form, kind);
+    }
+    Report(kind, done, true);
+}
+
+void THojinZeiGenka19DataMake::StreamAll(TXmlSaveDoc& doc, TFbTransaction& tr) {
+    TXmlNode* data = doc.AddNode(nullptr, "DATA");
+    std::exception_ptr leaseFailure;
+    for (int kind = 1; kind <= kKindCount; ++kind) {
+        try {
+            StreamSection(doc, data, tr, kind);
+        } catch (...) {
+            // The lease step is the last of the run but its section is the third of the file. A
+            // failure of the steps that run before it is the one to report: they still run, into a
+            // document that drops everything from here on.
+            if (kind != kGenkaLease) throw;
+            leaseFailure = std::current_exception();
         }
     }
+    if (leaseFailure) std::rethrow_exception(leaseFailure);
 }
 
 void THojinZeiGenka19DataMake::MakeAll(TFbTransaction& tr) {
@@ -435,7 +535,10 @@ std::int32_t THojinZeiGenka19DataMake::Execute(TXmlSaveDoc& doc, TFbTransaction&
     try {
         // Only reads: a failure has nothing to undo.
         TOwnedTransaction own(tr, TTxOnFailure::Commit);
-        MakeAll(tr);
+        if (doc.Streaming())
+            StreamAll(doc, tr);
+        else
+            MakeAll(tr);
         own.Commit();
     } catch (const std::exception& e) {
         const bool dbError = dynamic_cast<const EFbError*>(&e) != nullptr;
@@ -444,6 +547,6 @@ std::int32_t THojinZeiGenka19DataMake::Execute(TXmlSaveDoc& doc, TFbTransaction&
         status_ = 16;
         return status_;
     }
-    WriteDataNode(doc);
+    if (!doc.Streaming()) WriteDataNode(doc);
     return status_;
 }

@@ -1,6 +1,8 @@
 #pragma once
-// The depreciation schedule builder: one packed row of element texts per asset in six sections (one
-// per depreciation kind), then the DATA element of the link file written from those rows.
+// The depreciation schedule builder: one row of element texts per asset in six sections (one per
+// depreciation kind), written into the DATA element of the link file. Into a streamed document each
+// row is written as soon as it is built and nothing of it is kept; otherwise the rows are kept packed
+// and handed to the document.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -11,7 +13,9 @@
 #include "export/depreciation/RowStore.h"
 
 class TXmlSaveDoc;
+class TXmlNode;
 class TFbTransaction;
+class TExportProgress;
 
 // Builder kinds, in the order of the sections of the link file.
 enum TGenkaKind : int {
@@ -32,6 +36,14 @@ class THojinZeiGenka19DataMake {
     static constexpr int kToukiCount = 9;
 
     explicit THojinZeiGenka19DataMake(TGenkaSettings settings);
+
+    // Where a streamed run reports its counts; not owned, null for none.
+    void SetProgress(TExportProgress* progress) { progress_ = progress; }
+    // A streamed run formats and writes the lines on a second thread while this one reads and
+    // builds them. On by default where there is a second core; RENDO_EXPORT_WRITER_THREAD=0 turns
+    // it off (for comparison).
+    void SetWriterThread(bool on) { writerThread_ = on; }
+    static bool WriterThreadByDefault();
 
     // 3 before any row, 1 once a step produced a row.
     std::int32_t Status() const { return status_; }
@@ -61,10 +73,16 @@ class THojinZeiGenka19DataMake {
     void MakeAll(TFbTransaction& tr);
 
     // The whole run: reads every kind (starting and committing the transaction only when it was not
-    // active), then writes DATA, handing the rows to the document. Returns 1 when a row was written,
-    // 3 when no asset was found (DATA is written empty), 16 after a failure, which has been shown as
-    // an error box and left the document untouched.
+    // active) and writes DATA. Returns 1 when a row was written, 3 when no asset was found (DATA is
+    // written empty), 16 after a failure, which has been shown as an error box. A document that is
+    // not streamed is then left untouched; a streamed one has received part of DATA and is to be
+    // dropped. Streamed, each section is read and written in the order of the file, one asset at a
+    // time; otherwise every kind is read first, in the order of the run, then DATA is written.
     std::int32_t Execute(TXmlSaveDoc& doc, TFbTransaction& tr);
+
+    // Reads and writes the sections straight into a streamed document, DATA included. Raises what
+    // MakeAll raises, the failure that MakeAll would meet first.
+    void StreamAll(TXmlSaveDoc& doc, TFbTransaction& tr);
 
     // Appends DATA to the document element and the sections that have rows below it. The rows are
     // handed to the document (one fragment per section, written when the file is saved): afterwards
@@ -72,8 +90,13 @@ class THojinZeiGenka19DataMake {
     void WriteDataNode(TXmlSaveDoc& doc);
 
   private:
-    void RunStep(int kind, const TAssetSource& source,
-                 void (THojinZeiGenka19DataMake::*fill)(const TAssetRecord&));
+    using TFill = void (THojinZeiGenka19DataMake::*)(const TAssetRecord&);
+    static TFill FillOf(int kind);
+    void RunStep(int kind, const TAssetSource& source, TFill fill);
+    void StreamSection(TXmlSaveDoc& doc, TXmlNode* data, TFbTransaction& tr, int kind);
+    void WriteTrailer(TXmlSaveDoc& doc, TXmlNode* form, int kind);
+    void MakeToukiValues();
+    void Report(int kind, std::size_t done, bool finished) const;
     void FillTeigaku(const TAssetRecord& a);
     void FillTeiritu(const TAssetRecord& a);
     void FillLease(const TAssetRecord& a);
@@ -87,4 +110,6 @@ class THojinZeiGenka19DataMake {
     std::vector<std::string> row_;     // the row being built, reused
     TCurrency ikkatuTotal_;
     std::array<std::string, kToukiCount> toukiValues_;
+    TExportProgress* progress_ = nullptr;
+    bool writerThread_ = WriterThreadByDefault();
 };

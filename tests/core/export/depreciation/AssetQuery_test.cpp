@@ -13,6 +13,7 @@
 #include "db/fb/FbStatement.h"
 #include "db/fb/FbTransaction.h"
 #include "export/DataExportError.h"
+#include "export/ExportProgress.h"
 #include "export/XmlSaveDoc.h"
 
 using namespace genka_test;
@@ -312,3 +313,163 @@ TEST_F(GenkaAssetQuery, ExecuteWithoutAssetsWritesAnEmptyData) {
 }
 
 }  // namespace
+
+namespace {
+
+struct MemoryOutput : TXmlOutput {
+    std::string* bytes;
+    explicit MemoryOutput(std::string* b) : bytes(b) {}
+    void Write(std::string_view chunk) override { bytes->append(chunk); }
+    void Commit() override {}
+};
+
+struct RecordedProgress : TExportProgress {
+    std::vector<TExportProgressInfo> reports;
+    void Report(const TExportProgressInfo& info) noexcept override { reports.push_back(info); }
+};
+
+}  // namespace
+
+// Streamed, the sections are read in the order of the file, one asset at a time, and give the bytes
+// of the rows that were kept.
+TEST_F(GenkaAssetQuery, StreamedRunWritesWhatTheKeptRowsWrite) {
+    Open();
+    int rec = 0;
+    for (int g : {6, 1, 2, 3, 5, 4, 1, 6})
+        for (int i = 0; i < (g == 1 ? 1500 : 2); ++i) {
+            ++rec;
+            Asset(rec, rec % 7, g % 2 ? "100" : "200", g, ("資産&" + std::to_string(rec)).c_str(),
+                  "2023-06-01");
+        }
+    tx->Commit();
+
+    TXmlSaveDoc kept("1.0", "Shift_JIS");
+    kept.CreateRoot("REPORT", "");
+    THojinZeiGenka19DataMake b1(Period2023());
+    ASSERT_EQ(b1.Execute(kept, *tx), 1);
+
+    RecordedProgress progress;
+    for (bool writerThread : {false, true}) {
+        std::string bytes;
+        TXmlSaveDoc streamed("1.0", "Shift_JIS");
+        streamed.CreateRoot("REPORT", "");
+        streamed.StreamTo(std::make_unique<MemoryOutput>(&bytes));
+        THojinZeiGenka19DataMake b2(Period2023());
+        b2.SetWriterThread(writerThread);
+        progress.reports.clear();
+        b2.SetProgress(&progress);
+        ASSERT_EQ(b2.Execute(streamed, *tx), 1);
+        streamed.FinishStream();
+        EXPECT_EQ(bytes, kept.ToBytes()) << writerThread;
+        for (int kind = 1; kind <= 6; ++kind) EXPECT_TRUE(b2.SectionRows(kind).Empty());  // nothing kept
+    }
+
+    // Every section starts at 0 and ends with its count, in the order of the file; the long one
+    // reports on the way.
+    const std::size_t counts[] = {3000, 2, 4, 2, 2, 2};
+    std::vector<std::string> seen;
+    int section = 0;
+    for (const auto& r : progress.reports) {
+        EXPECT_EQ(r.Sections, 6);
+        if (r.Section != section) {
+            EXPECT_EQ(r.Section, section + 1);
+            EXPECT_EQ(r.AssetsDone, 0u);
+            section = r.Section;
+            seen.push_back(r.Name);
+        }
+        if (r.SectionDone) {
+            EXPECT_EQ(r.AssetsDone, counts[r.Section - 1]) << r.Name;
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"HJK160119", "HJK160219", "HJK160419", "HJK160619", "HJK160719",
+                                              "HJK160819"}));
+    EXPECT_EQ(progress.reports.size(), 12u + 2u);  // and after 1024 and 2048 straight-line assets
+}
+
+// The lease section is the third of the file but its step is the last of the run: when it fails, a
+// failure of an earlier step of the run is still the one raised.
+TEST_F(GenkaAssetQuery, StreamedRunRaisesTheFailureTheRunMeetsFirst) {
+    const struct {
+        const char* what;
+        const char* leaseDate;
+        const char* kintouDate;
+        const char* detail;
+    } cases[] = {
+        {"lease and equal amortisation", "NULL", "NULL", "資産名:均等"},
+        {"lease only", "NULL", "'2020-01-01'", "資産名:リース"},
+        {"equal amortisation only", "'2020-01-01'", "NULL", "資産名:均等"},
+    };
+    Open();
+    Asset(1, 1, "100", 1, "定額", "2020-01-01");
+    Asset(2, 2, "100", 6, "リース", nullptr);
+    Asset(3, 3, "100", 3, "均等", nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec(std::string("UPDATE KS_SISAN SET SYUTODATE=") + c.leaseDate + " WHERE REC=2");
+        Exec(std::string("UPDATE KS_SISAN SET SYUTODATE=") + c.kintouDate + " WHERE REC=3");
+        for (int mode : {0, 1, 2}) {  // rows kept; streamed on one thread; streamed on two
+            const bool stream = mode > 0;
+            std::string bytes;
+            TXmlSaveDoc doc("1.0", "Shift_JIS");
+            doc.CreateRoot("REPORT", "");
+            doc.StreamTo(std::make_unique<MemoryOutput>(&bytes));
+            THojinZeiGenka19DataMake b(Period2023());
+            b.SetWriterThread(mode == 2);
+            try {
+                if (stream)
+                    b.StreamAll(doc, *tx);
+                else
+                    b.MakeAll(*tx);
+                ADD_FAILURE() << "no failure";
+            } catch (const EDataExportError& e) {
+                EXPECT_EQ(e.Detail, c.detail) << mode;
+            }
+            if (stream) {
+                EXPECT_THROW(doc.FinishStream(), EXmlSaveError);
+            }
+        }
+    }
+}
+
+// Within a section the first failure in the query's order is raised, also when the reading has gone
+// ahead of the building on the second thread and met a failure of its own.
+TEST_F(GenkaAssetQuery, StreamedSectionRaisesItsFirstFailure) {
+    Open();
+    for (int rec = 1; rec <= 2000; ++rec)
+        Asset(rec, rec, "100", 1, "机", rec == 1000 ? nullptr : "2020-01-01");
+    tx->Commit();
+    conn->ExecuteScript("ALTER TABLE KS_SISAN ADD BROKEN COMPUTED BY (1 / (REC - 1900));");
+    for (bool writerThread : {false, true}) {
+        tx->Start();
+        std::string bytes;
+        TXmlSaveDoc doc("1.0", "Shift_JIS");
+        doc.CreateRoot("REPORT", "");
+        doc.StreamTo(std::make_unique<MemoryOutput>(&bytes));
+        THojinZeiGenka19DataMake b(Period2023());
+        b.SetWriterThread(writerThread);
+        try {
+            b.StreamAll(doc, *tx);
+            ADD_FAILURE() << "no failure";
+        } catch (const EDataExportError& e) {
+            EXPECT_EQ(e.Code, 4) << writerThread;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << writerThread << ": " << e.what();
+        }
+        tx->Rollback();
+    }
+    // Without the missing date the reading's own failure comes through.
+    tx->Start();
+    Exec("UPDATE KS_SISAN SET SYUTODATE='2020-01-01' WHERE REC=1000");
+    tx->Commit();
+    for (bool writerThread : {false, true}) {
+        tx->Start();
+        std::string bytes;
+        TXmlSaveDoc doc("1.0", "Shift_JIS");
+        doc.CreateRoot("REPORT", "");
+        doc.StreamTo(std::make_unique<MemoryOutput>(&bytes));
+        THojinZeiGenka19DataMake b(Period2023());
+        b.SetWriterThread(writerThread);
+        EXPECT_THROW(b.StreamAll(doc, *tx), EFbError) << writerThread;
+        tx->Rollback();
+    }
+}

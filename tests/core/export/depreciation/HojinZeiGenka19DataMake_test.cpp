@@ -6,6 +6,7 @@
 
 #include "GenkaTestData.h"
 #include "export/DataExportError.h"
+#include "export/depreciation/GenkaCells.h"
 #include "export/depreciation/GenkaMath.h"
 
 using namespace genka_test;
@@ -42,63 +43,67 @@ TAssetRecord OldStraight(long long matumi, long long syoukinkei) {
 
 TExpected TeigakuCommon(const TAssetRecord& a, const char* era, const char* year, const char* month,
                         const char* day) {
-    return {{0, "2"},
-            {1, kAccount16},
-            {3, kAsset16},
-            {4, era},
-            {5, year},
-            {6, month},
-            {7, day},
-            {8, era},
-            {9, year},
-            {10, month},
-            {11, std::to_string(a.SyouKikanEnd - a.SyouKikanStr + 1)},
-            {12, "12"},
-            {13, std::to_string(a.TaiyouYY)}};
+    using namespace genka_cell::teigaku;
+    return {{kZOKUSEI, "2"},
+            {k0100, kAccount16},
+            {k0300, kAsset16},
+            {k0410, era},
+            {k0420, year},
+            {k0430, month},
+            {k0440, day},
+            {k0510, era},
+            {k0520, year},
+            {k0530, month},
+            {k0540, std::to_string(a.SyouKikanEnd - a.SyouKikanStr + 1)},
+            {k0550, "12"},
+            {k0600, std::to_string(a.TaiyouYY)}};
 }
 
 TEST(GenkaTeigaku, OldMethodReachedFivePercent) {
+    using namespace genka_cell::teigaku;
     TAssetRecord a = OldStraight(40000, 9999);
     TExpected e = TeigakuCommon(a, "平成", "17", "6", "15");
-    e.insert({{14, "1000000"},
-              {16, "1000000"},
-              {17, "40000"},
-              {20, "40000"},
-              {21, "9999"},
-              {23, "49999"},
-              {24, "100000"},
-              {25, "50000"},
-              {33, "9999"},
-              {40, "9999"},
-              {47, "9999"},
-              {48, "9999"}});
-    ExpectRow(RowOf(kGenkaTeigaku, a), e, 61);
+    e.insert({{k0700, "1000000"},
+              {k0900, "1000000"},
+              {k1000, "40000"},
+              {k1300, "40000"},
+              {k1400, "9999"},
+              {k1600, "49999"},
+              {k1700, "100000"},
+              {k1800, "50000"},
+              {k2400, "9999"},
+              {k3000, "9999"},
+              {k3400, "9999"},
+              {k3500, "9999"}});
+    ExpectRow(RowOf(kGenkaTeigaku, a), e, kCellCount);
 }
 
 TEST(GenkaTeigaku, OldMethodNotYetAtFivePercent) {
+    using namespace genka_cell::teigaku;
     TAssetRecord a = OldStraight(60000, 20000);
     TExpected e = TeigakuCommon(a, "平成", "17", "6", "15");
-    e.insert({{14, "1000000"},
-              {16, "1000000"},
-              {17, "60000"},
-              {20, "60000"},
-              {21, "20000"},
-              {23, "80000"},
-              {24, "100000"},
-              {25, "50000"},
-              {26, "900000"},
-              {27, "0.100"},
-              {28, "19000"},
-              {30, "1000"},
-              {31, "(21)+(22)"},
-              {32, "20000"},
-              {40, "20000"},
-              {47, "20000"},
-              {48, "20000"}});
-    ExpectRow(RowOf(kGenkaTeigaku, a), e, 61);
+    e.insert({{k0700, "1000000"},
+              {k0900, "1000000"},
+              {k1000, "60000"},
+              {k1300, "60000"},
+              {k1400, "20000"},
+              {k1600, "80000"},
+              {k1700, "100000"},
+              {k1800, "50000"},
+              {k1900, "900000"},
+              {k2000, "0.100"},
+              {k2100, "19000"},
+              {k2220, "1000"},
+              {k2310, "(21)+(22)"},
+              {k2320, "20000"},
+              {k3000, "20000"},
+              {k3400, "20000"},
+              {k3500, "20000"}});
+    ExpectRow(RowOf(kGenkaTeigaku, a), e, kCellCount);
 }
 
 TEST(GenkaTeigaku, CurrentMethod) {
+    using namespace genka_cell::teigaku;
     TAssetRecord a = Building(D(2015, 7, 20));
     a.TaiyouYY = 8;
     a.SyouKikanStr = 4;
@@ -111,35 +116,36 @@ TEST(GenkaTeigaku, CurrentMethod) {
     a.Kisokin = Yen(800000);
     a.Syouritu = 0.125;
     TExpected e = TeigakuCommon(a, "平成", "27", "7", "20");
-    e.insert({{14, "800000"},
-              {16, "800000"},
-              {17, "500000"},
-              {20, "500000"},
-              {21, "75000"},
-              {23, "575000"},
-              {34, "800000"},
-              {35, "0.125"},
-              {36, "70000"},
-              {38, "5000"},
-              {39, "75000"},
-              {40, "75000"},
-              {47, "75000"},
-              {48, "75000"}});
-    EXPECT_EQ(e.at(11), "9");
-    ExpectRow(RowOf(kGenkaTeigaku, a), e, 61);
+    e.insert({{k0700, "800000"},
+              {k0900, "800000"},
+              {k1000, "500000"},
+              {k1300, "500000"},
+              {k1400, "75000"},
+              {k1600, "575000"},
+              {k2500, "800000"},
+              {k2600, "0.125"},
+              {k2700, "70000"},
+              {k2820, "5000"},
+              {k2900, "75000"},
+              {k3000, "75000"},
+              {k3400, "75000"},
+              {k3500, "75000"}});
+    EXPECT_EQ(e.at(k0540), "9");
+    ExpectRow(RowOf(kGenkaTeigaku, a), e, kCellCount);
 }
 
 TEST(GenkaTeigaku, MethodAndFivePercentSelection) {
+    using namespace genka_cell::teigaku;
     struct Case {
         TDate acquired, periodStart, periodEnd;
-        std::size_t chosen;  // 33 reached 5 %, 32 old method, 39 current method
+        std::size_t chosen;  // 2400 reached 5 %, 2320 old method, 2900 current method
     };
     const Case cases[] = {
-        {D(2007, 3, 31), D(2023, 4, 1), D(2024, 3, 31), 33},
-        {D(2007, 4, 1), D(2023, 4, 1), D(2024, 3, 31), 39},    // the first day of the current method
-        {D(2005, 6, 15), D(2006, 10, 1), D(2007, 9, 30), 32},  // period began before 2007-04-01
-        {D(2005, 6, 15), D(2006, 4, 1), D(2007, 3, 31), 32},
-        {D(2005, 6, 15), D(2007, 4, 1), D(2008, 3, 31), 33},  // period began on 2007-04-01
+        {D(2007, 3, 31), D(2023, 4, 1), D(2024, 3, 31), k2400},
+        {D(2007, 4, 1), D(2023, 4, 1), D(2024, 3, 31), k2900},    // the first day of the current method
+        {D(2005, 6, 15), D(2006, 10, 1), D(2007, 9, 30), k2320},  // period began before 2007-04-01
+        {D(2005, 6, 15), D(2006, 4, 1), D(2007, 3, 31), k2320},
+        {D(2005, 6, 15), D(2007, 4, 1), D(2008, 3, 31), k2400},  // period began on 2007-04-01
     };
     for (const Case& c : cases) {
         TAssetRecord a = OldStraight(40000, 9999);
@@ -148,38 +154,40 @@ TEST(GenkaTeigaku, MethodAndFivePercentSelection) {
         s.PeriodStart = c.periodStart;
         s.PeriodEnd = c.periodEnd;
         auto row = RowOf(kGenkaTeigaku, a, s);
-        ASSERT_EQ(row.size(), 61u);
+        ASSERT_EQ(row.size(), kCellCount);
         EXPECT_EQ(row[c.chosen], "9999") << c.acquired.Iso() << " " << c.periodStart.Iso();
-        for (std::size_t i : {32u, 33u, 39u}) {
+        for (std::size_t i : {k2320, k2400, k2900}) {
             if (i != c.chosen) {
                 EXPECT_EQ(row[i], "") << i << " " << c.acquired.Iso();
             }
         }
-        EXPECT_EQ(row[40], "9999");
+        EXPECT_EQ(row[k3000], "9999");
     }
 }
 
 TEST(GenkaTeigaku, ZeroDepreciationShowsZeroOnlyInThePeriodAmount) {
+    using namespace genka_cell::teigaku;
     for (TDate acquired : {D(2005, 6, 15), D(2010, 1, 1)}) {
         TAssetRecord a = OldStraight(300000, 0);
         a.SyutoDate = acquired;
         auto row = RowOf(kGenkaTeigaku, a);
-        EXPECT_EQ(row[21], "");
-        std::size_t chosen = acquired < D(2007, 4, 1) ? 32 : 39;
+        EXPECT_EQ(row[k1400], "");
+        std::size_t chosen = acquired < D(2007, 4, 1) ? k2320 : k2900;
         EXPECT_EQ(row[chosen], "0");
-        EXPECT_EQ(row[40], "0");
-        EXPECT_EQ(row[47], "0");
-        EXPECT_EQ(row[48], "0");
+        EXPECT_EQ(row[k3000], "0");
+        EXPECT_EQ(row[k3400], "0");
+        EXPECT_EQ(row[k3500], "0");
     }
 }
 
 TEST(GenkaTeigaku, ResidualsAreTruncated) {
+    using namespace genka_cell::teigaku;
     TAssetRecord a = OldStraight(900000, 1000);
     a.Syutokin = Yen(1000005);
     auto row = RowOf(kGenkaTeigaku, a);
-    EXPECT_EQ(row[24], "100000");
-    EXPECT_EQ(row[25], "50000");
-    EXPECT_EQ(row[26], "900005");
+    EXPECT_EQ(row[k1700], "100000");
+    EXPECT_EQ(row[k1800], "50000");
+    EXPECT_EQ(row[k1900], "900005");
 }
 
 // ---- declining-balance ---------------------------------------------------------------------
@@ -201,22 +209,25 @@ TAssetRecord Declining(TDate acquired, int life) {
 }
 
 TEST(GenkaTeiritu, CurrentMethodSwitchesToTheRevisedRate) {
+    using namespace genka_cell::teiritu;
     TAssetRecord a = Declining(D(2013, 1, 10), 10);
     a.WariSyoukin = Yen(2000);
-    TExpected e = {{0, "2"},        {1, kAccount16}, {3, kAsset16},  {4, "平成"},     {5, "25"},
-                   {6, "1"},        {7, "10"},       {8, "0"},       {9, "平成"},     {10, "25"},
-                   {11, "1"},       {12, "12"},      {13, "12"},     {14, "10"},      {15, "1000000"},
-                   {17, "1000000"}, {19, "240000"},  {22, "240000"}, {23, "60000"},   {25, "300000"},
-                   {27, "300000"},  {37, "0.200"},   {39, "60000"},  {40, "0.06552"}, {41, "65520"},
-                   {42, "300000"},  {43, "0.250"},   {44, "60000"},  {46, "2000"},    {47, "60000"},
-                   {48, "60000"},   {55, "60000"},   {56, "60000"}};
-    ExpectRow(RowOf(kGenkaTeiritu, a), e, 69);
+    TExpected e = {
+        {kZOKUSEI, "2"},    {k0100, kAccount16}, {k0300, kAsset16}, {k0410, "平成"},    {k0420, "25"},
+        {k0430, "1"},       {k0440, "10"},       {k0450, "0"},      {k0510, "平成"},    {k0520, "25"},
+        {k0530, "1"},       {k0540, "12"},       {k0550, "12"},     {k0600, "10"},      {k0700, "1000000"},
+        {k0900, "1000000"}, {k1000, "240000"},   {k1300, "240000"}, {k1400, "60000"},   {k1600, "300000"},
+        {k1800, "300000"},  {k2500, "0.200"},    {k2600, "60000"},  {k2700, "0.06552"}, {k2800, "65520"},
+        {k2900, "300000"},  {k3000, "0.250"},    {k3100, "60000"},  {k3220, "2000"},    {k3300, "60000"},
+        {k3400, "60000"},   {k3800, "60000"},    {k3900, "60000"}};
+    ExpectRow(RowOf(kGenkaTeiritu, a), e, kCellCount);
 
     a.IsInpKaiteiSyutokuKagaku = 1;
-    EXPECT_EQ(RowOf(kGenkaTeiritu, a)[42], "310000");
+    EXPECT_EQ(RowOf(kGenkaTeiritu, a)[k2900], "310000");
 }
 
 TEST(GenkaTeiritu, GuaranteeComparedBeforeTruncation) {
+    using namespace genka_cell::teiritu;
     struct Case {
         long long cost, kisokin;
         bool revised;
@@ -231,15 +242,16 @@ TEST(GenkaTeiritu, GuaranteeComparedBeforeTruncation) {
         a.Syutokin = Yen(c.cost);
         a.Kisokin = Yen(c.kisokin);
         auto row = RowOf(kGenkaTeiritu, a);
-        EXPECT_EQ(row[39], "65520") << c.cost;
-        EXPECT_EQ(row[41], "65520") << c.cost;
-        EXPECT_EQ(row[42].empty(), !c.revised) << c.cost;
-        EXPECT_EQ(row[43], c.revised ? "0.250" : "") << c.cost;
-        EXPECT_EQ(row[44].empty(), !c.revised) << c.cost;
+        EXPECT_EQ(row[k2600], "65520") << c.cost;
+        EXPECT_EQ(row[k2800], "65520") << c.cost;
+        EXPECT_EQ(row[k2900].empty(), !c.revised) << c.cost;
+        EXPECT_EQ(row[k3000], c.revised ? "0.250" : "") << c.cost;
+        EXPECT_EQ(row[k3100].empty(), !c.revised) << c.cost;
     }
 }
 
 TEST(GenkaTeiritu, RateTableChoice) {
+    using namespace genka_cell::teiritu;
     struct Case {
         TDate acquired;
         int teiritu250, teiritu200;
@@ -262,28 +274,30 @@ TEST(GenkaTeiritu, RateTableChoice) {
         TGenkaSettings s = Period2023();
         s.PeriodEnd = c.periodEnd;
         auto row = RowOf(kGenkaTeiritu, a, s);
-        EXPECT_EQ(row[40], c.guarantee) << c.acquired.Iso() << " " << c.teiritu250 << c.teiritu200;
-        EXPECT_EQ(row[8], std::to_string(c.teiritu250));
+        EXPECT_EQ(row[k2700], c.guarantee) << c.acquired.Iso() << " " << c.teiritu250 << c.teiritu200;
+        EXPECT_EQ(row[k0450], std::to_string(c.teiritu250));
     }
 }
 
 TEST(GenkaTeiritu, Election200UsesTheAdjustedCost) {
+    using namespace genka_cell::teiritu;
     TAssetRecord a = Declining(D(2010, 6, 1), 10);
     a.Teiritu200 = 1;
     a.SyutokuKagakuChosei = TCurrency::Parse("900000.5");  // 58968.03276 truncated: 58968
     auto row = RowOf(kGenkaTeiritu, a);
-    EXPECT_EQ(row[40], "0.06552");
-    EXPECT_EQ(row[41], "58968");
-    EXPECT_EQ(row[18], "100000");  // 99999.5 away from zero
-    EXPECT_EQ(row[42], "");        // A 58968 < B 60000
+    EXPECT_EQ(row[k2700], "0.06552");
+    EXPECT_EQ(row[k2800], "58968");
+    EXPECT_EQ(row[k0910], "100000");  // 99999.5 away from zero
+    EXPECT_EQ(row[k2900], "");        // A 58968 < B 60000
 
     a.Teiritu200 = 0;
     row = RowOf(kGenkaTeiritu, a);
-    EXPECT_EQ(row[18], "");
-    EXPECT_EQ(row[41], "44480");
+    EXPECT_EQ(row[k0910], "");
+    EXPECT_EQ(row[k2800], "44480");
 }
 
 TEST(GenkaTeiritu, UsefulLivesAtAndBeyondTheTableEdges) {
+    using namespace genka_cell::teiritu;
     struct Case {
         int life;
         const char* guarantee;  // 200 % table
@@ -296,82 +310,90 @@ TEST(GenkaTeiritu, UsefulLivesAtAndBeyondTheTableEdges) {
     for (const Case& c : cases) {
         TAssetRecord a = Declining(D(2013, 1, 10), c.life);
         auto row = RowOf(kGenkaTeiritu, a);
-        EXPECT_EQ(row[14], std::to_string(c.life));
-        EXPECT_EQ(row[40], c.guarantee) << c.life;
-        EXPECT_EQ(row[41], c.guaranteeAmount) << c.life;
-        EXPECT_EQ(row[42], "") << c.life;
-        EXPECT_EQ(row[43], "") << c.life;
-        EXPECT_EQ(row[47], "60000") << c.life;
+        EXPECT_EQ(row[k0600], std::to_string(c.life));
+        EXPECT_EQ(row[k2700], c.guarantee) << c.life;
+        EXPECT_EQ(row[k2800], c.guaranteeAmount) << c.life;
+        EXPECT_EQ(row[k2900], "") << c.life;
+        EXPECT_EQ(row[k3000], "") << c.life;
+        EXPECT_EQ(row[k3300], "60000") << c.life;
     }
 }
 
 TEST(GenkaTeiritu, OldMethod) {
+    using namespace genka_cell::teiritu;
     TAssetRecord a = Declining(D(2006, 10, 1), 10);
     a.WariSyoukin = Yen(1500);
     a.Teiritu200 = 1;  // ignored by the old method
     a.SyutokuKagakuChosei = Yen(500000);
-    TExpected e = {{0, "2"},          {1, kAccount16}, {3, kAsset16},  {4, "平成"},   {5, "18"},
-                   {6, "10"},         {7, "1"},        {8, "0"},       {9, "平成"},   {10, "18"},
-                   {11, "10"},        {12, "12"},      {13, "12"},     {14, "10"},    {15, "1000000"},
-                   {17, "1000000"},   {19, "240000"},  {22, "240000"}, {23, "60000"}, {25, "300000"},
-                   {27, "300000"},    {28, "50000"},   {29, "0.200"},  {30, "60000"}, {32, "1500"},
-                   {33, "(21)+(22)"}, {34, "60000"},   {48, "60000"},  {55, "60000"}, {56, "60000"}};
-    ExpectRow(RowOf(kGenkaTeiritu, a), e, 69);
+    TExpected e = {
+        {kZOKUSEI, "2"},      {k0100, kAccount16}, {k0300, kAsset16}, {k0410, "平成"},  {k0420, "18"},
+        {k0430, "10"},        {k0440, "1"},        {k0450, "0"},      {k0510, "平成"},  {k0520, "18"},
+        {k0530, "10"},        {k0540, "12"},       {k0550, "12"},     {k0600, "10"},    {k0700, "1000000"},
+        {k0900, "1000000"},   {k1000, "240000"},   {k1300, "240000"}, {k1400, "60000"}, {k1600, "300000"},
+        {k1800, "300000"},    {k1900, "50000"},    {k2000, "0.200"},  {k2100, "60000"}, {k2220, "1500"},
+        {k2310, "(21)+(22)"}, {k2320, "60000"},    {k3400, "60000"},  {k3800, "60000"}, {k3900, "60000"}};
+    ExpectRow(RowOf(kGenkaTeiritu, a), e, kCellCount);
 
     a.MatumiSyoukin = Yen(45000);
     a.SyoukinKei = Yen(5000);  // 50000 >= 50000: reached 5 %
     auto row = RowOf(kGenkaTeiritu, a);
-    for (std::size_t i = 29; i <= 34; ++i) EXPECT_EQ(row[i], "") << i;
-    EXPECT_EQ(row[35], "5000");
-    EXPECT_EQ(row[48], "5000");
-    EXPECT_EQ(row[56], "5000");
+    for (std::size_t i = k2000; i <= k2320; ++i) EXPECT_EQ(row[i], "") << i;
+    EXPECT_EQ(row[k2400], "5000");
+    EXPECT_EQ(row[k3400], "5000");
+    EXPECT_EQ(row[k3900], "5000");
 }
 
 // ---- lease, equal amortisation, small-amount, lump-sum -----------------------------------
 
 TEST(GenkaLease, Row) {
+    using namespace genka_cell::lease;
     TAssetRecord a = Building(D(2020, 10, 5));
     a.TaiyouYY = 5;
     a.SyouKikanStr = 4;
     a.SyouKikanEnd = 12;
     a.Syutokin = Yen(600000);
     a.FutuSyoukin = Yen(90000);
-    TExpected e = {{0, "1"},       {1, kAccount16}, {3, kAsset16}, {4, "令和"}, {5, "2"},
-                   {6, "10"},      {7, "5"},        {8, "令和"},   {9, "2"},    {10, "10"},
-                   {29, "600000"}, {31, "600000"},  {37, "5"},     {38, "9"},   {39, "90000"}};
-    ExpectRow(RowOf(kGenkaLease, a), e, 60);
+    TExpected e = {{kZOKUSEI, "1"}, {k0100, kAccount16}, {k0300, kAsset16}, {k0410, "令和"},
+                   {k0420, "2"},    {k0430, "10"},       {k0440, "5"},      {k0510, "令和"},
+                   {k0520, "2"},    {k0530, "10"},       {k1700, "600000"}, {k1900, "600000"},
+                   {k2420, "5"},    {k2500, "9"},        {k2600, "90000"}};
+    ExpectRow(RowOf(kGenkaLease, a), e, kCellCount);
 
     a.ZankaHosyougaku = Yen(100000);
     auto row = RowOf(kGenkaLease, a);
-    EXPECT_EQ(row[30], "100000");
-    EXPECT_EQ(row[31], "500000");
+    EXPECT_EQ(row[k1800], "100000");
+    EXPECT_EQ(row[k1900], "500000");
 }
 
 TEST(GenkaKintou, Row) {
+    using namespace genka_cell::kintou;
     TAssetRecord a = Building(D(2021, 4, 1));
     a.TaiyouYY = 5;
     a.SyouKikanStr = 1;
     a.SyouKikanEnd = 12;
     a.Kisokin = Yen(500000);
     a.SyoukinKei = Yen(100000);
-    TExpected e = {{0, "1"},      {1, kAccount16}, {3, kAsset16}, {4, "令和"},    {5, "3"},      {6, "4"},
-                   {7, "500000"}, {8, "60"},       {9, "12"},     {10, "100000"}, {11, "100000"}};
-    ExpectRow(RowOf(kGenkaKintou, a), e, 17);
+    TExpected e = {{kZOKUSEI, "1"}, {k0110, kAccount16}, {k0130, kAsset16}, {k0210, "令和"},
+                   {k0220, "3"},    {k0230, "4"},        {k0300, "500000"}, {k0400, "60"},
+                   {k0500, "12"},   {k0600, "100000"},   {k0700, "100000"}};
+    ExpectRow(RowOf(kGenkaKintou, a), e, kCellCount);
 
     a.TaiyouYY = INT32_MAX;  // the month count must not wrap
-    EXPECT_EQ(RowOf(kGenkaKintou, a)[8], "25769803764");
+    EXPECT_EQ(RowOf(kGenkaKintou, a)[k0400], "25769803764");
 }
 
 TEST(GenkaShougaku, Row) {
+    using namespace genka_cell::shougaku;
     TAssetRecord a = Building(D(2023, 8, 1));
     a.KName = "ABCDEFGHIJ";
     a.Syutokin = Yen(250000);
-    TExpected e = {{0, "ABCDEFGHIJ"}, {6, "本社ビル"}, {9, "令和"},   {10, "5"},
-                   {11, "8"},         {12, "250000"},  {14, "250000"}};
-    ExpectRow(RowOf(kGenkaShougaku, a), e, 15);
+    TExpected e = {{k0110, "ABCDEFGHIJ"}, {k0310, "本社ビル"}, {k0410, "令和"},  {k0420, "5"},
+                   {k0430, "8"},          {k0500, "250000"},   {k0700, "250000"}};
+    ExpectRow(RowOf(kGenkaShougaku, a), e, kCellCount);
 }
 
 TEST(GenkaShougaku, NamesSplitIntoSixteenBytePieces) {
+    using namespace genka_cell::shougaku;
     const std::string kana7 = "あいうえおかき";
     struct Case {
         std::string name;
@@ -390,14 +412,15 @@ TEST(GenkaShougaku, NamesSplitIntoSixteenBytePieces) {
         a.KName = c.name;
         a.Meisyou = c.name;
         auto row = RowOf(kGenkaShougaku, a);
-        EXPECT_EQ(row[0], c.first) << c.name;
-        EXPECT_EQ(row[1], c.second) << c.name;
-        EXPECT_EQ(row[6], c.first) << c.name;
-        EXPECT_EQ(row[7], c.second) << c.name;
+        EXPECT_EQ(row[k0110], c.first) << c.name;
+        EXPECT_EQ(row[k0120], c.second) << c.name;
+        EXPECT_EQ(row[k0310], c.first) << c.name;
+        EXPECT_EQ(row[k0320], c.second) << c.name;
     }
 }
 
 TEST(GenkaIkkatu, RowsAndTrailer) {
+    using namespace genka_cell::ikkatu;
     struct Case {
         std::vector<long long> kisokin;
         int rule;
@@ -432,7 +455,7 @@ TEST(GenkaIkkatu, RowsAndTrailer) {
         ASSERT_EQ(rows.Size(), c.kisokin.size());
         std::string k0 = c.kisokin[0] ? std::to_string(c.kisokin[0]) : "";
         std::string s0 = FormatAmountHash(assets[0].SyoukinKei);
-        ExpectRow(rows.Row(0), {{6, k0}, {7, "12"}, {8, s0}, {9, s0}}, 15);
+        ExpectRow(rows.Row(0), {{k0200, k0}, {k0300, "12"}, {k0400, s0}, {k0500, s0}}, kCellCount);
         const auto& t = b.ToukiValues();
         EXPECT_EQ(t[0], c.total) << c.rule;
         EXPECT_EQ(t[1], "12");
@@ -443,6 +466,7 @@ TEST(GenkaIkkatu, RowsAndTrailer) {
 }
 
 TEST(GenkaIkkatu, NoAssetNoTrailer) {
+    using namespace genka_cell::ikkatu;
     THojinZeiGenka19DataMake b(Period2023());
     b.MakeIkkatu(From({}));
     EXPECT_EQ(b.Status(), 3);
@@ -475,37 +499,38 @@ TEST(GenkaBuilder, MissingAcquisitionDateStopsEveryKindButLumpSum) {
 
 TEST(GenkaBuilder, AllColumnsZeroOrEmpty) {
     // What null columns read as; only the date is set, as every kind but lump-sum requires it.
+    namespace T = genka_cell::teigaku;
     TAssetRecord a;
     a.SyutoDate = D(2010, 1, 1);
     const std::string blanks(16, ' ');
     ExpectRow(RowOf(kGenkaTeigaku, a),
-              {{0, "2"},
-               {1, blanks},
-               {3, blanks},
-               {4, "平成"},
-               {5, "22"},
-               {6, "1"},
-               {7, "1"},
-               {8, "平成"},
-               {9, "22"},
-               {10, "1"},
-               {11, "1"},
-               {12, "12"},
-               {13, "0"},
-               {35, "0.000"},
-               {39, "0"},
-               {40, "0"},
-               {47, "0"},
-               {48, "0"}},
-              61);
+              {{T::kZOKUSEI, "2"},
+               {T::k0100, blanks},
+               {T::k0300, blanks},
+               {T::k0410, "平成"},
+               {T::k0420, "22"},
+               {T::k0430, "1"},
+               {T::k0440, "1"},
+               {T::k0510, "平成"},
+               {T::k0520, "22"},
+               {T::k0530, "1"},
+               {T::k0540, "1"},
+               {T::k0550, "12"},
+               {T::k0600, "0"},
+               {T::k2600, "0.000"},
+               {T::k2900, "0"},
+               {T::k3000, "0"},
+               {T::k3400, "0"},
+               {T::k3500, "0"}},
+              T::kCellCount);
     auto teiritu = RowOf(kGenkaTeiritu, a);
-    EXPECT_EQ(teiritu[40], "0.00000");  // life 0
-    EXPECT_EQ(teiritu[47], "0");
-    EXPECT_EQ(teiritu[42], "");
-    EXPECT_EQ(RowOf(kGenkaLease, a)[31], "");
-    EXPECT_EQ(RowOf(kGenkaKintou, a)[8], "0");
-    EXPECT_EQ(RowOf(kGenkaShougaku, a)[0], "");
-    EXPECT_EQ(RowOf(kGenkaIkkatu, TAssetRecord())[7], "1");
+    EXPECT_EQ(teiritu[genka_cell::teiritu::k2700], "0.00000");  // life 0
+    EXPECT_EQ(teiritu[genka_cell::teiritu::k3300], "0");
+    EXPECT_EQ(teiritu[genka_cell::teiritu::k2900], "");
+    EXPECT_EQ(RowOf(kGenkaLease, a)[genka_cell::lease::k1900], "");
+    EXPECT_EQ(RowOf(kGenkaKintou, a)[genka_cell::kintou::k0400], "0");
+    EXPECT_EQ(RowOf(kGenkaShougaku, a)[genka_cell::shougaku::k0110], "");
+    EXPECT_EQ(RowOf(kGenkaIkkatu, TAssetRecord())[genka_cell::ikkatu::k0300], "1");
 }
 
 TEST(GenkaBuilder, NamesArePaddedOrCutToSixteenBytes) {
@@ -528,6 +553,7 @@ TEST(GenkaBuilder, NamesArePaddedOrCutToSixteenBytes) {
         a.Meisyou = c.name;
         for (int kind : {kGenkaTeigaku, kGenkaTeiritu, kGenkaLease, kGenkaKintou}) {
             auto row = RowOf(kind, a);
+            // The account and the asset name are the second and the fourth cell of these lines.
             EXPECT_EQ(row[1], c.expected) << c.name << " kind " << kind;
             EXPECT_EQ(row[3], c.expected) << c.name << " kind " << kind;
         }
