@@ -444,6 +444,7 @@ void TXmlSaveDoc::SaveToFile(const std::string& fileName) const {
     // replaced by a complete one.
     try {
         platform::TFileWriter file(fileName);
+        file.StopOnRequest();
         TWriter out([&file](std::string_view chunk) { file.Write(chunk); });
         WriteDocument(out);
         file.Commit();

@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "TestEnv.h"
 #include "platform/Platform.h"
 #include "util/Cp932.h"
+#include "util/IniFile.h"
 
 namespace fs = std::filesystem;
 
@@ -38,9 +42,28 @@ std::string Drain(int fd) {
     return s;
 }
 
-// Runs rendo-cli with the current environment (the installation's) plus extra variables.
-CliRun RunCli(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
-              const std::string& stdinText = "", const passwd* asUser = nullptr) {
+// A rendo-cli child with the current environment (the installation's) plus extra variables, which a
+// test may signal while it runs.
+struct CliChild {
+    pid_t pid = -1;
+    int out = -1, err = -1;
+
+    CliRun Wait() {
+        CliRun run;
+        // Both pipes are small; read stderr after stdout is closed by the child's exit.
+        run.out = Drain(out);
+        run.err = Drain(err);
+        close(out);
+        close(err);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 1000 + WTERMSIG(status) : -1;
+        return run;
+    }
+};
+
+CliChild StartCli(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
+                  const std::string& stdinText = "", const passwd* asUser = nullptr) {
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
     pid_t pid = fork();
@@ -64,16 +87,12 @@ CliRun RunCli(const std::vector<std::string>& args, const std::vector<std::strin
     close(err[1]);
     (void)!write(in[1], stdinText.data(), stdinText.size());
     close(in[1]);
-    CliRun run;
-    // Both pipes are small; read stderr after stdout is closed by the child's exit.
-    run.out = Drain(out[0]);
-    run.err = Drain(err[0]);
-    close(out[0]);
-    close(err[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return CliChild{pid, out[0], err[0]};
+}
+
+CliRun RunCli(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
+              const std::string& stdinText = "", const passwd* asUser = nullptr) {
+    return StartCli(args, extraEnv, stdinText, asUser).Wait();
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -141,6 +160,10 @@ TEST_F(CliTest, BatchWritesOneFilePerDataSetAndReportsTheWorstResult) {
     EXPECT_NE(run.err.find("データバージョン:12.0.0以降のデータを選択して下さい。"), std::string::npos);
     EXPECT_NE(run.err.find("中間ファイルの作成に失敗しました。"), std::string::npos);
     EXPECT_EQ(run.err.find("secret"), std::string::npos);
+    // Nobody can answer the data page's question here: the refusal stands alone.
+    EXPECT_EQ(run.err.find("別のデータを選択しますか"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("[エラー] このプログラムで処理できるデータバージョンに達していません。"), std::string::npos)
+        << run.err;
 
     std::string written = ReadFileBytes(out + "/" + fs::path(Folder(0)).filename().string() + ".xml");
     EXPECT_EQ(written.rfind("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>", 0), 0u);
@@ -167,10 +190,10 @@ TEST_F(CliTest, AnUnwritableOutputIsExplainedPlainly) {
     auto ok = DataSet("会社");
     ok.Assets.push_back({});
     Build({ok});
+    // Found before the logon: a bad argument.
     CliRun run = RunCli({"-u", "99", "-o", dir / "missing/sub/out.xml", Folder(0)}, {"RENDO_OPERATOR_PASSWORD=secret"});
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(Lines(run.out), std::vector<std::string>{"failed\t" + Folder(0) + "\t"});
-    EXPECT_NE(run.err.find("中間ファイルの作成に失敗しました。"), std::string::npos) << run.err;
+    EXPECT_EQ(run.exitCode, 64);
+    EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("保存先のフォルダが見つかりません。"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(dir / "missing"));
 }
@@ -301,6 +324,221 @@ TEST_F(CliTest, WorksForAUserWhoIsNotRoot) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(fs::exists(dir / "out.xml"));
     EXPECT_EQ(run.err.find("operating system directive"), std::string::npos) << run.err;
+}
+
+int LogonRecords(const fixture::TInstallation& inst) {
+    auto conn = TFbConnection::Attach({"", inst.SystemDatabase, "SYSDBA", "", "", "SJIS_0208"});
+    TFbTransaction tx(*conn, TFbTxKind::Concurrency);
+    tx.Start();
+    TFbStatement st(tx, "SELECT COUNT(*) AS N FROM LOGONUSERLIST");
+    st.Execute();
+    st.Fetch();
+    const int n = st.AsInt("N");
+    tx.Commit();
+    return n;
+}
+
+std::set<std::string> FileNames(const std::string& folder) {
+    std::set<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder)) out.insert(e.path().filename().string());
+    return out;
+}
+
+TEST_F(CliTest, BadOutputsAreRefusedBeforeTheLogon) {
+    auto ok = DataSet("会社");
+    ok.Assets.push_back({});
+    Build({ok});
+    const std::string out = dir / "out";
+    fs::create_directories(out);
+    // Two data folders of the same name would write the same file.
+    fs::create_directories(dir / "A/0002");
+    fs::create_directories(dir / "B/0002");
+    WriteFileBytes(dir / "plain", "a file");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {"same folder names", {"-o", out, dir / "A/0002", dir / "B/0002"}, "同じ中間ファイルになるデータフォルダ"},
+        {"same folder twice", {"-o", out, Folder(0), Folder(0)}, "同じ中間ファイルになるデータフォルダ"},
+        {"name over 255 bytes", {"-o", out + "/" + std::string(300, 'x') + ".xml", Folder(0)}, "ファイル名が長すぎます。"},
+        {"folder that is a file", {"-o", dir / "plain/out.xml", Folder(0)}, "保存先のフォルダが見つかりません。"},
+        {"output folder that is a file", {"-o", dir / "plain", Folder(0), dir / "A/0002"}, "出力フォルダを作成できません"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args{"-u", "99"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        CliRun run = RunCli(args, {"RENDO_OPERATOR_PASSWORD=secret"});
+        EXPECT_EQ(run.exitCode, 64) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_TRUE(fs::is_empty(out));
+    }
+    EXPECT_EQ(LogonRecords(inst), 0);
+
+    // A folder this user may not enter.
+    const passwd* nobody = getpwnam("nobody");
+    if (geteuid() == 0 && nobody) {
+        fs::create_directories(dir / "closed");
+        fs::permissions(dir / "closed", fs::perms::owner_all);
+        for (fs::path p = dir.path(); p != p.root_path(); p = p.parent_path())
+            fs::permissions(p, fs::perms::others_exec, fs::perm_options::add);
+        for (const auto& [output, message] : {std::pair{dir / "closed/out.xml", "保存先に書き込む権限がありません。"},
+                                              std::pair{dir / "closed/sub/out.xml", "保存先のフォルダに入る権限がありません。"}}) {
+            CliRun run = RunCli({"-u", "99", "-o", output, Folder(0)}, {"RENDO_OPERATOR_PASSWORD=secret"}, "", nobody);
+            EXPECT_EQ(run.exitCode, 64) << run.err;
+            EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+        }
+    }
+}
+
+TEST_F(CliTest, AMissingInstallationIsFoundBeforeThePasswordIsAskedFor) {
+    Build({DataSet("会社")});
+    ScopedTempDir empty;
+    CliRun run = RunCli({"-u", "99", "-o", dir / "a.xml", Folder(0)}, {"RENDO_PROGRAM_DIR=" + empty.str()});
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_NE(run.err.find("AppInfo.ini"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("パスワード"), std::string::npos) << run.err;
+}
+
+// A step after the file was written fails (the data list refresh of a folder longer than the list
+// keeps): the file stays, its line says so, and the run's status tells a script.
+TEST_F(CliTest, AStepFailingAfterTheFileWasWrittenIsNoSuccess) {
+    auto ok = DataSet("会社");
+    ok.Assets.push_back({});
+    Build({ok});
+    const std::string longFolder = dir / (std::string(150, 'l') + "/" + std::string(150, 'm') + "/0001");
+    const std::string brokenLine = dir / "new\nline\tand\\/0001";
+    for (const auto& to : {longFolder, brokenLine}) {
+        fs::create_directories(to);
+        fs::copy(Folder(0), to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+    CliRun run = RunCli({"-u", "99", "-o", dir / "long.xml", longFolder}, {"RENDO_OPERATOR_PASSWORD=secret"});
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_EQ(Lines(run.out), std::vector<std::string>{"written\t" + longFolder + "\t" + dir / "long.xml"});
+    EXPECT_NE(run.err.find("データリストの更新に失敗しました。"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("警告"), std::string::npos) << run.err;
+    EXPECT_TRUE(fs::exists(dir / "long.xml"));
+
+    // A line break in a path does not break the one-line format.
+    fs::create_directories(dir / "out");
+    run = RunCli({"-u", "99", "-o", dir / "out", brokenLine}, {"RENDO_OPERATOR_PASSWORD=secret"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Lines(run.out),
+              std::vector<std::string>{"written\t" + dir.str() + "/new\\nline\\tand\\\\/0001\t" + dir / "out/0001.xml"});
+}
+
+// Whether the child has a file open in folder (the link file being written).
+bool WritesInto(pid_t pid, const std::string& folder) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        std::error_code linkError;
+        const std::string target = fs::read_symlink(e.path(), linkError).string();
+        if (!linkError && target.rfind(folder + "/", 0) == 0) return true;
+    }
+    return false;
+}
+
+// The information file is whole: both sections with every key, old values or new ones.
+void ExpectWholeInformationFile(const std::string& folder) {
+    const TIniFile ini(folder + "/vlacc.ini");
+    for (const char* key : {"STATUS", "SHARE_STATUS", "UPDATE_LOCK", "READ_ONLY"})
+        EXPECT_TRUE(ini.ValueExists("DATASTS", key)) << key;
+    for (const char* key : {"DATALISTNAME", "CODE", "SHOUGOU", "KISHU", "KIMATU", "VERSION1", "CLOUD_SHARE"})
+        EXPECT_TRUE(ini.ValueExists("DATAINFO", key)) << key;
+}
+
+// Ctrl+C, SIGTERM and SIGKILL at several points of a large export. A stop request ends the run
+// cleanly (status 128 + signal, the data set free, the operator logged off); a kill leaves at most a
+// stale in-use mark that the next run goes past. Either way the old link file is untouched until a new
+// one is complete, and no temporary file stays.
+TEST_F(CliTest, StopsAndKillsLeaveNothingBehind) {
+    auto big = DataSet("大量資産");
+    for (int i = 0; i < 2000; ++i) {
+        fixture::TFixtureAsset a;
+        a.MEISYOU = "資産 " + std::to_string(i);
+        big.Assets.push_back(a);
+    }
+    Build({big});
+    const std::string out = dir / "out";
+    fs::create_directories(out);
+    const std::string file = out + "/link.xml";
+    const std::string old = "the link file of an earlier run";
+    enum Point { InUse, WritingTheFile, Written };
+    struct Case {
+        Point point;
+        int signal;
+    } cases[] = {{InUse, SIGTERM}, {WritingTheFile, SIGTERM}, {WritingTheFile, SIGINT}, {Written, SIGTERM},
+                 {InUse, SIGKILL}, {WritingTheFile, SIGKILL}, {Written, SIGKILL}};
+    const std::string info = Folder(0) + "/vlacc.ini";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.point) + " " + strsignal(c.signal));
+        WriteFileBytes(file, old);
+        CliChild child = StartCli({"-u", "99", "-o", file, Folder(0)}, {"RENDO_OPERATOR_PASSWORD=secret"});
+        bool reached = false;
+        for (int i = 0; i < 200000 && !reached; ++i) {
+            switch (c.point) {
+                case InUse: reached = ReadFileBytes(info).find("STATUS=2") != std::string::npos; break;
+                case WritingTheFile: reached = WritesInto(child.pid, out); break;
+                case Written: reached = ReadFileBytes(file) != old; break;
+            }
+            if (!reached) usleep(50);
+        }
+        ASSERT_TRUE(reached) << "the run went past the point unseen";
+        kill(child.pid, c.signal);
+        const CliRun run = child.Wait();
+
+        EXPECT_EQ(FileNames(out), std::set<std::string>{"link.xml"}) << "a temporary file stayed";
+        ExpectWholeInformationFile(Folder(0));
+        const std::string now = ReadFileBytes(file);
+        if (c.point == Written) {
+            EXPECT_EQ(now.rfind("<?xml", 0), 0u);
+            EXPECT_NE(now.find("</DATA>"), std::string::npos);
+        } else {
+            EXPECT_EQ(now, old);
+        }
+        if (c.signal == SIGKILL) {
+            EXPECT_EQ(run.exitCode, 1000 + SIGKILL);
+            // The next run finds the stale marks and goes on.
+            WriteFileBytes(file, old);
+            CliRun next = RunCli({"-u", "99", "-o", file, Folder(0)}, {"RENDO_OPERATOR_PASSWORD=secret"});
+            EXPECT_EQ(next.exitCode, 0) << next.err;
+            EXPECT_NE(ReadFileBytes(file), old);
+        } else {
+            EXPECT_EQ(run.exitCode, 128 + c.signal) << run.err;
+            EXPECT_NE(run.err.find("処理を中止しました"), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find("terminate"), std::string::npos) << run.err;
+            EXPECT_EQ(Lines(run.out), std::vector<std::string>{(c.point == Written ? "written\t" : "stopped\t") +
+                                                               Folder(0) + "\t" + (c.point == Written ? file : "")});
+        }
+        EXPECT_EQ(TIniFile(info).ReadInteger("DATASTS", "STATUS", 0), 1);
+        EXPECT_EQ(LogonRecords(inst), 0);
+    }
+}
+
+// A crash (a damaged database can make the engine crash) ends with a message and status 2, not a
+// silent death; the next run goes past the stale in-use mark.
+TEST_F(CliTest, ACrashIsReportedAndTheNextRunGoesOn) {
+    auto ok = DataSet("会社");
+    ok.Assets.push_back({});
+    Build({ok});
+    const std::string info = Folder(0) + "/vlacc.ini";
+    CliChild child = StartCli({"-u", "99", "-o", dir / "out.xml", Folder(0)}, {"RENDO_OPERATOR_PASSWORD=secret"});
+    bool inUse = false;
+    for (int i = 0; i < 200000 && !inUse; ++i) {
+        inUse = ReadFileBytes(info).find("STATUS=2") != std::string::npos;
+        if (!inUse) usleep(50);
+    }
+    ASSERT_TRUE(inUse);
+    kill(child.pid, SIGSEGV);
+    const CliRun run = child.Wait();
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("データベースが破損している可能性があります"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(Folder(0)), std::string::npos) << run.err;
+    ExpectWholeInformationFile(Folder(0));
+    CliRun next = RunCli({"-u", "99", "-o", dir / "out.xml", Folder(0)}, {"RENDO_OPERATOR_PASSWORD=secret"});
+    EXPECT_EQ(next.exitCode, 0) << next.err;
 }
 
 }  // namespace
