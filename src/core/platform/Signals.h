@@ -3,10 +3,10 @@
 //
 // Interrupt and termination requests (SIGINT, SIGTERM) are not answered where they land: that may be
 // inside the embedded database engine, which then shuts its connections down under the running
-// program. Once WatchStopSignals has run they are blocked in every thread and taken by a watching
-// thread that records the request; the program stops at its next safe point (StopSignal,
-// ThrowIfStopRequested) and releases what it holds on the way out. While nothing is held yet
-// (StopEndsAtOnce), and on a second request, the process ends at once with status 128 + signal.
+// program. Once WatchStopSignals has run they are blocked in every thread and stay pending until the
+// program takes them at its next safe point (StopSignal, ThrowIfStopRequested), then stops and
+// releases what it holds on the way out. While nothing is held yet (StopEndsAtOnce), and on a second
+// request, a watching thread ends the process at once with status 128 + signal.
 //
 // Fatal signals (a crash inside a library on a damaged file) write a prepared message with
 // async-signal-safe calls and end the process with a given status instead of a silent death.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -13,6 +14,7 @@
 namespace platform {
 namespace {
 
+std::atomic<bool> g_watching{false};
 std::atomic<int> g_stopSignal{0};
 std::atomic<bool> g_atOnce{true};
 std::mutex g_beforeExitMutex;
@@ -42,14 +44,29 @@ sigset_t StopSet() {
     _exit(128 + signal);
 }
 
-void Watch() {
+// Takes a pending stop request off the process; 0 when there is none.
+int TakePending() {
     const sigset_t set = StopSet();
+    const timespec now{0, 0};
+    const int signal = sigtimedwait(&set, nullptr, &now);
+    return signal > 0 ? signal : 0;
+}
+
+// Leaves a request to the program's safe points, unless it has to end the process at once (nothing
+// held yet, or a second request). Polled rather than waited for: a request is then taken by the
+// program itself at its next safe point, never half-way on another thread.
+void Watch() {
     for (;;) {
-        int signal = 0;
-        if (sigwait(&set, &signal) != 0) continue;
-        int none = 0;
-        const bool first = g_stopSignal.compare_exchange_strong(none, signal);
-        if (g_atOnce || !first) EndNow(signal);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        sigset_t pending;
+        if (sigpending(&pending) != 0) continue;
+        const bool requested = sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1;
+        if (!requested || !(g_atOnce || g_stopSignal.load() != 0)) continue;
+        if (const int signal = TakePending()) {
+            int none = 0;
+            g_stopSignal.compare_exchange_strong(none, signal);
+            EndNow(signal);
+        }
     }
 }
 
@@ -69,13 +86,23 @@ void OnFatalSignal(int) {
 void WatchStopSignals() {
     const sigset_t set = StopSet();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    g_watching = true;
     std::thread(Watch).detach();
 }
 
-int StopSignal() { return g_stopSignal.load(); }
+int StopSignal() {
+    if (const int signal = g_stopSignal.load()) return signal;
+    if (!g_watching) return 0;
+    if (const int signal = TakePending()) {
+        int none = 0;
+        g_stopSignal.compare_exchange_strong(none, signal);
+        if (g_atOnce) EndNow(signal);
+    }
+    return g_stopSignal.load();
+}
 
 void ThrowIfStopRequested() {
-    if (const int signal = g_stopSignal.load()) throw EStopRequested(signal);
+    if (const int signal = StopSignal()) throw EStopRequested(signal);
 }
 
 void StopEndsAtOnce(bool atOnce, std::function<void(int)> beforeExit) {

@@ -472,22 +472,37 @@ TEST_F(CliTest, StopsAndKillsLeaveNothingBehind) {
     } cases[] = {{InUse, SIGTERM}, {WritingTheFile, SIGTERM}, {WritingTheFile, SIGINT}, {Written, SIGTERM},
                  {InUse, SIGKILL}, {WritingTheFile, SIGKILL}, {Written, SIGKILL}};
     const std::string info = Folder(0) + "/vlacc.ini";
+    auto atPoint = [&](Point point, pid_t pid) {
+        switch (point) {
+            case InUse: return ReadFileBytes(info).find("STATUS=2") != std::string::npos && ReadFileBytes(file) == old;
+            case WritingTheFile: return WritesInto(pid, out);
+            case Written: return ReadFileBytes(file) != old;
+        }
+        return false;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.point) + " " + strsignal(c.signal));
-        WriteFileBytes(file, old);
-        CliChild child = StartCli({"-u", "99", "-o", file, Folder(0)}, {"RENDO_OPERATOR_PASSWORD=secret"});
-        bool reached = false;
-        for (int i = 0; i < 200000 && !reached; ++i) {
-            switch (c.point) {
-                case InUse: reached = ReadFileBytes(info).find("STATUS=2") != std::string::npos; break;
-                case WritingTheFile: reached = WritesInto(child.pid, out); break;
-                case Written: reached = ReadFileBytes(file) != old; break;
+        // The child is held still at the point while the signal is sent, so that it lands there and
+        // not a little later; a point passed before the hold is tried again.
+        CliRun run;
+        bool held = false;
+        for (int attempt = 0; attempt < 5 && !held; ++attempt) {
+            WriteFileBytes(file, old);
+            CliChild child = StartCli({"-u", "99", "-o", file, Folder(0)}, {"RENDO_OPERATOR_PASSWORD=secret"});
+            bool reached = false;
+            for (int i = 0; i < 200000 && !reached; ++i) {
+                reached = atPoint(c.point, child.pid);
+                if (!reached) usleep(50);
             }
-            if (!reached) usleep(50);
+            int status = 0;
+            if (reached && kill(child.pid, SIGSTOP) == 0 && waitpid(child.pid, &status, WUNTRACED) == child.pid &&
+                WIFSTOPPED(status))
+                held = atPoint(c.point, child.pid);
+            if (held) kill(child.pid, c.signal);
+            kill(child.pid, SIGCONT);
+            run = child.Wait();
         }
-        ASSERT_TRUE(reached) << "the run went past the point unseen";
-        kill(child.pid, c.signal);
-        const CliRun run = child.Wait();
+        ASSERT_TRUE(held) << "the run went past the point each time";
 
         EXPECT_EQ(FileNames(out), std::set<std::string>{"link.xml"}) << "a temporary file stayed";
         ExpectWholeInformationFile(Folder(0));
