@@ -52,6 +52,7 @@ void ExpectOneWholeMarking(const std::string& folder) {
     EXPECT_TRUE(ini.ValueExists("DATAINFO", "CLOUD_SHARE"));
 }
 
+// Unnamed temporary files, and the named ones of file systems that refuse those.
 class InformationFileKill : public ::testing::TestWithParam<bool> {};
 
 TEST_P(InformationFileKill, AKilledMarkingLeavesAWholeFileAndNoTemporary) {
@@ -73,8 +74,11 @@ TEST_P(InformationFileKill, AKilledMarkingLeavesAWholeFileAndNoTemporary) {
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
         ExpectOneWholeMarking(folder);
-        if (!named) {
-            EXPECT_EQ(fs::directory_iterator(folder)->path().filename(), "vlacc.ini");
+        // At most a recognisable temporary file (a kill between the link and the rename of an unnamed
+        // one, or a named one), which the next write removes.
+        for (const auto& e : fs::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            EXPECT_TRUE(name == "vlacc.ini" || name.rfind(platform::kTemporaryPrefix, 0) == 0) << name;
         }
     }
     // The next write in the folder removes what killed writers left.
