@@ -199,6 +199,8 @@ void TFileWriter::Commit() {
     CheckStop();
     if (fsync(fd_) != 0) Fail(errno);
     ApplyMode();
+    // The flush of a large file takes a while; the last moment to honour a stop.
+    CheckStop();
     if (unnamed_) {
         struct stat st {};
         // A new target gets its name in one step, without any temporary name.

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -429,13 +430,30 @@ TEST_F(CliTest, AStepFailingAfterTheFileWasWrittenIsNoSuccess) {
               std::vector<std::string>{"written\t" + dir.str() + "/new\\nline\\tand\\\\/0001\t" + dir / "out/0001.xml"});
 }
 
-// Whether the child has a file open in folder (the link file being written).
+// Whether the child is writing a new file in folder: it has a file open there that has no name yet.
 bool WritesInto(pid_t pid, const std::string& folder) {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
         std::error_code linkError;
         const std::string target = fs::read_symlink(e.path(), linkError).string();
-        if (!linkError && target.rfind(folder + "/", 0) == 0) return true;
+        if (!linkError && target.rfind(folder + "/", 0) == 0 && target.find(" (deleted)") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// Samples the child stopped (SIGSTOP) until it stands at a point, and leaves it stopped there. The
+// samples follow the child's own progress, however busy the machine is. False when it ended first.
+bool HoldAt(pid_t pid, const std::function<bool()>& atPoint) {
+    for (int i = 0; i < 20000; ++i) {
+        if (kill(pid, SIGSTOP) != 0) return false;
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WEXITED | WNOWAIT) != 0 ||
+            info.si_code != CLD_STOPPED)
+            return false;
+        if (atPoint()) return true;
+        kill(pid, SIGCONT);
+        usleep(500);
     }
     return false;
 }
@@ -476,7 +494,9 @@ TEST_F(CliTest, StopsAndKillsLeaveNothingBehind) {
         switch (point) {
             case InUse: return ReadFileBytes(info).find("STATUS=2") != std::string::npos && ReadFileBytes(file) == old;
             case WritingTheFile: return WritesInto(pid, out);
-            case Written: return ReadFileBytes(file) != old;
+            // Written, and the data set not yet released: well before the run's end.
+            case Written:
+                return ReadFileBytes(file) != old && ReadFileBytes(info).find("STATUS=2") != std::string::npos;
         }
         return false;
     };
@@ -486,18 +506,10 @@ TEST_F(CliTest, StopsAndKillsLeaveNothingBehind) {
         // not a little later; a point passed before the hold is tried again.
         CliRun run;
         bool held = false;
-        for (int attempt = 0; attempt < 5 && !held; ++attempt) {
+        for (int attempt = 0; attempt < 10 && !held; ++attempt) {
             WriteFileBytes(file, old);
             CliChild child = StartCli({"-u", "99", "-o", file, Folder(0)}, {"RENDO_OPERATOR_PASSWORD=secret"});
-            bool reached = false;
-            for (int i = 0; i < 200000 && !reached; ++i) {
-                reached = atPoint(c.point, child.pid);
-                if (!reached) usleep(50);
-            }
-            int status = 0;
-            if (reached && kill(child.pid, SIGSTOP) == 0 && waitpid(child.pid, &status, WUNTRACED) == child.pid &&
-                WIFSTOPPED(status))
-                held = atPoint(c.point, child.pid);
+            held = HoldAt(child.pid, [&] { return atPoint(c.point, child.pid); });
             if (held) kill(child.pid, c.signal);
             kill(child.pid, SIGCONT);
             run = child.Wait();
