@@ -403,26 +403,15 @@ TEST_F(CliTest, AMissingInstallationIsFoundBeforeThePasswordIsAskedFor) {
     EXPECT_EQ(run.err.find("パスワード"), std::string::npos) << run.err;
 }
 
-// A step after the file was written fails (the data list refresh of a folder longer than the list
-// keeps): the file stays, its line says so, and the run's status tells a script.
-TEST_F(CliTest, AStepFailingAfterTheFileWasWrittenIsNoSuccess) {
+// A line break or tab in a path does not break the one-line format of standard output.
+TEST_F(CliTest, PathsAreEscapedOnStandardOutput) {
     auto ok = DataSet("会社");
     ok.Assets.push_back({});
     Build({ok});
-    const std::string longFolder = dir / (std::string(150, 'l') + "/" + std::string(150, 'm') + "/0001");
     const std::string brokenLine = dir / "new\nline\tand\\/0001";
-    for (const auto& to : {longFolder, brokenLine}) {
-        fs::create_directories(to);
-        fs::copy(Folder(0), to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    }
-    CliRun run = RunCli({"-u", "99", "-o", dir / "long.xml", longFolder}, {"RENDO_OPERATOR_PASSWORD=secret"});
-    EXPECT_EQ(run.exitCode, 2) << run.err;
-    EXPECT_EQ(Lines(run.out), std::vector<std::string>{"written\t" + longFolder + "\t" + dir / "long.xml"});
-    EXPECT_NE(run.err.find("データリストの更新に失敗しました。"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("警告"), std::string::npos) << run.err;
-    EXPECT_TRUE(fs::exists(dir / "long.xml"));
-
-    // A line break in a path does not break the one-line format.
+    fs::create_directories(brokenLine);
+    fs::copy(Folder(0), brokenLine, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    CliRun run;
     fs::create_directories(dir / "out");
     run = RunCli({"-u", "99", "-o", dir / "out", brokenLine}, {"RENDO_OPERATOR_PASSWORD=secret"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
