@@ -4,17 +4,33 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstring>
 #include <iostream>
 
 #include "ProgressLine.h"
 
 namespace {
 
+// The terminal's settings while ReadSecretFromTerminal has echo off, for RestoreTerminal.
+std::atomic<int> g_quietTerminal{-1};
+termios g_terminalBefore{};
+
 std::string Lines(std::string text) {
     for (char& c : text)
         if (c == '\r') c = '\n';
     while (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
+}
+
+// A question nobody can answer here; the box's refusal stands alone.
+bool IsQuestion(const std::string& line) {
+    const std::string t = Lines(line);
+    for (const char* end : {"か？", "か?"}) {
+        const std::size_t n = std::strlen(end);
+        if (t.size() >= n && t.compare(t.size() - n, n, end) == 0) return true;
+    }
+    return false;
 }
 
 const char* KindLabel(TMsgKind kind) {
@@ -32,6 +48,7 @@ const char* KindLabel(TMsgKind kind) {
 TMsgResult TCliUserInterface::ShowMessage(TMsgKind kind, TMsgButtons buttons, const std::string& text,
                                           const std::string&) {
     ClearProgressLine();
+    if (kind == TMsgKind::Error) ++errorsShown;
     std::cerr << "[" << KindLabel(kind) << "] " << Lines(text) << std::endl;
     switch (buttons) {
         case TMsgButtons::Ok: return TMsgResult::Ok;
@@ -44,13 +61,24 @@ TMsgResult TCliUserInterface::ShowMessage(TMsgKind kind, TMsgButtons buttons, co
 }
 
 int TCliUserInterface::ShowMessage2(TMessage2InfoRec& rec) {
+    // Only a box that offers nothing but OK is answered with OK.
+    const bool onlyOk = (rec.Buttons & ~(1u << 2)) == 0;
+    // A declined confirmation that asks a question is a refusal: shown as an error, without the
+    // question nobody can answer.
+    bool refusal = false;
+    if (!onlyOk && rec.Kind == 3)
+        for (const auto& line : rec.Lines) refusal = refusal || IsQuestion(line.Text);
     std::string text;
     for (const auto& line : rec.Lines)
-        if (!line.Text.empty()) text += (text.empty() ? "" : "\n") + Lines(line.Text);
+        if (!line.Text.empty() && !(refusal && IsQuestion(line.Text)))
+            text += (text.empty() ? "" : "\n") + Lines(line.Text);
+    std::string label = rec.Caption.empty() ? "情報" : rec.Caption;
+    if (refusal || rec.Kind == 1) {
+        label = "エラー";
+        ++errorsShown;
+    }
     ClearProgressLine();
-    std::cerr << "[" << (rec.Caption.empty() ? "情報" : rec.Caption) << "] " << text << std::endl;
-    // Only a box that offers nothing but OK is answered with OK.
-    bool onlyOk = (rec.Buttons & ~(1u << 2)) == 0;
+    std::cerr << "[" << label << "] " << text << std::endl;
     return onlyOk ? 1 : 2;
 }
 
@@ -75,6 +103,8 @@ bool ReadSecretFromTerminal(const std::string& prompt, std::string& secret) {
         termios quiet = old;
         quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
         quiet.c_lflag |= ECHONL;
+        g_terminalBefore = old;
+        g_quietTerminal = fd;
         ::tcsetattr(fd, TCSAFLUSH, &quiet);
     }
     std::string shown = prompt + ": ";
@@ -87,9 +117,20 @@ bool ReadSecretFromTerminal(const std::string& prompt, std::string& secret) {
         if (c == '\n' || c == '\r') break;
         line += c;
     }
-    if (restore) ::tcsetattr(fd, TCSAFLUSH, &old);
+    if (restore) {
+        g_quietTerminal = -1;
+        ::tcsetattr(fd, TCSAFLUSH, &old);
+    }
     ::close(fd);
     if (!got) return false;
     secret = line;
     return true;
+}
+
+void RestoreTerminal() {
+    const int fd = g_quietTerminal.exchange(-1);
+    if (fd >= 0) {
+        ::tcsetattr(fd, TCSANOW, &g_terminalBefore);
+        (void)!::write(fd, "\n", 1);
+    }
 }

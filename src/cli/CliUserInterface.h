@@ -1,7 +1,7 @@
 #pragma once
 // The command-line program's user interface: every message goes to standard error as UTF-8 text;
 // nobody is there to answer, so questions take the answer that stops (No, Cancel), and the
-// confirmations that offer to choose another data set are declined.
+// confirmations that offer to choose another data set are declined: only their refusal is shown.
 #include "app/UserInterface.h"
 
 class TCliUserInterface final : public IUserInterface {
@@ -19,7 +19,12 @@ public:
     void RequestTerminate() override { terminateRequested = true; }
 
     bool terminateRequested = false;
+    // Error messages shown so far: a step that reports its failure only through a message (the
+    // data list refresh on release, the logoff) is seen by the count going up.
+    int errorsShown = 0;
 };
 
 // Reads one line from the terminal with echo off; false when there is no terminal.
 bool ReadSecretFromTerminal(const std::string& prompt, std::string& secret);
+// Turns echo back on when a stop request ends the program while ReadSecretFromTerminal waits.
+void RestoreTerminal();

@@ -2,7 +2,14 @@
 // Logs the operator on, opens each named data set with the wizard's checks, writes its link file and
 // releases it again, then logs off. Messages go to standard error; one line per data set to standard
 // output.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -16,10 +23,12 @@
 #include "db/ConnectionSettings.h"
 #include "db/DM.h"
 #include "db/DataInfomation.h"
+#include "db/DataVerify.h"
 #include "db/Logon.h"
 #include "export/ExportDriver.h"
 #include "export/ExportProductCheck.h"
 #include "export/HojinZeiGenkaDataExport.h"
+#include "platform/Signals.h"
 #include "wizard/DataSetOpening.h"
 
 namespace fs = std::filesystem;
@@ -41,7 +50,8 @@ const char* const kUsageText =
     "ログアウトを画面なしで行います。\n"
     "\n"
     "  -o, --output パス        中間ファイル。データフォルダが複数のときは出力フォルダで、\n"
-    "                           データフォルダ名.xml を一つずつ作成します。\n"
+    "                           データフォルダ名.xml を一つずつ作成します (同じ名前のデータ\n"
+    "                           フォルダが複数あるときは何も作成せずに終了します)。\n"
     "  -u, --operator コード    オペレータコード (環境変数 RENDO_OPERATOR でも指定可)\n"
     "      --password-stdin     パスワードを標準入力の1行目から読みます。\n"
     "                           ほかに環境変数 RENDO_OPERATOR_PASSWORD、なければ端末で入力\n"
@@ -50,9 +60,14 @@ const char* const kUsageText =
     "  -h, --help               この説明を表示します。\n"
     "\n"
     "標準出力: データフォルダごとに1行 (結果<TAB>データフォルダ<TAB>中間ファイル)。\n"
-    "  結果は written (作成済み), stopped (作成中止: 対象データなし等), failed (失敗)。\n"
-    "終了コード: すべて作成できたとき 0、それ以外は 1 (中止) または 2 (失敗) のうち大きい方、\n"
-    "  引数の誤りは 64。\n";
+    "  結果は written (作成済み), stopped (作成中止: 対象データなし、中断等), failed (失敗)。\n"
+    "  パスの中の \\ 、タブ、改行は \\\\ 、\\t 、\\n (復帰は \\r) と書きます。\n"
+    "終了コード: すべて作成できたとき 0、それ以外は 1 (中止) または 2 (失敗) のうち大きい方。\n"
+    "  作成後の処理 (データの解放、データリストの更新、ログアウト等) に失敗したときも 2\n"
+    "  (その行は written のまま、標準エラーに警告)。引数の誤り (ログイン前に分かるもの) は 64。\n"
+    "  Ctrl+C (SIGINT) または SIGTERM を受けると、作成中の中間ファイルを破棄し、データを解放して\n"
+    "  ログアウトしてから 130 (SIGINT) または 143 (SIGTERM) で終了します。\n"
+    "  プログラムが異常終了したとき (データベースの破損等) は、その旨を表示して 2 で終了します。\n";
 
 struct TOptions {
     std::string output;
@@ -132,46 +147,255 @@ std::string Absolute(const std::string& path) {
     return (ec ? fs::path(path) : p).lexically_normal().string();
 }
 
+// ---- Fault handling -------------------------------------------------------------------------
+
+// Said on a fatal signal (a crash inside the database engine on a damaged file); the folder of the
+// data set in hand is added when there is one.
+std::string FatalMessage(const std::string& folder) {
+    std::string text =
+        "\nrendo-cli: 異常終了しました。データベースが破損している可能性があります。\n";
+    if (!folder.empty()) text += "  データ: " + folder + "\n";
+    text +=
+        "  ウィザードでデータを選択し直すと、データベースの検証が行われます。ファイルを直接確認するには\n"
+        "  gfix -v -full (Firebird の検証) を使ってください。使用中のままになったデータは次回の接続時に\n"
+        "  確認されます。\n";
+    return text;
+}
+
+std::string StopText(int signal) { return signal == SIGINT ? "Ctrl+C (SIGINT)" : "SIGTERM"; }
+
+// Ctrl+C and SIGTERM stop the run at its next safe point; fatal signals end it with a message.
+// Before anything is held a stop ends the program at once (the password prompt included).
+void InstallFaultHandling() {
+    platform::WatchStopSignals();
+    platform::StopEndsAtOnce(true, [](int signal) {
+        RestoreTerminal();
+        const std::string text = "rendo-cli: " + StopText(signal) + " により中断しました。\n";
+        (void)!::write(STDERR_FILENO, text.data(), text.size());
+    });
+    platform::InstallFatalSignalMessage(FatalMessage({}), kFailed);
+    // A closed standard output must not kill the program while it holds a data set.
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+// From here on a stop is answered at the safe points: the program holds something.
+void StopAtSafePoints() {
+    platform::StopEndsAtOnce(false, [](int signal) {
+        const std::string text = "rendo-cli: " + StopText(signal) + " を再び受けたため、直ちに終了します。\n";
+        (void)!::write(STDERR_FILENO, text.data(), text.size());
+    });
+}
+
+int StopStatus(int signal) { return 128 + signal; }
+
+void ReportStop(int signal) {
+    std::cerr << "rendo-cli: " << StopText(signal)
+              << " により処理を中止しました (作成途中の中間ファイルは残していません。データを解放し、ログアウトしました)。"
+              << std::endl;
+}
+
+// ---- Arguments ------------------------------------------------------------------------------
+
+// One line of standard output per data set: tabs and line breaks inside a path would break it.
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+bool IsDirectory(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
 // Output file of one data set: the given file for a single data set, else <output>/<folder name>.xml.
 std::string OutputFor(const TOptions& o, const std::string& folder) {
-    if (o.folders.size() == 1 && !fs::is_directory(o.output)) return Absolute(o.output);
+    if (o.folders.size() == 1 && !IsDirectory(o.output)) return Absolute(o.output);
     std::string name = fs::path(folder).filename().string();
     if (name.empty()) name = fs::path(folder).parent_path().filename().string();
     return Absolute((fs::path(o.output) / (name + ".xml")).string());
 }
 
-// One data set from opening to release. Returns its result code.
-int ExportOne(THojinZeiGenkaDataExport& exporter, const std::string& folder, const std::string& output) {
-    TOpenDataOutcome opened = OpenDataSetForExport(SystemDef().HostName, folder, exporter.RequiredVersion());
-    if (opened.Result != TOpenDataResult::Opened) return kFailed;
+// Why an output file cannot be written, found before anything runs; empty when it can be tried.
+std::string OutputProblem(const std::string& output) {
+    const fs::path path(output);
+    const std::string folder = path.has_parent_path() ? path.parent_path().string() : std::string(".");
+    const std::string name = path.filename().string();
+    errno = 0;
+    const long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (name.size() > static_cast<std::size_t>(nameMax > 0 ? nameMax : NAME_MAX) || output.size() >= PATH_MAX)
+        return "ファイル名が長すぎます。";
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return "保存先のフォルダが見つかりません。";
+        if (errno == EACCES) return "保存先のフォルダに入る権限がありません。";
+        return std::string("保存先のフォルダを確認できません: ") + std::strerror(errno);
+    }
+    if (!S_ISDIR(st.st_mode)) return "保存先のフォルダが見つかりません。";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return "保存先に書き込む権限がありません。";
+    if (IsDirectory(output)) return "同じ名前のフォルダがあります。";
+    if (::access(output.c_str(), F_OK) == 0 && ::access(output.c_str(), W_OK) != 0)
+        return "保存先に書き込む権限がありません。";
+    return {};
+}
+
+// The output files of all data sets, checked before the logon: a bad name, a folder that cannot be
+// written, and two data folders of the same name that would overwrite each other's file.
+bool PlanOutputs(const TOptions& o, std::vector<std::string>& outputs, std::string& error) {
+    if (o.folders.size() > 1) {
+        std::error_code ec;
+        fs::create_directories(o.output, ec);
+        if (!IsDirectory(o.output)) {
+            error = "出力フォルダを作成できません: " + o.output + (ec ? " (" + ec.message() + ")" : std::string());
+            return false;
+        }
+    }
+    outputs.clear();
+    for (const auto& folder : o.folders) {
+        const std::string output = OutputFor(o, folder);
+        for (std::size_t i = 0; i < outputs.size(); ++i) {
+            if (outputs[i] == output) {
+                error = "同じ中間ファイルになるデータフォルダが複数あります: " + o.folders[i] + ", " + folder +
+                        " → " + output + "\n何も作成していません。データフォルダを分けて実行してください。";
+                return false;
+            }
+        }
+        const std::string problem = OutputProblem(output);
+        if (!problem.empty()) {
+            error = "中間ファイルを作成できません: " + output + "\n" + problem;
+            return false;
+        }
+        outputs.push_back(output);
+    }
+    return true;
+}
+
+// ---- The run --------------------------------------------------------------------------------
+
+// Logs the operator off and closes the system database on every way out; a failure of the logoff is
+// reported and makes the run's result a failure.
+class TLogonSession {
+public:
+    explicit TLogonSession(TDM& dm) : dm_(dm) {}
+    ~TLogonSession() {
+        try {
+            End();
+        } catch (...) {
+        }
+    }
+    TLogonSession(const TLogonSession&) = delete;
+    TLogonSession& operator=(const TLogonSession&) = delete;
+
+    // False when the logoff failed.
+    bool End() {
+        if (ended_) return true;
+        ended_ = true;
+        TCliUserInterface& ui = static_cast<TCliUserInterface&>(UI());
+        const int errors = ui.errorsShown;
+        try {
+            if (!dm_.DefConnected()) dm_.fnAccDefConnected(SystemDef().HostName, true);
+            dm_.DeleteLogonInfo();
+        } catch (const std::exception& e) {
+            UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok, std::string("ログイン情報の削除に失敗しました。\r") + e.what());
+        }
+        try {
+            dm_.AccDefDisConnect();
+        } catch (const std::exception&) {
+        }
+        return ui.errorsShown == errors;
+    }
+
+private:
+    TDM& dm_;
+    bool ended_ = false;
+};
+
+struct TDataSetResult {
     int code = kFailed;
+    bool releaseFailed = false;  // written, but a step after it failed
+};
+
+// Releases the data set (marked free, data list refreshed) on every way out of ExportOne.
+class TDataSetHold {
+public:
+    explicit TDataSetHold(std::string folder) : folder_(std::move(folder)) {}
+    ~TDataSetHold() {
+        try {
+            Release();
+        } catch (...) {
+        }
+    }
+    TDataSetHold(const TDataSetHold&) = delete;
+    TDataSetHold& operator=(const TDataSetHold&) = delete;
+
+    // False when the release reported an error.
+    bool Release() {
+        if (released_) return true;
+        released_ = true;
+        TCliUserInterface& ui = static_cast<TCliUserInterface&>(UI());
+        const int errors = ui.errorsShown;
+        try {
+            if (DM().DatConnected()) ReleaseDataSet(folder_, true, true);
+        } catch (const std::exception& e) {
+            UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok, std::string("データの解放に失敗しました。\r") + e.what());
+        }
+        return ui.errorsShown == errors;
+    }
+
+private:
+    std::string folder_;
+    bool released_ = false;
+};
+
+// One data set from opening to release.
+TDataSetResult ExportOne(THojinZeiGenkaDataExport& exporter, const std::string& folder, const std::string& output) {
+    TDataSetResult result;
+    platform::InstallFatalSignalMessage(FatalMessage(folder), kFailed);
+    TOpenDataOutcome opened = OpenDataSetForExport(SystemDef().HostName, folder, exporter.RequiredVersion());
+    if (opened.Result != TOpenDataResult::Opened) return result;
+    TDataSetHold hold(folder);
     try {
+        platform::ThrowIfStopRequested();
         HandDataSetToExport(exporter);
         exporter.OutputFile = output;
         exporter.SetDataConnection(&DM().IBDatabaseDAT(), &DM().IBTransactionDAT());
         const auto progress = TProgressLine::ForStandardError(fs::path(folder).filename().string());
         exporter.SetProgress(progress.get());
         switch (RunExport(exporter)) {
-            case TExportOutcome::Written: code = kWritten; break;
-            case TExportOutcome::Stopped: code = kStopped; break;
+            case TExportOutcome::Written: result.code = kWritten; break;
+            case TExportOutcome::Stopped: result.code = kStopped; break;
             case TExportOutcome::Failed:
                 UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok, kMsgExportFailed);
-                code = kFailed;
+                result.code = kFailed;
                 break;
         }
+    } catch (const platform::EStopRequested&) {
+        result.code = kStopped;
     } catch (const std::exception& e) {
         UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok, std::string(kMsgExportFailed) + e.what());
-        code = kFailed;
+        result.code = kFailed;
     }
     exporter.SetProgress(nullptr);
     exporter.SetDataConnection(nullptr);
-    if (DM().DatConnected()) ReleaseDataSet(folder, true, true);
-    return code;
+    if (!hold.Release() && result.code == kWritten) {
+        result.releaseFailed = true;
+        std::cerr << "rendo-cli: 警告: 中間ファイルは作成しましたが、その後の処理 (データの解放、データリストの更新) でエラーが"
+                     "ありました: "
+                  << folder << std::endl;
+    }
+    platform::InstallFatalSignalMessage(FatalMessage({}), kFailed);
+    return result;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     TOptions options;
     std::string error;
     if (!ParseOptions(argc, argv, options, error)) {
@@ -179,14 +403,25 @@ int main(int argc, char** argv) {
         return kUsage;
     }
     for (auto& folder : options.folders) folder = Absolute(folder);
-    if (options.folders.size() > 1) {
-        std::error_code ec;
-        fs::create_directories(options.output, ec);
-        if (!fs::is_directory(options.output)) {
-            std::cerr << "rendo-cli: 出力フォルダを作成できません: " << options.output << "\n";
-            return kUsage;
-        }
+    std::vector<std::string> outputs;
+    if (!PlanOutputs(options, outputs, error)) {
+        std::cerr << "rendo-cli: " << error << "\n";
+        return kUsage;
     }
+
+    TCliUserInterface ui;
+    SetUI(&ui);
+    struct TResetUI {
+        ~TResetUI() { SetUI(nullptr); }
+    } resetUI;
+    // The installation is checked before anybody is asked for a password.
+    auto instance = AcquireSingleInstance();
+    if (!instance || !LoadApplicationInformation()) return kFailed;
+    auto exporter = std::make_unique<THojinZeiGenkaDataExport>(std::string(), 0);
+    if (!CheckExportProduct(*exporter)) return kFailed;
+    std::string initError;
+    if (!StartupPrepare(initError)) return kFailed;
+
     std::string password;
     if (!ReadPassword(options, password)) {
         std::cerr << "rendo-cli: パスワードを読み取れません。--password-stdin か RENDO_OPERATOR_PASSWORD で"
@@ -194,51 +429,66 @@ int main(int argc, char** argv) {
         return kUsage;
     }
 
-    TCliUserInterface ui;
-    SetUI(&ui);
-    auto instance = AcquireSingleInstance();
-    if (!instance || !LoadApplicationInformation()) return kFailed;
-    auto exporter = std::make_unique<THojinZeiGenkaDataExport>(std::string(), 0);
-    if (!CheckExportProduct(*exporter)) return kFailed;
-    std::string initError;
-    if (!StartupPrepare(initError)) return kFailed;
+    StopAtSafePoints();
     TDM dm;
     SystemDef().AppName = kStartupAppName;
+    // Damaged data sets are found, reported and marked as the wizard's window does it.
+    InstallDataVerifyHook();
 
     int mode = options.server ? 1 : 0;
-    if (TryLogon(dm.LogonDatabase(), mode, options.operatorCode, password) != TLogonResult::LoggedOn) {
-        password.assign(password.size(), '\0');
-        if (dm.DefConnected()) dm.AccDefDisConnect();
-        return kFailed;
-    }
+    const TLogonResult logon = TryLogon(dm.LogonDatabase(), mode, options.operatorCode, password);
     password.assign(password.size(), '\0');
-    if (!dm.fnGetSysDef()) {
-        dm.DeleteLogonInfo();
-        dm.AccDefDisConnect();
-        return kFailed;
+    if (logon != TLogonResult::LoggedOn) {
+        if (dm.DefConnected()) dm.AccDefDisConnect();
+        return platform::StopSignal() ? StopStatus(platform::StopSignal()) : kFailed;
     }
+    TLogonSession session(dm);
+    if (!dm.fnGetSysDef()) return kFailed;
     dm.LoadGengoList();
 
     int worst = kWritten;
-    for (const auto& folder : options.folders) {
-        if (ui.terminateRequested) break;
-        std::string output = OutputFor(options, folder);
-        int code = ExportOne(*exporter, folder, output);
-        const char* word = code == kWritten ? "written" : code == kStopped ? "stopped" : "failed";
-        std::cout << word << '\t' << folder << '\t' << (code == kWritten ? output : std::string()) << std::endl;
-        worst = std::max(worst, code);
+    bool stepFailed = false;
+    for (std::size_t i = 0; i < options.folders.size(); ++i) {
+        if (ui.terminateRequested || platform::StopSignal()) break;
+        const TDataSetResult r = ExportOne(*exporter, options.folders[i], outputs[i]);
+        const char* word = r.code == kWritten ? "written" : r.code == kStopped ? "stopped" : "failed";
+        std::cout << word << '\t' << Escaped(options.folders[i]) << '\t'
+                  << (r.code == kWritten ? Escaped(outputs[i]) : std::string()) << std::endl;
+        worst = std::max(worst, r.code);
+        stepFailed = stepFailed || r.releaseFailed;
     }
     if (ui.terminateRequested) worst = kFailed;
 
-    if (!dm.DefConnected()) dm.fnAccDefConnected(SystemDef().HostName, true);
-    dm.DeleteLogonInfo();
-    dm.AccDefDisConnect();
+    if (!session.End()) stepFailed = true;
     try {
         exporter->SaveSettings();
     } catch (const std::exception& e) {
         UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok, e.what());
-        worst = kFailed;
+        stepFailed = true;
     }
-    SetUI(nullptr);
+    if (const int signal = platform::StopSignal()) {
+        ReportStop(signal);
+        return StopStatus(signal);
+    }
+    if (stepFailed) worst = kFailed;
     return worst;
+}
+
+}  // namespace
+
+// No exception ever leaves the program: whatever escapes the run is reported, after the logon
+// session and the data set in hand have been released by their guards.
+int main(int argc, char** argv) {
+    InstallFaultHandling();
+    try {
+        return Run(argc, argv);
+    } catch (const platform::EStopRequested& stop) {
+        ReportStop(stop.Signal());
+        return StopStatus(stop.Signal());
+    } catch (const std::exception& e) {
+        std::cerr << "rendo-cli: 予期しないエラーで終了しました: " << e.what() << std::endl;
+    } catch (...) {
+        std::cerr << "rendo-cli: 予期しないエラーで終了しました。" << std::endl;
+    }
+    return kFailed;
 }

@@ -500,6 +500,7 @@ class TFileOutput : public TXmlOutput {
             if (fs::is_directory(fs::status(target, ec))) FailSave(fileName_, "同じ名前のフォルダがあります。");
             try {
                 file_ = std::make_unique<platform::TFileWriter>(fileName_);
+                file_->StopOnRequest();
             } catch (const platform::EFileWriteError& e) {
                 FailSave(fileName_, ErrnoText(e.Error()));
             }

@@ -55,11 +55,16 @@ public:
 
     const std::string& Target() const { return target_; }
 
+    // From now on Write and Commit discard the new content and throw EStopRequested (Signals.h)
+    // once the program has been asked to stop: a long file is not finished under a stop request.
+    void StopOnRequest() { stopOnRequest_ = true; }
+
     // For tests: use the named temporary file even where the unnamed one would work.
     static void ForceNamedTemporary(bool force);
 
 private:
     [[noreturn]] void Fail(int error);
+    void CheckStop();
     bool LinkUnnamed(const std::string& name);
     void CopyToNamed();
     void ApplyMode();
@@ -71,6 +76,7 @@ private:
     int fd_ = -1;
     std::string tempPath_;  // empty while the temporary file has no name
     bool unnamed_ = false;
+    bool stopOnRequest_ = false;
 };
 
 // The whole content in one go.

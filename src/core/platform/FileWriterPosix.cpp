@@ -11,6 +11,7 @@
 #include <random>
 
 #include "platform/FileWriter.h"
+#include "platform/Signals.h"
 
 namespace platform {
 namespace {
@@ -117,8 +118,19 @@ void TFileWriter::Fail(int error) {
     throw EFileWriteError(target_, error);
 }
 
+void TFileWriter::CheckStop() {
+    if (!stopOnRequest_) return;
+    try {
+        ThrowIfStopRequested();
+    } catch (...) {
+        Discard();
+        throw;
+    }
+}
+
 void TFileWriter::Write(std::string_view bytes) {
     if (fd_ < 0) Fail(EBADF);
+    CheckStop();
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
@@ -184,8 +196,11 @@ void TFileWriter::CopyToNamed() {
 
 void TFileWriter::Commit() {
     if (fd_ < 0) Fail(EBADF);
+    CheckStop();
     if (fsync(fd_) != 0) Fail(errno);
     ApplyMode();
+    // The flush of a large file takes a while; the last moment to honour a stop.
+    CheckStop();
     if (unnamed_) {
         struct stat st {};
         // A new target gets its name in one step, without any temporary name.

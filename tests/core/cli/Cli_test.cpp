@@ -7,8 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,7 @@
 #include "TestEnv.h"
 #include "platform/Platform.h"
 #include "util/Cp932.h"
+#include "util/IniFile.h"
 
 namespace fs = std::filesystem;
 
@@ -38,9 +43,28 @@ std::string Drain(int fd) {
     return s;
 }
 
-// Runs rendo-cli with the current environment (the installation's) plus extra variables.
-CliRun RunCli(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
-              const std::string& stdinText = "", const passwd* asUser = nullptr) {
+// A rendo-cli child with the current environment (the installation's) plus extra variables, which a
+// test may signal while it runs.
+struct CliChild {
+    pid_t pid = -1;
+    int out = -1, err = -1;
+
+    CliRun Wait() {
+        CliRun run;
+        // Both pipes are small; read stderr after stdout is closed by the child's exit.
+        run.out = Drain(out);
+        run.err = Drain(err);
+        close(out);
+        close(err);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 1000 + WTERMSIG(status) : -1;
+        return run;
+    }
+};
+
+CliChild StartCli(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
+                  const std::string& stdinText = "", const passwd* asUser = nullptr) {
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
     pid_t pid = fork();
@@ -64,16 +88,12 @@ CliRun RunCli(const std::vector<std::string>& args, const std::vector<std::strin
     close(err[1]);
     (void)!write(in[1], stdinText.data(), stdinText.size());
     close(in[1]);
-    CliRun run;
-    // Both pipes are small; read stderr after stdout is closed by the child's exit.
-    run.out = Drain(out[0]);
-    run.err = Drain(err[0]);
-    close(out[0]);
-    close(err[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return CliChild{pid, out[0], err[0]};
+}
+
+CliRun RunCli(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
+              const std::string& stdinText = "", const passwd* asUser = nullptr) {
+    return StartCli(args, extraEnv, stdinText, asUser).Wait();
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -141,6 +161,10 @@ TEST_F(CliTest, BatchWritesOneFilePerDataSetAndReportsTheWorstResult) {
     EXPECT_NE(run.err.find("データバージョン:12.0.0以降のデータを選択して下さい。"), std::string::npos);
     EXPECT_NE(run.err.find("中間ファイルの作成に失敗しました。"), std::string::npos);
     EXPECT_EQ(run.err.find("secret"), std::string::npos);
+    // Nobody can answer the data page's question here: the refusal stands alone.
+    EXPECT_EQ(run.err.find("別のデータを選択しますか"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("[エラー] このプログラムで処理できるデータバージョンに達していません。"), std::string::npos)
+        << run.err;
 
     std::string written = ReadFileBytes(out + "/" + fs::path(Folder(0)).filename().string() + ".xml");
     EXPECT_EQ(written.rfind("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>", 0), 0u);
@@ -167,10 +191,10 @@ TEST_F(CliTest, AnUnwritableOutputIsExplainedPlainly) {
     auto ok = DataSet("会社");
     ok.Assets.push_back({});
     Build({ok});
+    // Found before the logon: a bad argument.
     CliRun run = RunCli({"-u", "99", "-o", dir / "missing/sub/out.xml", Folder(0)}, {"RENDO_OPERATOR_PASSWORD=secret"});
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(Lines(run.out), std::vector<std::string>{"failed\t" + Folder(0) + "\t"});
-    EXPECT_NE(run.err.find("中間ファイルの作成に失敗しました。"), std::string::npos) << run.err;
+    EXPECT_EQ(run.exitCode, 64);
+    EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("保存先のフォルダが見つかりません。"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(dir / "missing"));
 }
@@ -301,6 +325,236 @@ TEST_F(CliTest, WorksForAUserWhoIsNotRoot) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(fs::exists(dir / "out.xml"));
     EXPECT_EQ(run.err.find("operating system directive"), std::string::npos) << run.err;
+}
+
+int LogonRecords(const fixture::TInstallation& inst) {
+    auto conn = TFbConnection::Attach({"", inst.SystemDatabase, "SYSDBA", "", "", "SJIS_0208"});
+    TFbTransaction tx(*conn, TFbTxKind::Concurrency);
+    tx.Start();
+    TFbStatement st(tx, "SELECT COUNT(*) AS N FROM LOGONUSERLIST");
+    st.Execute();
+    st.Fetch();
+    const int n = st.AsInt("N");
+    tx.Commit();
+    return n;
+}
+
+std::set<std::string> FileNames(const std::string& folder) {
+    std::set<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder)) out.insert(e.path().filename().string());
+    return out;
+}
+
+TEST_F(CliTest, BadOutputsAreRefusedBeforeTheLogon) {
+    auto ok = DataSet("会社");
+    ok.Assets.push_back({});
+    Build({ok});
+    const std::string out = dir / "out";
+    fs::create_directories(out);
+    // Two data folders of the same name would write the same file.
+    fs::create_directories(dir / "A/0002");
+    fs::create_directories(dir / "B/0002");
+    WriteFileBytes(dir / "plain", "a file");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {"same folder names", {"-o", out, dir / "A/0002", dir / "B/0002"}, "同じ中間ファイルになるデータフォルダ"},
+        {"same folder twice", {"-o", out, Folder(0), Folder(0)}, "同じ中間ファイルになるデータフォルダ"},
+        {"name over 255 bytes", {"-o", out + "/" + std::string(300, 'x') + ".xml", Folder(0)}, "ファイル名が長すぎます。"},
+        {"folder that is a file", {"-o", dir / "plain/out.xml", Folder(0)}, "保存先のフォルダが見つかりません。"},
+        {"output folder that is a file", {"-o", dir / "plain", Folder(0), dir / "A/0002"}, "出力フォルダを作成できません"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args{"-u", "99"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        CliRun run = RunCli(args, {"RENDO_OPERATOR_PASSWORD=secret"});
+        EXPECT_EQ(run.exitCode, 64) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_TRUE(fs::is_empty(out));
+    }
+    EXPECT_EQ(LogonRecords(inst), 0);
+
+    // A folder this user may not enter.
+    const passwd* nobody = getpwnam("nobody");
+    if (geteuid() == 0 && nobody) {
+        fs::create_directories(dir / "closed");
+        fs::permissions(dir / "closed", fs::perms::owner_all);
+        for (fs::path p = dir.path(); p != p.root_path(); p = p.parent_path())
+            fs::permissions(p, fs::perms::others_exec, fs::perm_options::add);
+        for (const auto& [output, message] : {std::pair{dir / "closed/out.xml", "保存先に書き込む権限がありません。"},
+                                              std::pair{dir / "closed/sub/out.xml", "保存先のフォルダに入る権限がありません。"}}) {
+            CliRun run = RunCli({"-u", "99", "-o", output, Folder(0)}, {"RENDO_OPERATOR_PASSWORD=secret"}, "", nobody);
+            EXPECT_EQ(run.exitCode, 64) << run.err;
+            EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+        }
+    }
+}
+
+TEST_F(CliTest, AMissingInstallationIsFoundBeforeThePasswordIsAskedFor) {
+    Build({DataSet("会社")});
+    ScopedTempDir empty;
+    CliRun run = RunCli({"-u", "99", "-o", dir / "a.xml", Folder(0)}, {"RENDO_PROGRAM_DIR=" + empty.str()});
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_NE(run.err.find("AppInfo.ini"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("パスワード"), std::string::npos) << run.err;
+}
+
+// A line break or tab in a path does not break the one-line format of standard output.
+TEST_F(CliTest, PathsAreEscapedOnStandardOutput) {
+    auto ok = DataSet("会社");
+    ok.Assets.push_back({});
+    Build({ok});
+    const std::string brokenLine = dir / "new\nline\tand\\/0001";
+    fs::create_directories(brokenLine);
+    fs::copy(Folder(0), brokenLine, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    CliRun run;
+    fs::create_directories(dir / "out");
+    run = RunCli({"-u", "99", "-o", dir / "out", brokenLine}, {"RENDO_OPERATOR_PASSWORD=secret"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Lines(run.out),
+              std::vector<std::string>{"written\t" + dir.str() + "/new\\nline\\tand\\\\/0001\t" + dir / "out/0001.xml"});
+}
+
+// Whether the child is writing a new file in folder: it has a file open there that has no name yet.
+bool WritesInto(pid_t pid, const std::string& folder) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        std::error_code linkError;
+        const std::string target = fs::read_symlink(e.path(), linkError).string();
+        if (!linkError && target.rfind(folder + "/", 0) == 0 && target.find(" (deleted)") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// Samples the child stopped (SIGSTOP) until it stands at a point, and leaves it stopped there. The
+// samples follow the child's own progress, however busy the machine is. False when it ended first.
+bool HoldAt(pid_t pid, const std::function<bool()>& atPoint) {
+    for (int i = 0; i < 20000; ++i) {
+        if (kill(pid, SIGSTOP) != 0) return false;
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WEXITED | WNOWAIT) != 0 ||
+            info.si_code != CLD_STOPPED)
+            return false;
+        if (atPoint()) return true;
+        kill(pid, SIGCONT);
+        usleep(500);
+    }
+    return false;
+}
+
+// The information file is whole: both sections with every key, old values or new ones.
+void ExpectWholeInformationFile(const std::string& folder) {
+    const TIniFile ini(folder + "/vlacc.ini");
+    for (const char* key : {"STATUS", "SHARE_STATUS", "UPDATE_LOCK", "READ_ONLY"})
+        EXPECT_TRUE(ini.ValueExists("DATASTS", key)) << key;
+    for (const char* key : {"DATALISTNAME", "CODE", "SHOUGOU", "KISHU", "KIMATU", "VERSION1", "CLOUD_SHARE"})
+        EXPECT_TRUE(ini.ValueExists("DATAINFO", key)) << key;
+}
+
+// Ctrl+C, SIGTERM and SIGKILL at several points of a large export. A stop request ends the run
+// cleanly (status 128 + signal, the data set free, the operator logged off); a kill leaves at most a
+// stale in-use mark that the next run goes past. Either way the old link file is untouched until a new
+// one is complete, and no temporary file stays.
+TEST_F(CliTest, StopsAndKillsLeaveNothingBehind) {
+    auto big = DataSet("大量資産");
+    for (int i = 0; i < 2000; ++i) {
+        fixture::TFixtureAsset a;
+        a.MEISYOU = "資産 " + std::to_string(i);
+        big.Assets.push_back(a);
+    }
+    Build({big});
+    const std::string out = dir / "out";
+    fs::create_directories(out);
+    const std::string file = out + "/link.xml";
+    const std::string old = "the link file of an earlier run";
+    enum Point { InUse, WritingTheFile, Written };
+    struct Case {
+        Point point;
+        int signal;
+    } cases[] = {{InUse, SIGTERM}, {WritingTheFile, SIGTERM}, {WritingTheFile, SIGINT}, {Written, SIGTERM},
+                 {InUse, SIGKILL}, {WritingTheFile, SIGKILL}, {Written, SIGKILL}};
+    const std::string info = Folder(0) + "/vlacc.ini";
+    auto atPoint = [&](Point point, pid_t pid) {
+        switch (point) {
+            case InUse: return ReadFileBytes(info).find("STATUS=2") != std::string::npos && ReadFileBytes(file) == old;
+            case WritingTheFile: return WritesInto(pid, out);
+            // Written, and the data set not yet released: well before the run's end.
+            case Written:
+                return ReadFileBytes(file) != old && ReadFileBytes(info).find("STATUS=2") != std::string::npos;
+        }
+        return false;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.point) + " " + strsignal(c.signal));
+        // The child is held still at the point while the signal is sent, so that it lands there and
+        // not a little later; a point passed before the hold is tried again.
+        CliRun run;
+        bool held = false;
+        for (int attempt = 0; attempt < 10 && !held; ++attempt) {
+            WriteFileBytes(file, old);
+            CliChild child = StartCli({"-u", "99", "-o", file, Folder(0)}, {"RENDO_OPERATOR_PASSWORD=secret"});
+            held = HoldAt(child.pid, [&] { return atPoint(c.point, child.pid); });
+            if (held) kill(child.pid, c.signal);
+            kill(child.pid, SIGCONT);
+            run = child.Wait();
+        }
+        ASSERT_TRUE(held) << "the run went past the point each time";
+
+        EXPECT_EQ(FileNames(out), std::set<std::string>{"link.xml"}) << "a temporary file stayed";
+        ExpectWholeInformationFile(Folder(0));
+        const std::string now = ReadFileBytes(file);
+        if (c.point == Written) {
+            EXPECT_EQ(now.rfind("<?xml", 0), 0u);
+            EXPECT_NE(now.find("</DATA>"), std::string::npos);
+        } else {
+            EXPECT_EQ(now, old);
+        }
+        if (c.signal == SIGKILL) {
+            EXPECT_EQ(run.exitCode, 1000 + SIGKILL);
+            // The next run finds the stale marks and goes on.
+            WriteFileBytes(file, old);
+            CliRun next = RunCli({"-u", "99", "-o", file, Folder(0)}, {"RENDO_OPERATOR_PASSWORD=secret"});
+            EXPECT_EQ(next.exitCode, 0) << next.err;
+            EXPECT_NE(ReadFileBytes(file), old);
+        } else {
+            EXPECT_EQ(run.exitCode, 128 + c.signal) << run.err;
+            EXPECT_NE(run.err.find("処理を中止しました"), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find("terminate"), std::string::npos) << run.err;
+            EXPECT_EQ(Lines(run.out), std::vector<std::string>{(c.point == Written ? "written\t" : "stopped\t") +
+                                                               Folder(0) + "\t" + (c.point == Written ? file : "")});
+        }
+        EXPECT_EQ(TIniFile(info).ReadInteger("DATASTS", "STATUS", 0), 1);
+        EXPECT_EQ(LogonRecords(inst), 0);
+    }
+}
+
+// A crash (a damaged database can make the engine crash) ends with a message and status 2, not a
+// silent death; the next run goes past the stale in-use mark.
+TEST_F(CliTest, ACrashIsReportedAndTheNextRunGoesOn) {
+    auto ok = DataSet("会社");
+    ok.Assets.push_back({});
+    Build({ok});
+    const std::string info = Folder(0) + "/vlacc.ini";
+    CliChild child = StartCli({"-u", "99", "-o", dir / "out.xml", Folder(0)}, {"RENDO_OPERATOR_PASSWORD=secret"});
+    bool inUse = false;
+    for (int i = 0; i < 200000 && !inUse; ++i) {
+        inUse = ReadFileBytes(info).find("STATUS=2") != std::string::npos;
+        if (!inUse) usleep(50);
+    }
+    ASSERT_TRUE(inUse);
+    kill(child.pid, SIGSEGV);
+    const CliRun run = child.Wait();
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("データベースが破損している可能性があります"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(Folder(0)), std::string::npos) << run.err;
+    ExpectWholeInformationFile(Folder(0));
+    CliRun next = RunCli({"-u", "99", "-o", dir / "out.xml", Folder(0)}, {"RENDO_OPERATOR_PASSWORD=secret"});
+    EXPECT_EQ(next.exitCode, 0) << next.err;
 }
 
 }  // namespace

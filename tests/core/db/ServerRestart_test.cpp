@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -31,7 +32,7 @@ bool Listening() {
     if (fd < 0) return false;
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_port = htons(3050);
+    addr.sin_port = htons(static_cast<std::uint16_t>(servertest::Port()));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
     ::close(fd);
@@ -77,8 +78,10 @@ class ServerRestartTest : public DMServerTestBase {
     void SetUp() override {
         DMServerTestBase::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        if (!fs::exists(PidFile()) || !Listening())
+        if (!fs::exists(PidFile()) || !Listening()) {
+            if (servertest::UnderCi()) FAIL() << "no server started by scripts/fbserver (" << PidFile() << ")";
             GTEST_SKIP() << "no server started by scripts/fbserver (" << PidFile() << ")";
+        }
     }
 
     void TearDown() override {

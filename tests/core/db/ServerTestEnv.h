@@ -1,6 +1,7 @@
 #pragma once
-// The data module against the Firebird server on 127.0.0.1:3050 (client/server mode), for the
-// server tests. They run only with RENDO_TEST_SERVER=1 (scripts/test starts the server and sets it).
+// The data module against the Firebird server of scripts/fbserver on 127.0.0.1 (client/server mode),
+// for the server tests. They run only with RENDO_TEST_SERVER=1 (scripts/test starts the server and
+// sets it); under CI (CI=true) a server test that cannot run fails instead.
 //
 // Tests that use the server hold a shared lock on it; a test that stops and restarts the server
 // holds it exclusively, so that no other server test (of this run under ctest -j, or of another run)
@@ -23,6 +24,18 @@ namespace servertest {
 inline bool Wanted() {
     const char* v = std::getenv("RENDO_TEST_SERVER");
     return v && std::string(v) == "1";
+}
+
+inline bool UnderCi() {
+    const char* v = std::getenv("CI");
+    return v && std::string(v) == "true";
+}
+
+// The port of the test server (RENDO_TEST_SERVER_PORT, default 3050).
+inline int Port() {
+    const char* v = std::getenv("RENDO_TEST_SERVER_PORT");
+    const int port = v ? std::atoi(v) : 0;
+    return port > 0 ? port : 3050;
 }
 
 // One lock for the one server of this machine, whatever build folder the tests run from.
@@ -75,7 +88,10 @@ class DMServerTestBase : public DMTestBase {
     virtual bool NeedsServerAlone() const { return false; }
 
     void SetUp() override {
-        if (!servertest::Wanted()) GTEST_SKIP() << "RENDO_TEST_SERVER is not 1";
+        if (!servertest::Wanted()) {
+            if (servertest::UnderCi()) FAIL() << "RENDO_TEST_SERVER is not 1: a server test cannot be skipped under CI";
+            GTEST_SKIP() << "RENDO_TEST_SERVER is not 1";
+        }
         lock_ = std::make_unique<servertest::TServerLock>(NeedsServerAlone());
         ASSERT_TRUE(lock_->Held()) << servertest::kLockFile;
         DMTestBase::SetUp();
