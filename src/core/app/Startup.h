@@ -3,6 +3,7 @@
 // single-instance guard, the application information, the export object's product checks and the
 // preparation of folders, local settings and the data module. Each shows its own message through the
 // user interface and answers whether the program may go on.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,7 @@ bool LoadApplicationInformation();
 // new as required. False (after the message): the program must stop.
 bool CheckExportProduct(const TComDataExport& exporter);
 
-// Folders and local settings; false after the preparation-failure message. The caller creates the
-// data module afterwards.
-bool StartupPrepare(std::string& initErrorText);
+// Folders and local settings, then the caller's further steps (the title, the data module), all
+// under one guard: any failure shows initErrorText in an error box whose only button is Yes and
+// gives false.
+bool StartupPrepare(std::string& initErrorText, const std::function<void()>& furtherSteps = {});
