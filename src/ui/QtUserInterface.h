@@ -23,6 +23,7 @@ public:
     // A dialog of its own: the prompt "lblPrompt" (red on a retry), the entry "txtPassword" with the
     // hint as its tool tip, OK and Cancel; centred on the screen.
     bool PromptPassword(const TPasswordPrompt& request, std::string& password) override;
+    using IUserInterface::ProgressShow;
     void ProgressShow(const std::string& caption, const std::string& text) override;
     void ProgressHide() override;
     void ProgressStopAnimation() override;

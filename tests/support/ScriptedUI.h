@@ -56,6 +56,7 @@ public:
     int ShowListMessage(int kind, const std::string& caption, const std::string& heading,
                         const std::vector<std::string>& lines) override;
     bool PromptPassword(const TPasswordPrompt& request, std::string& password) override;
+    using IUserInterface::ProgressShow;
     void ProgressShow(const std::string& caption, const std::string& text) override;
     void ProgressHide() override;
     void ProgressStopAnimation() override { ++animationStops; }

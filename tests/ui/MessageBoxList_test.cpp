@@ -49,6 +49,7 @@ class RecordingUI : public IUserInterface {
         return 1;
     }
     bool PromptPassword(const TPasswordPrompt&, std::string&) override { return false; }
+    using IUserInterface::ProgressShow;
     void ProgressShow(const std::string&, const std::string&) override {}
     void ProgressHide() override {}
     int LaunchProcessing(const std::string&, int, std::string&) override { return -1; }

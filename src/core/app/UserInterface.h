@@ -58,8 +58,10 @@ public:
     virtual bool PromptPassword(const TPasswordPrompt& request, std::string& password) = 0;
 
     // The progress window of long steps, with its caption and one line of text. Nested Show/Hide
-    // pairs are allowed; the innermost caption and text are shown.
-    virtual void ProgressShow(const std::string& caption, const std::string& text) = 0;
+    // pairs are allowed; the innermost caption and text are shown. An interface that shows no
+    // caption may implement the one-argument form only.
+    virtual void ProgressShow(const std::string& /*caption*/, const std::string& text) { ProgressShow(text); }
+    virtual void ProgressShow(const std::string& text) { (void)text; }
     virtual void ProgressHide() = 0;
     // Stops the progress window's animation (before a message box over it); the window stays.
     virtual void ProgressStopAnimation() {}
