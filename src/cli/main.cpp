@@ -156,11 +156,13 @@ int ExportOne(THojinZeiGenkaDataExport& exporter, const std::string& folder, con
                 break;
         }
     } catch (const std::exception& e) {
-        UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok, std::string(kMsgExportFailed) + e.what());
+        // Not an export error: the general error report with the error's own text.
+        ReportUnexpectedError(e);
         code = kFailed;
     }
     exporter.SetDataConnection(nullptr);
-    if (DM().DatConnected()) ReleaseDataSet(folder, true, true);
+    // Connected for it when closed, so the data set is marked free in every case.
+    ReleaseDataSet(folder, true, true);
     return code;
 }
 

@@ -3,6 +3,7 @@
 #include "app/SystemDef.h"
 #include "app/UserInterface.h"
 #include "db/DM.h"
+#include "db/DataInfomation.h"
 #include "export/ComDataExport.h"
 #include "selection/ProcessingHooks.h"
 #include "util/DateFormat.h"
@@ -54,20 +55,20 @@ std::string TDataSelection::SelectionParams(int syoriType) const {
 int TDataSelection::TakeStep() {
     if (SharedTakeStep) return SharedTakeStep();
     // The step's frame: it leaves the data set's connection closed, without a status change.
-    if (DM().DatConnected()) DM().AccDatDisConnect(SystemDef().DataPath, false, false);
+    if (DM().DatConnected()) DM().AccDatDisConnect();
     DataOpened = false;
     return 1;
 }
 
 int TDataSelection::HandBackStep() {
     if (SharedHandBackStep) return SharedHandBackStep();
-    if (DM().DatConnected()) DM().AccDatDisConnect(SystemDef().DataPath, false, false);
+    if (DM().DatConnected()) DM().AccDatDisConnect();
     DataOpened = false;
     return 1;
 }
 
 void TDataSelection::CloseFree() {
-    if (DM().DatConnected()) DM().AccDatDisConnect(SystemDef().DataPath, true, true);
+    if (DM().DatConnected()) ReleaseDataSet(SystemDef().DataPath, true, true);
     DataOpened = false;
 }
 
@@ -119,7 +120,7 @@ bool TDataSelection::OpenDataSelection(int syoriType, bool askFirst) {
                 leave = true;
                 break;
             }
-            DataOpened = DM().fnAccDatConnected(sd.HostName, sd.DataPath, true);
+            DataOpened = ConnectDataSetInUse(sd.HostName, sd.DataPath);
             if (DataOpened) opened = DM().fnGetAccInfo();
             if (!opened) {
                 if (ConfirmChooseAgain({"データの接続に失敗しました。", kChooseAgain})) continue;
@@ -138,7 +139,7 @@ bool TDataSelection::OpenDataSelection(int syoriType, bool askFirst) {
 
         SharedDataTaken = true;
         TProgressScope progress;
-        TOpenDataOutcome outcome = OpenDataSetForExport(sd.HostName, sd.DataPath);
+        TOpenDataOutcome outcome = OpenDataSetForExport(sd.HostName, sd.DataPath, exporter_.RequiredVersion());
         DataOpened = DM().DatConnected();
         if (outcome.Result == TOpenDataResult::Opened) {
             opened = true;

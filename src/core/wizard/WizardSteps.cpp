@@ -6,6 +6,7 @@
 #include "app/SystemDef.h"
 #include "app/UserInterface.h"
 #include "db/DM.h"
+#include "db/DataInfomation.h"
 #include "export/ComDataExport.h"
 #include "export/HojinZeiGenkaDataExport.h"
 #include "platform/Platform.h"
@@ -21,12 +22,6 @@ bool LoadOperatorSettings() {
     return true;
 }
 
-void ReleaseDataSet(const std::string& folder) {
-    if (TrimBlanks(folder).empty()) return;
-    if (!DM().DatConnected()) DM().fnAccDatConnected(SystemDef().HostName, folder, false);
-    if (DM().DatConnected()) DM().AccDatDisConnect(folder, true, true);
-}
-
 void LogOff() {
     if (!DM().DefConnected()) DM().fnAccDefConnected(SystemDef().HostName, true);
     DM().DeleteLogonInfo();
@@ -38,7 +33,8 @@ void ReleaseOnClose(bool& dataOpened, bool& loggedOn, const TReleaseSteps& steps
         const bool sharedRun = SystemDef().SettingsSource == 0;
         int answer = 1;
         if (sharedRun && steps.CloudSend) answer = steps.CloudSend();
-        ReleaseDataSet(SystemDef().DataPath);
+        // Connected for it when closed, so the data set is marked free in every case.
+        ReleaseDataSet(SystemDef().DataPath, true, true);
         dataOpened = false;
         if (sharedRun && answer == 1 && steps.SendShared) steps.SendShared();
     }

@@ -22,10 +22,6 @@ inline constexpr int kResultFailed = 2;
 // database closed, and false tells the caller to end.
 bool LoadOperatorSettings();
 
-// Marks the data set free and refreshes its data list entry. A data set whose connection is already
-// closed is connected first (without marking it in use), so the mark is written in every case.
-void ReleaseDataSet(const std::string& folder);
-
 // Deletes the operator's logon record (connecting the system database when needed) and closes the
 // system database.
 void LogOff();

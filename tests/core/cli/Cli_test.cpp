@@ -170,7 +170,8 @@ TEST_F(CliTest, AnUnwritableOutputIsExplainedPlainly) {
     CliRun run = RunCli({"-u", "99", "-o", dir / "missing/sub/out.xml", Folder(0)}, {"RENDO_OPERATOR_PASSWORD=secret"});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(Lines(run.out), std::vector<std::string>{"failed\t" + Folder(0) + "\t"});
-    EXPECT_NE(run.err.find("中間ファイルの作成に失敗しました。"), std::string::npos) << run.err;
+    // Not an export error: the general error report shows the error's own text.
+    EXPECT_EQ(run.err.find("中間ファイルの作成に失敗しました。"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("保存先のフォルダが見つかりません。"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(dir / "missing"));
 }
