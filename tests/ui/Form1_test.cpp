@@ -390,8 +390,8 @@ class Form1Test : public QObject {
         OnNextModal<TLogonBox>(&found, [](TLogonBox* box) {
             box->OpCodeEdit()->setText(QStringLiteral("99"));
             box->RunOk();
-            // The data module's own message follows.
-            bool boxFound = false;
+            // The data module's own message follows (the flag outlives this answer).
+            static bool boxFound = false;
             AnswerBox(&boxFound, nullptr);
         });
         program.Form()->show();
