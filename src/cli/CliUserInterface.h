@@ -13,7 +13,8 @@ public:
                         const std::vector<std::string>& lines) override;
     // Asks on the terminal without echo; false when there is no terminal.
     bool PromptPassword(const TPasswordPrompt& request, std::string& password) override;
-    void ProgressShow(const std::string&) override {}
+    using IUserInterface::ProgressShow;
+    void ProgressShow(const std::string&, const std::string&) override {}
     void ProgressHide() override {}
     int LaunchProcessing(const std::string&, int, std::string&) override { return -1; }
     void RequestTerminate() override { terminateRequested = true; }

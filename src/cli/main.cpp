@@ -343,7 +343,8 @@ public:
         TCliUserInterface& ui = static_cast<TCliUserInterface&>(UI());
         const int errors = ui.errorsShown;
         try {
-            if (DM().DatConnected()) ReleaseDataSet(folder_, true, true);
+            // Connected for it when closed, so the data set is marked free in every case.
+            ReleaseDataSet(folder_, true, true);
         } catch (const std::exception& e) {
             UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok, std::string("データの解放に失敗しました。\r") + e.what());
         }
@@ -380,7 +381,8 @@ TDataSetResult ExportOne(THojinZeiGenkaDataExport& exporter, const std::string& 
     } catch (const platform::EStopRequested&) {
         result.code = kStopped;
     } catch (const std::exception& e) {
-        UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok, std::string(kMsgExportFailed) + e.what());
+        // Not an export error: the general error report with the error's own text.
+        ReportUnexpectedError(e);
         result.code = kFailed;
     }
     exporter.SetProgress(nullptr);

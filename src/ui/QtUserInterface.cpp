@@ -11,6 +11,7 @@
 #include "controls/MessageBox.h"
 #include "controls/MessageBox2.h"
 #include "platform/Platform.h"
+#include "selection/ProcessingRegistry.h"
 
 namespace {
 
@@ -93,15 +94,16 @@ bool QtUserInterface::PromptPassword(const TPasswordPrompt& request, std::string
     return true;
 }
 
-void QtUserInterface::ProgressShow(const std::string& text) {
-    progressTexts_.push_back(text);
+void QtUserInterface::ProgressShow(const std::string& caption, const std::string& text) {
+    progressTexts_.emplace_back(caption, text);
     if (progress_) {
+        progress_->SetCaption(ToQt(caption));
         progress_->SetInfoLabel(ToQt(text));
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     progress_ = std::make_unique<TxAnimeProgressDialog>();
-    progress_->SetCaption(QApplication::applicationName());
+    progress_->SetCaption(ToQt(caption));
     progress_->SetInfoLabel(ToQt(text));
     progress_->SetCancelBtnShow(false);
     progress_->SetAviFile(
@@ -113,7 +115,8 @@ void QtUserInterface::ProgressHide() {
     if (progressTexts_.empty()) return;  // an unmatched hide
     progressTexts_.pop_back();
     if (!progressTexts_.empty()) {
-        progress_->SetInfoLabel(ToQt(progressTexts_.back()));
+        progress_->SetCaption(ToQt(progressTexts_.back().first));
+        progress_->SetInfoLabel(ToQt(progressTexts_.back().second));
         return;
     }
     progress_->Close();
@@ -121,5 +124,11 @@ void QtUserInterface::ProgressHide() {
     QApplication::restoreOverrideCursor();
 }
 
-int QtUserInterface::LaunchProcessing(const std::string&, int, std::string&) { return -1; }
+void QtUserInterface::ProgressStopAnimation() {
+    if (progress_) progress_->SetAnimeActive(false);
+}
+
+int QtUserInterface::LaunchProcessing(const std::string& name, int mode, std::string& paramText) {
+    return ::LaunchProcessing(name, mode, paramText);
+}
 void QtUserInterface::RequestTerminate() { QApplication::quit(); }

@@ -1,5 +1,6 @@
 #pragma once
 // The Qt implementation of the core's user interface.
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -11,6 +12,9 @@
 class QtUserInterface final : public IUserInterface {
 public:
     explicit QtUserInterface(QWidget* owner = nullptr) : owner_(owner) {}
+    // The window that owns the boxes and the progress window.
+    void SetOwner(QWidget* owner) { owner_ = owner; }
+    QWidget* Owner() const { return owner_; }
     TMsgResult ShowMessage(TMsgKind kind, TMsgButtons buttons, const std::string& text,
                            const std::string& caption) override;
     int ShowMessage2(TMessage2InfoRec& rec) override;
@@ -19,14 +23,17 @@ public:
     // A dialog of its own: the prompt "lblPrompt" (red on a retry), the entry "txtPassword" with the
     // hint as its tool tip, OK and Cancel; centred on the screen.
     bool PromptPassword(const TPasswordPrompt& request, std::string& password) override;
-    void ProgressShow(const std::string& text) override;
+    using IUserInterface::ProgressShow;
+    void ProgressShow(const std::string& caption, const std::string& text) override;
     void ProgressHide() override;
+    void ProgressStopAnimation() override;
     int LaunchProcessing(const std::string& name, int mode, std::string& paramText) override;
     void RequestTerminate() override;
 
 private:
-    QWidget* owner_;
-    // Texts of the nested progress shows, innermost last; the window lives while any is open.
-    std::vector<std::string> progressTexts_;
+    QPointer<QWidget> owner_;
+    // Caption and text of the nested progress shows, innermost last; the window lives while any is
+    // open.
+    std::vector<std::pair<std::string, std::string>> progressTexts_;
     std::unique_ptr<TxAnimeProgressDialog> progress_;
 };

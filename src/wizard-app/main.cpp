@@ -1,17 +1,12 @@
 #include <QApplication>
-#include <QMainWindow>
 
-#include "QtUserInterface.h"
+#include "WizardProgram.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    app.setApplicationName(QString::fromUtf8("連動ﾃﾞｰﾀの作成"));
-    QMainWindow window;
-    QtUserInterface ui(&window);
-    SetUI(&ui);
-    window.setWindowTitle(app.applicationName());
-    window.show();
-    int rc = app.exec();
-    SetUI(nullptr);
-    return rc;
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    RegisterProgramProcessings();
+    TWizardProgram program(args);
+    return program.Exec();
 }

@@ -29,6 +29,8 @@ std::string ScriptedUI::OnlyMessage() const {
 TMsgResult ScriptedUI::ShowMessage(TMsgKind kind, TMsgButtons buttons, const std::string& text,
                                    const std::string& caption) {
     messages.push_back({kind, buttons, text, caption});
+    progressDepthAtMessage.push_back(progressDepth);
+    animationStopsAtMessage.push_back(animationStops);
     if (!answers.empty()) {
         TMsgResult r = answers.front();
         answers.pop_front();
@@ -70,7 +72,8 @@ bool ScriptedUI::PromptPassword(const TPasswordPrompt& request, std::string& pas
     return true;
 }
 
-void ScriptedUI::ProgressShow(const std::string&) {
+void ScriptedUI::ProgressShow(const std::string& caption, const std::string&) {
+    progressCaptions.push_back(caption);
     ++progressDepth;
     ++progressShows;
 }

@@ -37,6 +37,12 @@ public:
     std::vector<std::string> launches;  // "name|mode|param"
     int progressDepth = 0;
     int progressShows = 0;
+    std::vector<std::string> progressCaptions;  // caption of every show, in order
+    int animationStops = 0;
+    // The progress depth when each plain message was shown (0: no progress window over it).
+    std::vector<int> progressDepthAtMessage;
+    // Animation stops counted when each plain message was shown.
+    std::vector<int> animationStopsAtMessage;
     bool terminateRequested = false;
 
     // All texts shown so far (plain, multi-line and list boxes), one string each.
@@ -50,8 +56,10 @@ public:
     int ShowListMessage(int kind, const std::string& caption, const std::string& heading,
                         const std::vector<std::string>& lines) override;
     bool PromptPassword(const TPasswordPrompt& request, std::string& password) override;
-    void ProgressShow(const std::string& text) override;
+    using IUserInterface::ProgressShow;
+    void ProgressShow(const std::string& caption, const std::string& text) override;
     void ProgressHide() override;
+    void ProgressStopAnimation() override { ++animationStops; }
     int LaunchProcessing(const std::string& name, int mode, std::string& paramText) override;
     void RequestTerminate() override { terminateRequested = true; }
 

@@ -49,7 +49,8 @@ class RecordingUI : public IUserInterface {
         return 1;
     }
     bool PromptPassword(const TPasswordPrompt&, std::string&) override { return false; }
-    void ProgressShow(const std::string&) override {}
+    using IUserInterface::ProgressShow;
+    void ProgressShow(const std::string&, const std::string&) override {}
     void ProgressHide() override {}
     int LaunchProcessing(const std::string&, int, std::string&) override { return -1; }
     void RequestTerminate() override {}

@@ -254,11 +254,12 @@ class ProgressDialogTest : public QObject {
         QWidget owner;
         owner.show();
         QtUserInterface ui(&owner);
-        ui.ProgressShow("データを読み込んでいます");
-        ui.ProgressShow("inner");
+        ui.ProgressShow("接続中", "データを読み込んでいます");
+        ui.ProgressShow("連動データの作成中", "inner");
         QList<TxProgressForm*> forms = VisibleForms();
         QCOMPARE(forms.size(), 1);
         QCOMPARE(forms[0]->Label()->text(), QStringLiteral("inner"));
+        QCOMPARE(forms[0]->windowTitle(), QString::fromUtf8("連動データの作成中"));
         QVERIFY(forms[0]->Animation()->isVisible());
         QVERIFY(forms[0]->CancelButton() == nullptr);
         QVERIFY(!owner.isEnabled());
@@ -267,6 +268,7 @@ class ProgressDialogTest : public QObject {
         forms = VisibleForms();
         QCOMPARE(forms.size(), 1);
         QCOMPARE(forms[0]->Label()->text(), QString::fromUtf8("データを読み込んでいます"));
+        QCOMPARE(forms[0]->windowTitle(), QString::fromUtf8("接続中"));
         QVERIFY(!owner.isEnabled());
 
         ui.ProgressHide();
@@ -277,7 +279,7 @@ class ProgressDialogTest : public QObject {
 
         // Without the animation file the window shows the text alone.
         avi.remove();
-        ui.ProgressShow("again");
+        ui.ProgressShow("接続中", "again");
         forms = VisibleForms();
         QCOMPARE(forms.size(), 1);
         QVERIFY(!forms[0]->Animation()->isVisible());

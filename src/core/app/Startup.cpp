@@ -47,12 +47,13 @@ bool LoadApplicationInformation() {
     return true;
 }
 
-bool StartupPrepare(std::string& initErrorText) {
+bool StartupPrepare(std::string& initErrorText, const std::function<void()>& furtherSteps) {
     initErrorText = "アプリケーションの初期化に失敗しました。\r" + StartupAppName() + "を終了します。";
     try {
         PrepareFoldersAndLocalSettings(initErrorText);
+        if (furtherSteps) furtherSteps();
         return true;
-    } catch (const std::exception&) {
+    } catch (...) {
         UI().ShowMessage(TMsgKind::Error, TMsgButtons::Yes, initErrorText);
         return false;
     }

@@ -3,6 +3,7 @@
 // single-instance guard, the application information and the preparation of folders, local settings
 // and the data module. Each shows its own message through the user interface and answers whether the
 // program may go on. (The export object's product checks are the export layer's.)
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,7 @@ std::unique_ptr<platform::NamedLock> AcquireSingleInstance();
 // sets the partner edition and copies the product settings. False: the program must stop.
 bool LoadApplicationInformation();
 
-// Folders and local settings; false after the preparation-failure message. The caller creates the
-// data module afterwards.
-bool StartupPrepare(std::string& initErrorText);
+// Folders and local settings, then the caller's further steps (the title, the data module), all
+// under one guard: any failure shows initErrorText in an error box whose only button is Yes and
+// gives false.
+bool StartupPrepare(std::string& initErrorText, const std::function<void()>& furtherSteps = {});

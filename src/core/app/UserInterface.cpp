@@ -28,7 +28,8 @@ public:
         return 1;
     }
     bool PromptPassword(const TPasswordPrompt&, std::string&) override { return false; }
-    void ProgressShow(const std::string&) override {}
+    using IUserInterface::ProgressShow;
+    void ProgressShow(const std::string&, const std::string&) override {}
     void ProgressHide() override {}
     int LaunchProcessing(const std::string&, int, std::string&) override { return -1; }
     void RequestTerminate() override {}
@@ -45,4 +46,8 @@ IUserInterface* SetUI(IUserInterface* ui) {
     IUserInterface* previous = gCurrent;
     gCurrent = ui;
     return previous;
+}
+
+void ReportUnexpectedError(const std::exception& error) {
+    UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok, error.what());
 }

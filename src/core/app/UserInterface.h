@@ -1,6 +1,7 @@
 #pragma once
 // The core's only way to speak to the person in front of the screen. The Qt windows implement it;
 // core tests use a scripted fake that records every message and answers from a script.
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -56,9 +57,14 @@ public:
     // Asks for a password. False when the person cancelled.
     virtual bool PromptPassword(const TPasswordPrompt& request, std::string& password) = 0;
 
-    // The progress window of long steps. Nested Show/Hide pairs are allowed.
-    virtual void ProgressShow(const std::string& text) = 0;
+    // The progress window of long steps, with its caption and one line of text. Nested Show/Hide
+    // pairs are allowed; the innermost caption and text are shown. An interface that shows no
+    // caption may implement the one-argument form only.
+    virtual void ProgressShow(const std::string& /*caption*/, const std::string& text) { ProgressShow(text); }
+    virtual void ProgressShow(const std::string& text) { (void)text; }
     virtual void ProgressHide() = 0;
+    // Stops the progress window's animation (before a message box over it); the window stays.
+    virtual void ProgressStopAnimation() {}
 
     // Opens a registered processing window by name (mode 1 modal, anything else modeless); returns its
     // result (1 confirmed).
@@ -73,3 +79,7 @@ public:
 IUserInterface& UI();
 // Sets the interface in force; nullptr restores the default. Returns the previous one.
 IUserInterface* SetUI(IUserInterface* ui);
+
+// The application's general error report: an error box with the error's own text, for failures no
+// step expected.
+void ReportUnexpectedError(const std::exception& error);

@@ -318,6 +318,7 @@ void TDM::LoadGengoList() {
 
 void TDM::SetPendingProcessing(const std::string& name, int mode, const std::string& params) {
     pending_ = TPendingProcessing{name, mode, params};
+    if (OnPendingProcessing) OnPendingProcessing();
 }
 
 int TDM::FirePendingProcessing() {

@@ -8,6 +8,7 @@
 // that operation; a transaction the caller already has active is left alone.
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -139,6 +140,8 @@ class TDM {
     // The deferred processing launch: kept until FirePendingProcessing hands it to the launcher
     // (the window layer calls it from its one-shot timer).
     void SetPendingProcessing(const std::string& name, int mode, const std::string& params);
+    // Called when a request is kept: the window layer starts its one-shot timer.
+    std::function<void()> OnPendingProcessing;
     bool HasPendingProcessing() const { return !pending_.Empty(); }
     int FirePendingProcessing();
 

@@ -28,6 +28,8 @@ TExportOutcome RunExport(TComDataExport& exporter) {
         WriteLinkFile(exporter);
         return TExportOutcome::Written;
     } catch (const EDataExportError& e) {
+        // The box must not sit over a window that still pretends to work.
+        UI().ProgressStopAnimation();
         if (IsInformationalExportCode(e.Code)) {
             UI().ShowMessage(TMsgKind::Information, TMsgButtons::Ok, ExportErrorText(e));
             return TExportOutcome::Stopped;

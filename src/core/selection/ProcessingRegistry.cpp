@@ -51,12 +51,11 @@ int TProcessingUnitBase::Execute(bool modal) {
     // modally must be able to launch another one.
     SetHourglass(false);
     if (modal && CallHostRequestHook(kHostRequestOpenProcessingCount, {}) > 0) {
-        UI().ShowMessage(TMsgKind::Warning, TMsgButtons::Ok, kOtherProcessingOpenMessage);
+        UI().ShowMessage(TMsgKind::Warning, TMsgButtons::Yes, kOtherProcessingOpenMessage);
         return -1;
     }
     if (!Initialise()) {
-        UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok,
-                         FormatCaption(kProcessingInitFailedMessage, Caption()));
+        UI().ShowMessage(TMsgKind::Error, TMsgButtons::Yes, FormatCaption(kProcessingInitFailedMessage, Caption()));
         return -1;
     }
     if (!modal) {

@@ -235,6 +235,7 @@ TEST_F(ProcessingRegistryTest, AModalStartIsRefusedWhileOtherProcessingsAreOpen)
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text,
               "メニュー以外の処理が開いています。\r全ての処理を閉じてから処理を実行してください。");
+    EXPECT_EQ(ui.messages[0].buttons, TMsgButtons::Yes);
 
     // Modeless windows do not ask.
     ui.messages.clear();
@@ -261,6 +262,7 @@ TEST_F(ProcessingRegistryTest, AFailedInitialisationNamesTheWindowAndRefuses) {
         EXPECT_EQ(unit.modalShows + unit.modelessShows, 0);
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0].kind, TMsgKind::Error);
+        EXPECT_EQ(ui.messages[0].buttons, TMsgButtons::Yes);
         EXPECT_EQ(ui.messages[0].text, "通信設定画面の初期化に失敗しました。\r処理を終了します。");
     }
 }

@@ -1,0 +1,141 @@
+#pragma once
+// The wizard's main window: the page notebook with Back, Next/Finish and Cancel, the pages of the
+// product in force, the logon at the first show, and the release, the remembered settings and the
+// caller's end notification when it goes.
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "wizard/CommandLine.h"
+#include "wizard/DataSelection.h"
+#include "wizard/Summary.h"
+
+class QButtonGroup;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+class QTreeWidget;
+class TComDataExport;
+class TDM;
+class TxWizard;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+  public:
+    // Creates the export object from the output file of the command line and the caller's value.
+    using TExportFactory = std::function<std::unique_ptr<TComDataExport>(const std::string& outputFile,
+                                                                         std::int32_t launchValue)>;
+
+    // Runs the creation steps: hooks, command line, application information, export object and its
+    // checks, the pages of the product. Check Created() afterwards: false means the program stops.
+    explicit TForm1(const std::vector<std::string>& args, TExportFactory exportFactory = {},
+                    QWidget* parent = nullptr);
+    // The destruction steps: remembered settings, hooks cleared, the caller enabled and notified.
+    ~TForm1() override;
+
+    bool Created() const { return created_; }
+    // Folders, local settings, title and data module; false after the failure message.
+    bool StartupPrepare();
+    // The program ended without the close steps (preparation, logon or operator settings failed).
+    bool ApplicationEnded() const { return ended_; }
+
+    int ResultCode() const { return FResultCode; }
+    bool LoggedOn() const { return FLoggedOn; }
+    bool Child() const { return args_.Child; }
+    const TLaunchArgs& LaunchArgs() const { return args_; }
+    const std::string& DocumentsDir() const { return FDocumentsDir; }
+    const std::string& InitErrorText() const { return FInitErrorText; }
+    TComDataExport& Export() const { return *FExport; }
+    TDataSelection& Selection() const { return *selection_; }
+    TxWizard* Wizard1() const { return wizard_; }
+    bool HasPage(const char* caption) const;
+
+    // Page actions, callable as the buttons call them.
+    void btnDataSentakuClick();
+    void BitBtn4aClick();
+    void btnCancelClick();
+    // Rebuilds the summary of the confirmation page.
+    void BuildSummaryText();
+
+    // The two 100 ms one-shot timers: the pending processing request is launched; a window is closed.
+    QTimer* TimerSyoriKidou() const { return timerSyoriKidou_; }
+    QTimer* TimerFormClose() const { return timerFormClose_; }
+    void CloseWindowLater(QWidget* window);
+
+    // Calculation-condition pages (built and run in Form1CalcPages.cpp).
+    QWidget* Page3() const { return page3_; }
+    QWidget* Page9() const { return page9_; }
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    bool RunCreationSteps(const std::vector<std::string>& args, const TExportFactory& exportFactory);
+    void BuildWindow();
+    QWidget* BuildPage1();
+    QWidget* BuildPage2();
+    QWidget* BuildPage4();
+    QWidget* BuildPage5();
+    QWidget* BuildPage10();
+    void FillOpeningTexts();
+    void RemovePages();
+    void FirstShow();
+    void EndApplication();
+    void CloseByProgram();
+    void Wizard1NextClicking(bool& allow);
+    void Wizard1NextClick(bool finalState);
+    void Wizard1PageChanged();
+    bool LeavePage2();
+    bool LeavePage4();
+    void FillDataInfo(const std::vector<TDataInfoLine>& lines);
+    std::size_t DataInfoRows() const;
+
+    // Declared first: the data module outlives everything the window frees.
+    std::unique_ptr<TDM> dm_;
+    std::unique_ptr<TComDataExport> FExport;
+    std::unique_ptr<TDataSelection> selection_;
+
+    TLaunchArgs args_;
+    std::string FSystemDrive;
+    int FResultCode = 2;
+    bool FLoggedOn = false;
+    std::string FInitErrorText;
+    std::string FDocumentsDir;
+    bool created_ = false;
+    bool ended_ = false;
+    bool shownOnce_ = false;
+    bool ran_ = false;
+    bool closingByProgram_ = false;
+
+    TxWizard* wizard_ = nullptr;
+    QPushButton* button1_ = nullptr;  // Back
+    QPushButton* button2_ = nullptr;  // Next / Finish
+    QPushButton* btnCancel_ = nullptr;
+    QPlainTextEdit* memo1a_ = nullptr;
+    QPlainTextEdit* memo1b_ = nullptr;
+    QLabel* label2a_ = nullptr;
+    QPushButton* btnDataSentaku_ = nullptr;
+    QTreeWidget* listDataInfo_ = nullptr;
+    QLabel* label4a_ = nullptr;
+    QLineEdit* edit4a_ = nullptr;
+    QPushButton* bitBtn4a_ = nullptr;
+    QPlainTextEdit* memo5b_ = nullptr;
+    QWidget* page3_ = nullptr;
+    QWidget* page9_ = nullptr;
+    QTimer* timerSyoriKidou_ = nullptr;
+    QTimer* timerFormClose_ = nullptr;
+};
+
+// The main window's two fonts: the window font with a Japanese face that exists here when the
+// designed one is missing, and the fixed-pitch font of the summary.
+QFont MainWindowFont();
+QFont SummaryFont();

@@ -1,0 +1,37 @@
+#pragma once
+// The wizard program from its start to its end: the single-instance guard, the application title,
+// the main window's creation and preparation, the message loop, and the end (the window's
+// destruction with the caller's notification, then the guard released).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Form1.h"
+#include "QtUserInterface.h"
+#include "platform/Platform.h"
+
+class TWizardProgram {
+  public:
+    // Runs the start up to the prepared, not yet shown main window. Form() is null when the program
+    // ends before (its message was shown).
+    explicit TWizardProgram(const std::vector<std::string>& args, TForm1::TExportFactory exportFactory = {});
+    ~TWizardProgram();
+    TWizardProgram(const TWizardProgram&) = delete;
+    TWizardProgram& operator=(const TWizardProgram&) = delete;
+
+    TForm1* Form() const { return form_.get(); }
+    // Shows the window and runs the message loop until the application ends; 0 at once without one.
+    int Exec();
+    // Destroys the window now (the end steps run).
+    void End();
+
+  private:
+    QtUserInterface ui_;
+    IUserInterface* previousUI_ = nullptr;
+    std::unique_ptr<platform::NamedLock> lock_;
+    std::unique_ptr<TForm1> form_;
+};
+
+// The processing names this program registers (the selection window comes from its own module; a
+// stand-in asks for the data folder until it is there).
+void RegisterProgramProcessings();

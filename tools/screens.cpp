@@ -1,0 +1,134 @@
+// rendo-screens <folder>: pictures of every page and dialog of the wizard's road, rendered with the
+// demo installation under the offscreen platform (QWidget::grab), one PNG each into <folder>.
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+
+#include "../tests/ui/ModalAnswer.h"
+#include "DemoInstallation.h"
+#include "Form1.h"
+#include "Installation.h"
+#include "LogonBox.h"
+#include "WizardProgram.h"
+#include "app/SystemDef.h"
+#include "app/UserInterface.h"
+#include "controls/ProgressDialogForm.h"
+#include "controls/Wizard.h"
+#include "selection/ProcessingRegistry.h"
+
+namespace {
+
+QString gOut;
+std::string gChosen;
+int gFailures = 0;
+
+void Save(QWidget* w, const char* name) {
+    QApplication::processEvents();
+    const QString file = gOut + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png");
+    if (!w->grab().save(file)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        ++gFailures;
+    } else {
+        std::printf("%s\n", qPrintable(file));
+    }
+}
+
+// The selection window's place: the demo's first company is chosen.
+class TChooseFirst final : public IProcessingUnit {
+  public:
+    int Execute(bool) override {
+        SystemDef().DataPath = gChosen;
+        return 1;
+    }
+    void SetParams(const TParamText&) override {}
+};
+
+// Runs act on the next modal window of type W, waiting in a local loop until it was handled.
+template <class W>
+void WithModal(std::function<void()> open, std::function<void(W*)> act) {
+    bool found = false;
+    OnNextModal<W>(&found, act);
+    open();
+    if (!found) {
+        std::fprintf(stderr, "a window did not appear\n");
+        ++gFailures;
+    }
+}
+
+void Wait(const std::function<bool()>& done) {
+    for (int i = 0; i < 500 && !done(); ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+        return 2;
+    }
+    gOut = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(gOut);
+    QTemporaryDir dir;
+    fixture::TInstallation inst = fixture::BuildInstallation(dir.filePath(QStringLiteral("demo")).toStdString(),
+                                                             fixture::DemoInstallationOptions());
+    fixture::TScopedInstallationEnv env(inst);
+    gChosen = inst.DataSets.at(0).Folder;
+    ProcessingRegistry().Register<TChooseFirst>("QvDataSenkaku", [] {
+        static TChooseFirst unit;
+        return &unit;
+    });
+
+    TWizardProgram program({});
+    TForm1* form = program.Form();
+    if (!form) return 1;
+    bool loggedOn = false;
+    OnNextModal<TLogonBox>(&loggedOn, [](TLogonBox* box) {
+        box->OpCodeEdit()->setText(QStringLiteral("99"));
+        Save(box, "01-logon");
+        box->RunOk();
+    });
+    form->show();
+    Wait([&] { return form->LoggedOn(); });
+    auto* next = form->findChild<QPushButton*>(QStringLiteral("Button2"));
+    Save(form, "02-page1");
+    next->click();
+    Save(form, "03-page2");
+    form->btnDataSentakuClick();
+    Save(form, "04-page2-chosen");
+    next->click();
+    Save(form, "05-page4");
+    WithModal<QFileDialog>([&] { form->BitBtn4aClick(); }, [](QFileDialog* d) {
+        d->resize(640, 420);
+        Save(d, "06-save-dialog");
+        d->reject();
+    });
+    form->findChild<QLineEdit*>(QStringLiteral("Edit4a"))->setText(QStringLiteral("zormek.xml"));
+    next->click();
+    Save(form, "07-page5");
+    UI().ProgressShow("連動データの作成中", "連動データの作成中です…");
+    for (auto* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<TxProgressForm*>(w); p && p->isVisible()) Save(p, "08-progress");
+    UI().ProgressHide();
+    WithModal<QMessageBox>([&] { form->btnCancelClick(); }, [](QMessageBox* box) {
+        Save(box, "09-cancel-question");
+        box->button(QMessageBox::No)->click();
+    });
+    WithModal<QMessageBox>([&] { next->click(); }, [](QMessageBox* box) {
+        Save(box, "10-finished");
+        box->buttons().at(0)->click();
+    });
+    return gFailures == 0 ? 0 : 1;
+}
