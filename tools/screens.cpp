@@ -18,10 +18,13 @@
 #include "Installation.h"
 #include "LogonBox.h"
 #include "WizardProgram.h"
+#include "app/AppInfo.h"
 #include "app/SystemDef.h"
 #include "app/UserInterface.h"
 #include "controls/ProgressDialogForm.h"
 #include "controls/Wizard.h"
+#include "db/Logon.h"
+#include "export/HojinZeiGenkaDataExport.h"
 #include "selection/ProcessingRegistry.h"
 
 namespace {
@@ -70,6 +73,68 @@ void Wait(const std::function<bool()>& done) {
     }
 }
 
+// The calculation page of the corporate-tax product, which this build's own product does not show: a
+// twelve-month year, a bookkeeping start in the fifth month and a six-month first year.
+class TCorporateTaxExport final : public THojinZeiGenkaDataExport {
+  public:
+    TCorporateTaxExport(const std::string& output, std::int32_t launchValue)
+        : THojinZeiGenkaDataExport(output, launchValue) {
+        SetProductIdentity("HJ", "RC25");
+    }
+};
+
+void CalcPageShots(const QString& folder) {
+    struct Year {
+        const char* picture;
+        TDate start, end;
+        int kaisino;
+    } years[] = {
+        {"11-page3-twelve-months", TDate::FromYmd(2024, 4, 1), TDate::FromYmd(2025, 3, 31), 1},
+        {"12-page3-mid-year-start", TDate::FromYmd(2024, 4, 1), TDate::FromYmd(2025, 3, 31), 5},
+        {"13-page3-short-first-year", TDate::FromYmd(2024, 10, 1), TDate::FromYmd(2025, 3, 31), 1},
+    };
+    fixture::TInstallationOptions o;
+    for (const auto& y : years) {
+        fixture::TDataSetOptions d;
+        d.KISHU = y.start;
+        d.KIMATU = y.end;
+        d.KAISINO = y.kaisino;
+        d.KAISI = y.start.AddMonths(y.kaisino - 1);
+        o.DataSets.push_back(d);
+    }
+    fixture::TInstallation inst = fixture::BuildInstallation(folder.toStdString(), o);
+    fixture::TScopedInstallationEnv env(inst);
+    TWizardProgram program({}, [](const std::string& output, std::int32_t launchValue) {
+        return std::unique_ptr<TComDataExport>(new TCorporateTaxExport(output, launchValue));
+    });
+    TForm1* form = program.Form();
+    if (!form) {
+        ++gFailures;
+        return;
+    }
+    bool loggedOn = false;
+    OnNextModal<TLogonBox>(&loggedOn, [](TLogonBox* box) {
+        box->OpCodeEdit()->setText(QStringLiteral("99"));
+        box->RunOk();
+    });
+    form->show();
+    Wait([&] { return form->LoggedOn(); });
+    auto* next = form->findChild<QPushButton*>(QStringLiteral("Button2"));
+    auto* back = form->findChild<QPushButton*>(QStringLiteral("Button1"));
+    next->click();
+    for (std::size_t i = 0; i < std::size(years); ++i) {
+        gChosen = inst.DataSets.at(i).Folder;
+        form->btnDataSentakuClick();
+        next->click();
+        Save(form, years[i].picture);
+        back->click();
+    }
+    next->click();
+    next->click();
+    Save(form, "14-page9");
+    program.End();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,14 +147,23 @@ int main(int argc, char** argv) {
     gOut = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(gOut);
     QTemporaryDir dir;
-    fixture::TInstallation inst = fixture::BuildInstallation(dir.filePath(QStringLiteral("demo")).toStdString(),
-                                                             fixture::DemoInstallationOptions());
+    fixture::TInstallation inst = fixture::BuildInstallation(
+        dir.filePath(QStringLiteral("demo")).toStdString(), fixture::DemoInstallationOptions());
     fixture::TScopedInstallationEnv env(inst);
     gChosen = inst.DataSets.at(0).Folder;
     ProcessingRegistry().Register<TChooseFirst>("QvDataSenkaku", [] {
         static TChooseFirst unit;
         return &unit;
     });
+
+    {
+        QTemporaryDir calcDir;
+        CalcPageShots(calcDir.filePath(QStringLiteral("calc")));
+        SystemDef() = TSystemDef{};
+        AppInfo() = TAppInfoRec{};
+        LogonInfo() = TLogonInfo{};
+        gChosen = inst.DataSets.at(0).Folder;
+    }
 
     TWizardProgram program({});
     TForm1* form = program.Form();
@@ -110,11 +184,12 @@ int main(int argc, char** argv) {
     Save(form, "04-page2-chosen");
     next->click();
     Save(form, "05-page4");
-    WithModal<QFileDialog>([&] { form->BitBtn4aClick(); }, [](QFileDialog* d) {
-        d->resize(640, 420);
-        Save(d, "06-save-dialog");
-        d->reject();
-    });
+    WithModal<QFileDialog>([&] { form->BitBtn4aClick(); },
+                           [](QFileDialog* d) {
+                               d->resize(640, 420);
+                               Save(d, "06-save-dialog");
+                               d->reject();
+                           });
     form->findChild<QLineEdit*>(QStringLiteral("Edit4a"))->setText(QStringLiteral("zormek.xml"));
     next->click();
     Save(form, "07-page5");
@@ -122,13 +197,15 @@ int main(int argc, char** argv) {
     for (auto* w : QApplication::topLevelWidgets())
         if (auto* p = qobject_cast<TxProgressForm*>(w); p && p->isVisible()) Save(p, "08-progress");
     UI().ProgressHide();
-    WithModal<QMessageBox>([&] { form->btnCancelClick(); }, [](QMessageBox* box) {
-        Save(box, "09-cancel-question");
-        box->button(QMessageBox::No)->click();
-    });
-    WithModal<QMessageBox>([&] { next->click(); }, [](QMessageBox* box) {
-        Save(box, "10-finished");
-        box->buttons().at(0)->click();
-    });
+    WithModal<QMessageBox>([&] { form->btnCancelClick(); },
+                           [](QMessageBox* box) {
+                               Save(box, "09-cancel-question");
+                               box->button(QMessageBox::No)->click();
+                           });
+    WithModal<QMessageBox>([&] { next->click(); },
+                           [](QMessageBox* box) {
+                               Save(box, "10-finished");
+                               box->buttons().at(0)->click();
+                           });
     return gFailures == 0 ? 0 : 1;
 }

@@ -1,58 +1,73 @@
 #include "Form1CalcPages.h"
 
-#include <QGroupBox>
-#include <QLabel>
-
+#include "CalcPage3.h"
+#include "CalcPage9.h"
 #include "Form1.h"
+#include "db/AccInfo.h"
+#include "db/DM.h"
+#include "export/ComDataExport.h"
+#include "wizard/LinkSettingsCarry.h"
 #include "wizard/Summary.h"
 
 namespace {
 
-QString Q(const char* text) {
-    return QString::fromUtf8(text);
+bool HasEquityPage(const TForm1& form) {
+    const std::string& code = form.Export().ProductCode();
+    return code == "HJ" || code == "RC";
 }
 
-QLabel* AddLabel(QWidget* page, const char* name, const char* text, int x, int y) {
-    auto* label = new QLabel(Q(text), page);
-    label->setObjectName(QString::fromLatin1(name));
-    label->move(x, y);
-    label->adjustSize();
-    return label;
+// Null once the product's page removal has taken the page away.
+TCalcPage3* Page3Of(const TForm1& form) {
+    return qobject_cast<TCalcPage3*>(form.Page3());
+}
+TCalcPage9* Page9Of(const TForm1& form) {
+    return qobject_cast<TCalcPage9*>(form.Page9());
 }
 
 }  // namespace
 
 QWidget* BuildPage3(TForm1&) {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("page3"));
-    AddLabel(page, "Label3a", "計算条件を指定してください。", 24, 20);
-    auto* period = new QGroupBox(Q("計算対象期間"), page);
-    period->setObjectName(QStringLiteral("GroupBox3a"));
-    period->setGeometry(24, 48, 629, 150);
-    auto* tax = new QGroupBox(Q("消費税計算区分"), page);
-    tax->setObjectName(QStringLiteral("GroupBox3b"));
-    tax->setGeometry(24, 210, 300, 60);
-    AddLabel(page, "Label3b", "計算条件が正しく指定されているか確認し、[次へ]をクリックしてください。", 24,
-             340);
-    return page;
+    return new TCalcPage3;
 }
 
 QWidget* BuildPage9(TForm1&) {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("page9"));
-    return page;
+    return new TCalcPage9;
 }
 
-void ApplyCalcPageSettings(TForm1&) {}
+void ApplyCalcPageSettings(TForm1& form) {
+    if (TCalcPage3* page = Page3Of(form)) page->ApplyProductSettings(form.Export());
+    if (TCalcPage9* page = Page9Of(form); page && HasEquityPage(form)) page->ApplyProductSettings();
+}
 
-void PreparePage3(TForm1&) {}
+void PreparePage3(TForm1& form) {
+    const TACCINF& acc = AccInf();
+    if (TCalcPage3* page = Page3Of(form)) page->Prepare(acc);
+    if (!HasEquityPage(form)) return;
+    if (TCalcPage9* page = Page9Of(form)) page->Prepare(acc.DATATYPE);
+    // A failure has been shown; the link goes on with the settings the export finds.
+    TakeLinkSettings(DM().IBTransactionDAT());
+}
 
-bool LeavePage3(TForm1&) {
+bool LeavePage3(TForm1& form) {
+    TCalcPage3* page = Page3Of(form);
+    return !page || page->LeavePage();
+}
+
+bool Page3Conditions(TForm1& form, TCalcConditions& out) {
+    TCalcPage3* page = Page3Of(form);
+    if (!page) return false;
+    const TCalcPage3::TValues v = page->Values();
+    out.StartNo = v.StartNo;
+    out.EndNo = v.EndNo;
+    out.TaxMode = v.TaxMode;
+    out.StartDate = v.StartDate;
+    out.EndDate = v.EndDate;
+    out.IncomeKind = v.IncomeKind;
+    out.IncludeBreakdown = v.IncludeBreakdown;
+    form.Export().LastNo = v.LastNo;
     return true;
 }
 
-bool Page3Conditions(TForm1& form, TCalcConditions&) {
-    return form.HasPage("page3");
+void AfterExportStep(TForm1& form) {
+    if (HasEquityPage(form)) StoreLinkSettings(DM().IBTransactionDAT());
 }
-
-void AfterExportStep(TForm1&) {}
