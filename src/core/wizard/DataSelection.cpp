@@ -5,7 +5,7 @@
 #include "db/DM.h"
 #include "db/DataInfomation.h"
 #include "export/ComDataExport.h"
-#include "selection/ProcessingHooks.h"
+#include "app/ProcessingHooks.h"
 #include "util/DateFormat.h"
 #include "wizard/DataSetOpening.h"
 
