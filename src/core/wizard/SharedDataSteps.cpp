@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "app/LocalSettings.h"
 #include "app/SystemDef.h"
 #include "app/UserInterface.h"
 #include "db/AccInfo.h"
@@ -176,7 +177,7 @@ int TSharedDataSteps::ReceiveSharedData(bool automatic) {
         return 0;
     }
     Info();
-    UI().ProgressShow("共有データから受信中…");
+    UI().ProgressShow(StartupAppName(), "共有データから受信中…");
     int r = 0;
     try {
         TDataSentakuRec entry;
@@ -224,7 +225,7 @@ int TSharedDataSteps::SendSharedData() {
     }
     if (net != 1 || taken != 1) return 1;
     Info();
-    UI().ProgressShow("共有データへ送信中…");
+    UI().ProgressShow(StartupAppName(), "共有データへ送信中…");
     int result = 0;
     try {
         TDataSentakuRec entry;
