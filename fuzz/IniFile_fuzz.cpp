@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TIniFile ini(path);
     std::vector<std::pair<std::string, std::string>> before;
     for (const auto& section : ini.ReadSections()) {
-        for (const auto& key : ini.ReadSection(section)) before.emplace_back(section + "\n" + key, ini.ReadString(section, key));
+        for (const auto& key : ini.ReadSection(section))
+            before.emplace_back(section + "\n" + key, ini.ReadString(section, key));
         ini.ReadSectionLines(section);
         ini.ReadInteger(section, "x", 7);
     }

@@ -35,10 +35,14 @@ bool IsQuestion(const std::string& line) {
 
 const char* KindLabel(TMsgKind kind) {
     switch (kind) {
-        case TMsgKind::Information: return "情報";
-        case TMsgKind::Warning: return "警告";
-        case TMsgKind::Error: return "エラー";
-        case TMsgKind::Confirmation: return "確認";
+        case TMsgKind::Information:
+            return "情報";
+        case TMsgKind::Warning:
+            return "警告";
+        case TMsgKind::Error:
+            return "エラー";
+        case TMsgKind::Confirmation:
+            return "確認";
     }
     return "";
 }
@@ -51,11 +55,15 @@ TMsgResult TCliUserInterface::ShowMessage(TMsgKind kind, TMsgButtons buttons, co
     if (kind == TMsgKind::Error) ++errorsShown;
     std::cerr << "[" << KindLabel(kind) << "] " << Lines(text) << std::endl;
     switch (buttons) {
-        case TMsgButtons::Ok: return TMsgResult::Ok;
-        case TMsgButtons::Yes: return TMsgResult::Yes;
+        case TMsgButtons::Ok:
+            return TMsgResult::Ok;
+        case TMsgButtons::Yes:
+            return TMsgResult::Yes;
         case TMsgButtons::OkCancel:
-        case TMsgButtons::YesNoCancel: return TMsgResult::Cancel;
-        case TMsgButtons::YesNo: return TMsgResult::No;
+        case TMsgButtons::YesNoCancel:
+            return TMsgResult::Cancel;
+        case TMsgButtons::YesNo:
+            return TMsgResult::No;
     }
     return TMsgResult::Cancel;
 }

@@ -5,7 +5,7 @@
 #include "app/UserInterface.h"
 
 class TCliUserInterface final : public IUserInterface {
-public:
+  public:
     TMsgResult ShowMessage(TMsgKind kind, TMsgButtons buttons, const std::string& text,
                            const std::string& caption) override;
     int ShowMessage2(TMessage2InfoRec& rec) override;

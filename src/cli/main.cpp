@@ -152,8 +152,7 @@ std::string Absolute(const std::string& path) {
 // Said on a fatal signal (a crash inside the database engine on a damaged file); the folder of the
 // data set in hand is added when there is one.
 std::string FatalMessage(const std::string& folder) {
-    std::string text =
-        "\nrendo-cli: 異常終了しました。データベースが破損している可能性があります。\n";
+    std::string text = "\nrendo-cli: 異常終了しました。データベースが破損している可能性があります。\n";
     if (!folder.empty()) text += "  データ: " + folder + "\n";
     text +=
         "  ウィザードでデータを選択し直すと、データベースの検証が行われます。ファイルを直接確認するには\n"
@@ -162,7 +161,9 @@ std::string FatalMessage(const std::string& folder) {
     return text;
 }
 
-std::string StopText(int signal) { return signal == SIGINT ? "Ctrl+C (SIGINT)" : "SIGTERM"; }
+std::string StopText(int signal) {
+    return signal == SIGINT ? "Ctrl+C (SIGINT)" : "SIGTERM";
+}
 
 // Ctrl+C and SIGTERM stop the run at its next safe point; fatal signals end it with a message.
 // Before anything is held a stop ends the program at once (the password prompt included).
@@ -186,11 +187,14 @@ void StopAtSafePoints() {
     });
 }
 
-int StopStatus(int signal) { return 128 + signal; }
+int StopStatus(int signal) {
+    return 128 + signal;
+}
 
 void ReportStop(int signal) {
     std::cerr << "rendo-cli: " << StopText(signal)
-              << " により処理を中止しました (作成途中の中間ファイルは残していません。データを解放し、ログアウトしました)。"
+              << " により処理を中止しました "
+                 "(作成途中の中間ファイルは残していません。データを解放し、ログアウトしました)。"
               << std::endl;
 }
 
@@ -201,11 +205,20 @@ std::string Escaped(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            default: out += c;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -254,7 +267,8 @@ bool PlanOutputs(const TOptions& o, std::vector<std::string>& outputs, std::stri
         std::error_code ec;
         fs::create_directories(o.output, ec);
         if (!IsDirectory(o.output)) {
-            error = "出力フォルダを作成できません: " + o.output + (ec ? " (" + ec.message() + ")" : std::string());
+            error = "出力フォルダを作成できません: " + o.output +
+                    (ec ? " (" + ec.message() + ")" : std::string());
             return false;
         }
     }
@@ -263,8 +277,9 @@ bool PlanOutputs(const TOptions& o, std::vector<std::string>& outputs, std::stri
         const std::string output = OutputFor(o, folder);
         for (std::size_t i = 0; i < outputs.size(); ++i) {
             if (outputs[i] == output) {
-                error = "同じ中間ファイルになるデータフォルダが複数あります: " + o.folders[i] + ", " + folder +
-                        " → " + output + "\n何も作成していません。データフォルダを分けて実行してください。";
+                error = "同じ中間ファイルになるデータフォルダが複数あります: " + o.folders[i] + ", " +
+                        folder + " → " + output +
+                        "\n何も作成していません。データフォルダを分けて実行してください。";
                 return false;
             }
         }
@@ -283,7 +298,7 @@ bool PlanOutputs(const TOptions& o, std::vector<std::string>& outputs, std::stri
 // Logs the operator off and closes the system database on every way out; a failure of the logoff is
 // reported and makes the run's result a failure.
 class TLogonSession {
-public:
+  public:
     explicit TLogonSession(TDM& dm) : dm_(dm) {}
     ~TLogonSession() {
         try {
@@ -304,7 +319,8 @@ public:
             if (!dm_.DefConnected()) dm_.fnAccDefConnected(SystemDef().HostName, true);
             dm_.DeleteLogonInfo();
         } catch (const std::exception& e) {
-            UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok, std::string("ログイン情報の削除に失敗しました。\r") + e.what());
+            UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok,
+                             std::string("ログイン情報の削除に失敗しました。\r") + e.what());
         }
         try {
             dm_.AccDefDisConnect();
@@ -313,7 +329,7 @@ public:
         return ui.errorsShown == errors;
     }
 
-private:
+  private:
     TDM& dm_;
     bool ended_ = false;
 };
@@ -325,7 +341,7 @@ struct TDataSetResult {
 
 // Releases the data set (marked free, data list refreshed) on every way out of ExportOne.
 class TDataSetHold {
-public:
+  public:
     explicit TDataSetHold(std::string folder) : folder_(std::move(folder)) {}
     ~TDataSetHold() {
         try {
@@ -346,18 +362,20 @@ public:
             // Connected for it when closed, so the data set is marked free in every case.
             ReleaseDataSet(folder_, true, true);
         } catch (const std::exception& e) {
-            UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok, std::string("データの解放に失敗しました。\r") + e.what());
+            UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok,
+                             std::string("データの解放に失敗しました。\r") + e.what());
         }
         return ui.errorsShown == errors;
     }
 
-private:
+  private:
     std::string folder_;
     bool released_ = false;
 };
 
 // One data set from opening to release.
-TDataSetResult ExportOne(THojinZeiGenkaDataExport& exporter, const std::string& folder, const std::string& output) {
+TDataSetResult ExportOne(THojinZeiGenkaDataExport& exporter, const std::string& folder,
+                         const std::string& output) {
     TDataSetResult result;
     platform::InstallFatalSignalMessage(FatalMessage(folder), kFailed);
     TOpenDataOutcome opened = OpenDataSetForExport(SystemDef().HostName, folder, exporter.RequiredVersion());
@@ -371,8 +389,12 @@ TDataSetResult ExportOne(THojinZeiGenkaDataExport& exporter, const std::string& 
         const auto progress = TProgressLine::ForStandardError(fs::path(folder).filename().string());
         exporter.SetProgress(progress.get());
         switch (RunExport(exporter)) {
-            case TExportOutcome::Written: result.code = kWritten; break;
-            case TExportOutcome::Stopped: result.code = kStopped; break;
+            case TExportOutcome::Written:
+                result.code = kWritten;
+                break;
+            case TExportOutcome::Stopped:
+                result.code = kStopped;
+                break;
             case TExportOutcome::Failed:
                 UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok, kMsgExportFailed);
                 result.code = kFailed;
@@ -389,7 +411,8 @@ TDataSetResult ExportOne(THojinZeiGenkaDataExport& exporter, const std::string& 
     exporter.SetDataConnection(nullptr);
     if (!hold.Release() && result.code == kWritten) {
         result.releaseFailed = true;
-        std::cerr << "rendo-cli: 警告: 中間ファイルは作成しましたが、その後の処理 (データの解放、データリストの更新) でエラーが"
+        std::cerr << "rendo-cli: 警告: 中間ファイルは作成しましたが、その後の処理 "
+                     "(データの解放、データリストの更新) でエラーが"
                      "ありました: "
                   << folder << std::endl;
     }

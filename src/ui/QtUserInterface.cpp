@@ -27,30 +27,54 @@ TMsgResult QtUserInterface::ShowMessage(TMsgKind kind, TMsgButtons buttons, cons
                                         const std::string& caption) {
     QMessageBox::Icon icon = QMessageBox::Information;
     switch (kind) {
-        case TMsgKind::Information: icon = QMessageBox::Information; break;
-        case TMsgKind::Warning: icon = QMessageBox::Warning; break;
-        case TMsgKind::Error: icon = QMessageBox::Critical; break;
-        case TMsgKind::Confirmation: icon = QMessageBox::Question; break;
+        case TMsgKind::Information:
+            icon = QMessageBox::Information;
+            break;
+        case TMsgKind::Warning:
+            icon = QMessageBox::Warning;
+            break;
+        case TMsgKind::Error:
+            icon = QMessageBox::Critical;
+            break;
+        case TMsgKind::Confirmation:
+            icon = QMessageBox::Question;
+            break;
     }
     QMessageBox::StandardButtons set = QMessageBox::Ok;
     switch (buttons) {
-        case TMsgButtons::Ok: set = QMessageBox::Ok; break;
-        case TMsgButtons::OkCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
-        case TMsgButtons::Yes: set = QMessageBox::Yes; break;
-        case TMsgButtons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
-        case TMsgButtons::YesNoCancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+        case TMsgButtons::Ok:
+            set = QMessageBox::Ok;
+            break;
+        case TMsgButtons::OkCancel:
+            set = QMessageBox::Ok | QMessageBox::Cancel;
+            break;
+        case TMsgButtons::Yes:
+            set = QMessageBox::Yes;
+            break;
+        case TMsgButtons::YesNo:
+            set = QMessageBox::Yes | QMessageBox::No;
+            break;
+        case TMsgButtons::YesNoCancel:
+            set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+            break;
     }
     QString title = caption.empty() ? QApplication::applicationName() : ToQt(caption);
     QMessageBox box(icon, title, ToQt(text), set, owner_);
     switch (box.exec()) {
-        case QMessageBox::Ok: return TMsgResult::Ok;
-        case QMessageBox::Yes: return TMsgResult::Yes;
-        case QMessageBox::No: return TMsgResult::No;
-        default: return TMsgResult::Cancel;
+        case QMessageBox::Ok:
+            return TMsgResult::Ok;
+        case QMessageBox::Yes:
+            return TMsgResult::Yes;
+        case QMessageBox::No:
+            return TMsgResult::No;
+        default:
+            return TMsgResult::Cancel;
     }
 }
 
-int QtUserInterface::ShowMessage2(TMessage2InfoRec& rec) { return ::ShowMessage2(rec, owner_); }
+int QtUserInterface::ShowMessage2(TMessage2InfoRec& rec) {
+    return ::ShowMessage2(rec, owner_);
+}
 
 int QtUserInterface::ShowListMessage(int kind, const std::string& caption, const std::string& heading,
                                      const std::vector<std::string>& lines) {
@@ -66,13 +90,15 @@ int QtUserInterface::ShowListMessage(int kind, const std::string& caption, const
 }
 
 bool QtUserInterface::PromptPassword(const TPasswordPrompt& request, std::string& password) {
-    QDialog box(owner_, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
+    QDialog box(owner_,
+                Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
     box.setWindowTitle(ToQt(request.Caption));
     auto* layout = new QVBoxLayout(&box);
     auto* prompt = new QLabel(ToQt(request.Prompt), &box);
     prompt->setObjectName(QStringLiteral("lblPrompt"));
     QPalette palette = prompt->palette();
-    palette.setColor(QPalette::WindowText, request.PromptInRed ? QColor(Qt::red) : box.palette().color(QPalette::WindowText));
+    palette.setColor(QPalette::WindowText,
+                     request.PromptInRed ? QColor(Qt::red) : box.palette().color(QPalette::WindowText));
     prompt->setPalette(palette);
     layout->addWidget(prompt);
     auto* entry = new QLineEdit(&box);
@@ -131,4 +157,6 @@ void QtUserInterface::ProgressStopAnimation() {
 int QtUserInterface::LaunchProcessing(const std::string& name, int mode, std::string& paramText) {
     return ::LaunchProcessing(name, mode, paramText);
 }
-void QtUserInterface::RequestTerminate() { QApplication::quit(); }
+void QtUserInterface::RequestTerminate() {
+    QApplication::quit();
+}

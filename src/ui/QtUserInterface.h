@@ -10,7 +10,7 @@
 #include "controls/ProgressDialog.h"
 
 class QtUserInterface final : public IUserInterface {
-public:
+  public:
     explicit QtUserInterface(QWidget* owner = nullptr) : owner_(owner) {}
     // The window that owns the boxes and the progress window.
     void SetOwner(QWidget* owner) { owner_ = owner; }
@@ -30,7 +30,7 @@ public:
     int LaunchProcessing(const std::string& name, int mode, std::string& paramText) override;
     void RequestTerminate() override;
 
-private:
+  private:
     QPointer<QWidget> owner_;
     // Caption and text of the nested progress shows, innermost last; the window lives while any is
     // open.

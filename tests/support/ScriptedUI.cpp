@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 ScriptedUI::ScriptedUI() : previous_(SetUI(this)) {}
-ScriptedUI::~ScriptedUI() { SetUI(previous_); }
+ScriptedUI::~ScriptedUI() {
+    SetUI(previous_);
+}
 
 std::vector<std::string> ScriptedUI::AllTexts() const {
     std::vector<std::string> out;
@@ -78,7 +80,9 @@ void ScriptedUI::ProgressShow(const std::string& caption, const std::string&) {
     ++progressShows;
 }
 
-void ScriptedUI::ProgressHide() { --progressDepth; }
+void ScriptedUI::ProgressHide() {
+    --progressDepth;
+}
 
 int ScriptedUI::LaunchProcessing(const std::string& name, int mode, std::string& paramText) {
     launches.push_back(name + "|" + std::to_string(mode) + "|" + paramText);

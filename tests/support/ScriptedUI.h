@@ -15,8 +15,8 @@ struct RecordedMessage {
 };
 
 class ScriptedUI final : public IUserInterface {
-public:
-    ScriptedUI();   // installs itself with SetUI
+  public:
+    ScriptedUI();            // installs itself with SetUI
     ~ScriptedUI() override;  // restores the previous interface
 
     // Answers for the next questions, in order; without one, OK/Yes.
@@ -31,10 +31,10 @@ public:
 
     std::vector<RecordedMessage> messages;
     std::vector<TMessage2InfoRec> messages2;
-    std::vector<std::vector<std::string>> lists;  // heading first, then the lines
-    std::vector<std::string> prompts;                 // the prompt lines
-    std::vector<TPasswordPrompt> passwordRequests;    // the whole requests
-    std::vector<std::string> launches;  // "name|mode|param"
+    std::vector<std::vector<std::string>> lists;    // heading first, then the lines
+    std::vector<std::string> prompts;               // the prompt lines
+    std::vector<TPasswordPrompt> passwordRequests;  // the whole requests
+    std::vector<std::string> launches;              // "name|mode|param"
     int progressDepth = 0;
     int progressShows = 0;
     std::vector<std::string> progressCaptions;  // caption of every show, in order
@@ -63,6 +63,6 @@ public:
     int LaunchProcessing(const std::string& name, int mode, std::string& paramText) override;
     void RequestTerminate() override { terminateRequested = true; }
 
-private:
+  private:
     IUserInterface* previous_;
 };

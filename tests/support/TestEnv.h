@@ -6,7 +6,7 @@
 
 // A fresh folder below the system's temporary folder, removed with everything in it.
 class ScopedTempDir {
-public:
+  public:
     ScopedTempDir();
     ~ScopedTempDir();
     ScopedTempDir(const ScopedTempDir&) = delete;
@@ -16,19 +16,19 @@ public:
     // Path of a child, as text.
     std::string operator/(const std::string& child) const { return (path_ / child).string(); }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 // Sets (or, with nullopt, unsets) one environment variable and restores it.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(std::string name, const std::optional<std::string>& value);
     ~ScopedEnv();
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-private:
+  private:
     std::string name_;
     std::optional<std::string> old_;
 };
@@ -36,7 +36,7 @@ private:
 // Points every platform folder (program, common application data, Documents, system, runtime,
 // registry file) into one temporary folder. The folders are created.
 class ScopedPlatformRoot {
-public:
+  public:
     ScopedPlatformRoot();
     const ScopedTempDir& root() const { return dir_; }
     std::string ProgramDir() const { return dir_ / "program"; }
@@ -45,7 +45,7 @@ public:
     std::string RuntimeDir() const { return dir_ / "run"; }
     std::string RegistryFile() const { return dir_ / "registry.ini"; }
 
-private:
+  private:
     ScopedTempDir dir_;
     ScopedEnv program_, common_, appdata_, documents_, desktop_, system_, runtime_, registry_, temp_;
 };

@@ -1,4 +1,3 @@
-#include "ModalAnswer.h"
 #include "LogonBox.h"
 
 #include <QApplication>
@@ -17,6 +16,7 @@
 
 #include "AppIniCreateBox.h"
 #include "Installation.h"
+#include "ModalAnswer.h"
 #include "QtUserInterface.h"
 #include "app/AppInfo.h"
 #include "app/LocalSettings.h"

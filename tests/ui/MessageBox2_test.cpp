@@ -264,7 +264,7 @@ class MessageBox2Test : public QObject {
             int lines;
             bool agree;
             int height;
-        } cases[] = {{0, false, 110}, {1, false, 110}, {1, true, 142}, {2, false, 134},
+        } cases[] = {{0, false, 110}, {1, false, 110}, {1, true, 142},   {2, false, 134},
                      {5, false, 206}, {9, false, 302}, {10, false, 303}, {10, true, 335}};
         for (const auto& c : cases) {
             TMessage2InfoRec rec = Prepared(3);

@@ -45,7 +45,8 @@ class RecordingUI : public IUserInterface {
         return TMsgResult::Ok;
     }
     int ShowMessage2(TMessage2InfoRec&) override { return 1; }
-    int ShowListMessage(int, const std::string&, const std::string&, const std::vector<std::string>&) override {
+    int ShowListMessage(int, const std::string&, const std::string&,
+                        const std::vector<std::string>&) override {
         return 1;
     }
     bool PromptPassword(const TPasswordPrompt&, std::string&) override { return false; }
@@ -142,7 +143,8 @@ class MessageBoxListTest : public QObject {
             QVERIFY(box.AgreeBox()->mapTo(&box, QPoint(0, 17)).y() <= c.height - 41);
             QCOMPARE(box.CancelButton()->size(), QSize(90, 26));
             QCOMPARE(box.CancelButton()->mapTo(&box, QPoint(0, 0)), QPoint(399, c.height - 41 + 6));
-            if (c.kind != 1) QCOMPARE(box.OkButton()->mapTo(&box, QPoint(0, 0)), QPoint(295, c.height - 41 + 6));
+            if (c.kind != 1)
+                QCOMPARE(box.OkButton()->mapTo(&box, QPoint(0, 0)), QPoint(295, c.height - 41 + 6));
         }
     }
 
@@ -180,8 +182,8 @@ class MessageBoxListTest : public QObject {
         SetUI(previous);
         QCOMPARE(result, 2);
         QVERIFY(timer.elapsed() < 5000);
-        QCOMPARE(ui.errors, (QStringList{
-                                QStringLiteral("選択データの状態画面の初期化に失敗しました。\r処理を終了します。")}));
+        QCOMPARE(ui.errors, (QStringList{QStringLiteral(
+                                "選択データの状態画面の初期化に失敗しました。\r処理を終了します。")}));
     }
 
     void theDataListsHeadingIsRed() {

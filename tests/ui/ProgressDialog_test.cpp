@@ -167,7 +167,8 @@ class ProgressDialogTest : public QObject {
             if (c.cancel) {
                 QCOMPARE(form->Animation()->pos(), QPoint(scaled(20), scaled(16)));
                 QCOMPARE(form->Label()->pos(), QPoint(scaled(60), scaled(24)));
-                QCOMPARE(form->CancelButton()->geometry(), QRect(scaled(152), scaled(67), scaled(76), scaled(23)));
+                QCOMPARE(form->CancelButton()->geometry(),
+                         QRect(scaled(152), scaled(67), scaled(76), scaled(23)));
             } else {
                 QCOMPARE(form->Animation()->y(), scaled(100) / 2 - scaled(20));
                 QCOMPARE(form->Label()->y(), scaled(100) / 2 - scaled(8));

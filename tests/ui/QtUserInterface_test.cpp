@@ -1,3 +1,5 @@
+#include "QtUserInterface.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -8,14 +10,13 @@
 #include <QtTest>
 
 #include "ModalAnswer.h"
-#include "QtUserInterface.h"
 
 // The core's messages reach the person through these boxes: the text with its line breaks, the icon
 // and the answer must come through unchanged.
 class QtUserInterfaceTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     struct Seen {
         QString text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -31,7 +32,7 @@ private:
         });
     }
 
-private slots:
+  private slots:
     void messageBoxShowsTextKindAndAnswers() {
         QtUserInterface ui;
         struct Case {
@@ -41,7 +42,8 @@ private slots:
             QMessageBox::Icon icon;
             TMsgResult expected;
         } cases[] = {
-            {TMsgKind::Information, TMsgButtons::Ok, QMessageBox::Ok, QMessageBox::Information, TMsgResult::Ok},
+            {TMsgKind::Information, TMsgButtons::Ok, QMessageBox::Ok, QMessageBox::Information,
+             TMsgResult::Ok},
             {TMsgKind::Warning, TMsgButtons::YesNo, QMessageBox::No, QMessageBox::Warning, TMsgResult::No},
             {TMsgKind::Error, TMsgButtons::Yes, QMessageBox::Yes, QMessageBox::Critical, TMsgResult::Yes},
             {TMsgKind::Confirmation, TMsgButtons::OkCancel, QMessageBox::Cancel, QMessageBox::Question,

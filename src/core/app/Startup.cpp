@@ -25,7 +25,8 @@ std::unique_ptr<platform::NamedLock> AcquireSingleInstance() {
     }
     auto lock = platform::NamedLock::Acquire(kMutexSelf);
     // Lost the race to a second copy started at the same moment.
-    if (!lock) UI().ShowMessage(TMsgKind::Information, TMsgButtons::Ok, "アプリケーションは既に起動しています。");
+    if (!lock)
+        UI().ShowMessage(TMsgKind::Information, TMsgButtons::Ok, "アプリケーションは既に起動しています。");
     return lock;
 }
 
@@ -33,11 +34,17 @@ bool LoadApplicationInformation() {
     int result = LoadAppInfo(platform::ExecutablePath(), AppInfo());
     const char* message = nullptr;
     if (result == 0)
-        message = "アプリケーションの設定ファイル(AppInfo.ini)が見つかりませんでした。\rアプリケーションを強制終了します。";
+        message =
+            "アプリケーションの設定ファイル(AppInfo.ini)"
+            "が見つかりませんでした。\rアプリケーションを強制終了します。";
     else if (result == -1)
-        message = "アプリケーションの設定ファイル(AppInfo.ini)の値を参照できませんでした。\rアプリケーションを強制終了します。";
+        message =
+            "アプリケーションの設定ファイル(AppInfo.ini)"
+            "の値を参照できませんでした。\rアプリケーションを強制終了します。";
     else if (result != 1)
-        message = "アプリケーションの設定ファイル(AppInfo.ini)を参照できませんでした。\rアプリケーションを強制終了します。";
+        message =
+            "アプリケーションの設定ファイル(AppInfo.ini)"
+            "を参照できませんでした。\rアプリケーションを強制終了します。";
     if (message) {
         UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok, message);
         return false;

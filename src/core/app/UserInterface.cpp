@@ -11,10 +11,12 @@ std::string Printable(std::string text) {
 }
 
 class StderrUserInterface final : public IUserInterface {
-public:
-    TMsgResult ShowMessage(TMsgKind, TMsgButtons buttons, const std::string& text, const std::string&) override {
+  public:
+    TMsgResult ShowMessage(TMsgKind, TMsgButtons buttons, const std::string& text,
+                           const std::string&) override {
         std::cerr << Printable(text) << '\n';
-        return buttons == TMsgButtons::Ok || buttons == TMsgButtons::OkCancel ? TMsgResult::Ok : TMsgResult::Yes;
+        return buttons == TMsgButtons::Ok || buttons == TMsgButtons::OkCancel ? TMsgResult::Ok
+                                                                              : TMsgResult::Yes;
     }
     int ShowMessage2(TMessage2InfoRec& rec) override {
         for (const auto& line : rec.Lines)
@@ -40,7 +42,9 @@ IUserInterface* gCurrent = nullptr;
 
 }  // namespace
 
-IUserInterface& UI() { return gCurrent ? *gCurrent : gDefault; }
+IUserInterface& UI() {
+    return gCurrent ? *gCurrent : gDefault;
+}
 
 IUserInterface* SetUI(IUserInterface* ui) {
     IUserInterface* previous = gCurrent;

@@ -23,8 +23,8 @@ struct TMessageLine {
 // The multi-line message box's request (see PrepareMessage2 in the controls).
 struct TMessage2InfoRec {
     int MessageNo = 0;
-    int Kind = 2;           // 0 warning, 1 error, 2 information, 3 confirmation, 4 no icon
-    unsigned Buttons = 4;   // bit n shows button n of the button table; bit 2 is OK
+    int Kind = 2;          // 0 warning, 1 error, 2 information, 3 confirmation, 4 no icon
+    unsigned Buttons = 4;  // bit n shows button n of the button table; bit 2 is OK
     std::string Caption;
     std::vector<TMessageLine> Lines;  // at most ten
     int AgreeMode = 0;
@@ -43,7 +43,7 @@ struct TPasswordPrompt {
 };
 
 class IUserInterface {
-public:
+  public:
     virtual ~IUserInterface() = default;
 
     // A plain message box. "\r" in text is a line break. Caption empty: the application title.

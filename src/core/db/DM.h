@@ -24,18 +24,18 @@ class ILogonDatabase;
 class TFbStatement;
 
 // The integer columns of SYSDEF that are read and written back one to one.
-#define RENDO_SYSDEF_INT_COLUMNS(X)                                                                          \
-    X(MFTop)                                                                                                 \
-    X(MFLeft) X(MFWidth) X(MFHeight) X(LastMenu) X(FontSize) X(FontStyle) X(FontCharSet) X(FontHeight)       \
-        X(GridResize) X(ShowHint) X(GridMaxRow) X(GridRsiz) X(ClientColor) X(ClientColor1) X(ClientColor2)   \
-            X(ClientColor3) X(ForeColor) X(BorderColor) X(ActiveColor) X(ThruBorderColor) X(ColHeaderColor)  \
-                X(FixedTopColor) X(RowHeaderColor) X(FixedLeftColor) X(TotalColor) X(NetColor1) X(NetColor2) \
-                    X(PLineColor1) X(PLineColor2) X(PanelColor) X(PanelBackColor) X(ColHeaderGradColor1)     \
-                        X(ColHeaderGradColor2) X(PreviewZOOM) X(MenuPrintSw) X(HojWait) X(DicSwitch)         \
-                            X(DicTekAuto) X(DicTorAuto) X(DicUsednt) X(DicType) X(DicNum1) X(DicNum2)        \
-                                X(DicSortType) X(ShowDataSentaku) X(UserPrint) X(SwkTotal) X(SwkLine)        \
-                                    X(KingakuPlus) X(ZeroPrint) X(SankakuPlus) X(TEK_AUTOUP) X(TOR_AUTOUP)   \
-                                        X(Reserve1) X(Reserve3) X(Reserve5)
+// clang-format off
+#define RENDO_SYSDEF_INT_COLUMNS(X) \
+    X(MFTop) X(MFLeft) X(MFWidth) X(MFHeight) X(LastMenu) X(FontSize) X(FontStyle) X(FontCharSet) \
+    X(FontHeight) X(GridResize) X(ShowHint) X(GridMaxRow) X(GridRsiz) X(ClientColor) X(ClientColor1) \
+    X(ClientColor2) X(ClientColor3) X(ForeColor) X(BorderColor) X(ActiveColor) X(ThruBorderColor) \
+    X(ColHeaderColor) X(FixedTopColor) X(RowHeaderColor) X(FixedLeftColor) X(TotalColor) X(NetColor1) \
+    X(NetColor2) X(PLineColor1) X(PLineColor2) X(PanelColor) X(PanelBackColor) X(ColHeaderGradColor1) \
+    X(ColHeaderGradColor2) X(PreviewZOOM) X(MenuPrintSw) X(HojWait) X(DicSwitch) X(DicTekAuto) \
+    X(DicTorAuto) X(DicUsednt) X(DicType) X(DicNum1) X(DicNum2) X(DicSortType) X(ShowDataSentaku) \
+    X(UserPrint) X(SwkTotal) X(SwkLine) X(KingakuPlus) X(ZeroPrint) X(SankakuPlus) X(TEK_AUTOUP) \
+    X(TOR_AUTOUP) X(Reserve1) X(Reserve3) X(Reserve5)
+// clang-format on
 
 // The operator's settings: the operator's SYSDEF row.
 struct TSysDefRec {

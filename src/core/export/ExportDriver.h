@@ -17,8 +17,9 @@ inline constexpr const char* kMsgExportWritten = "中間ファイルが作成さ
 inline constexpr const char* kMsgExportFailed = "中間ファイルの作成に失敗しました。\r";
 
 // Creates the document (version "1.0", encoding "Shift_JIS"), writes the header, the basic node and
-// the body, streaming it into a new file that replaces the output file crash-safe at the end. Raises EDataExportError for an expected stop and any other
-// exception for an unexpected failure; in both cases no file is written and an existing one stays.
+// the body, streaming it into a new file that replaces the output file crash-safe at the end. Raises
+// EDataExportError for an expected stop and any other exception for an unexpected failure; in both cases no
+// file is written and an existing one stays.
 void WriteLinkFile(TComDataExport& exporter);
 
 // Codes 16 and 6 stop the run with information; the wizard stays open.

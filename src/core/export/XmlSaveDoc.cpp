@@ -130,13 +130,22 @@ std::string ErrnoText(int err) {
     switch (err) {
         case EACCES:
         case EPERM:
-        case EROFS: plain = "保存先に書き込む権限がありません。"; break;
+        case EROFS:
+            plain = "保存先に書き込む権限がありません。";
+            break;
         case ENOENT:
-        case ENOTDIR: plain = "保存先のフォルダが見つかりません。"; break;
+        case ENOTDIR:
+            plain = "保存先のフォルダが見つかりません。";
+            break;
         case ENOSPC:
-        case EDQUOT: plain = "ディスクの空き容量が足りません。"; break;
-        case ENAMETOOLONG: plain = "ファイル名が長すぎます。"; break;
-        default: break;
+        case EDQUOT:
+            plain = "ディスクの空き容量が足りません。";
+            break;
+        case ENAMETOOLONG:
+            plain = "ファイル名が長すぎます。";
+            break;
+        default:
+            break;
     }
     std::string system = std::strerror(err);
     return plain ? std::string(plain) + " (" + system + ")" : system;
@@ -497,7 +506,8 @@ class TFileOutput : public TXmlOutput {
             const fs::path target(fileName_);
             if (target.filename().empty()) FailSave(fileName_, "ファイル名が指定されていません。");
             std::error_code ec;
-            if (fs::is_directory(fs::status(target, ec))) FailSave(fileName_, "同じ名前のフォルダがあります。");
+            if (fs::is_directory(fs::status(target, ec)))
+                FailSave(fileName_, "同じ名前のフォルダがあります。");
             try {
                 file_ = std::make_unique<platform::TFileWriter>(fileName_);
                 file_->StopOnRequest();

@@ -14,13 +14,13 @@ namespace platform {
 
 // A write that could not be completed; the target is as it was.
 class EFileWriteError : public std::runtime_error {
-public:
+  public:
     EFileWriteError(std::string path, int error);
     const std::string& Path() const { return path_; }
     // The errno value of the failure.
     int Error() const { return error_; }
 
-private:
+  private:
     std::string path_;
     int error_;
 };
@@ -34,7 +34,7 @@ enum class TFileModeRule {
 };
 
 class TFileWriter {
-public:
+  public:
     // Creates the temporary file in the target's folder. Throws EFileWriteError when the folder is
     // missing or not writable, the target is a folder, or an existing target is read-only.
     explicit TFileWriter(std::string target, unsigned mode = 0666,
@@ -62,7 +62,7 @@ public:
     // For tests: use the named temporary file even where the unnamed one would work.
     static void ForceNamedTemporary(bool force);
 
-private:
+  private:
     [[noreturn]] void Fail(int error);
     void CheckStop();
     bool LinkUnnamed(const std::string& name);

@@ -32,7 +32,9 @@ bool IsTemporaryName(const char* name) {
     return std::strncmp(name, kTemporaryPrefix, prefix) == 0 && std::strlen(name) == prefix + kRandomChars;
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // A named temporary file in folder, locked by this process so that no other writer takes it for a
 // leftover; -1 with errno set when it cannot be made.
@@ -42,7 +44,8 @@ int CreateNamed(const std::string& folder, std::string& path) {
         const int fd = mkostemp(name.data(), O_CLOEXEC);
         if (fd < 0) return -1;
         // Between creating and locking, another writer may have removed it as a leftover.
-        struct stat mine {}, named {};
+        struct stat mine {
+        }, named{};
         if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &mine) == 0 && lstat(name.c_str(), &named) == 0 &&
             SameFile(mine, named)) {
             path = std::move(name);
@@ -82,7 +85,9 @@ mode_t CurrentUmask() {
 EFileWriteError::EFileWriteError(std::string path, int error)
     : std::runtime_error(path + ": " + std::strerror(error)), path_(std::move(path)), error_(error) {}
 
-void TFileWriter::ForceNamedTemporary(bool force) { g_forceNamed = force; }
+void TFileWriter::ForceNamedTemporary(bool force) {
+    g_forceNamed = force;
+}
 
 TFileWriter::TFileWriter(std::string target, unsigned mode, TFileModeRule rule)
     : target_(std::move(target)), folder_(FolderOf(target_)), mode_(mode), rule_(rule) {
@@ -111,7 +116,9 @@ TFileWriter::TFileWriter(std::string target, unsigned mode, TFileModeRule rule)
     if (fd_ < 0) Fail(errno);
 }
 
-TFileWriter::~TFileWriter() { Discard(); }
+TFileWriter::~TFileWriter() {
+    Discard();
+}
 
 void TFileWriter::Fail(int error) {
     Discard();
@@ -146,7 +153,8 @@ void TFileWriter::ApplyMode() {
     struct stat st {};
     const bool exists = stat(target_.c_str(), &st) == 0;
     mode_t mode = static_cast<mode_t>(mode_) & 07777 & ~CurrentUmask();
-    if (exists) mode = rule_ == TFileModeRule::KeepExisting ? (st.st_mode & 07777) : (st.st_mode & mode & 07777);
+    if (exists)
+        mode = rule_ == TFileModeRule::KeepExisting ? (st.st_mode & 07777) : (st.st_mode & mode & 07777);
     if (fchmod(fd_, mode) != 0) Fail(errno);
     // The replaced file keeps its owner where this process may give it away (root replacing a
     // user's file); otherwise it belongs to this process's user, as any new file would.
@@ -245,7 +253,8 @@ void TFileWriter::Discard() noexcept {
     unnamed_ = false;
 }
 
-void WriteFileAtomically(const std::string& target, std::string_view bytes, unsigned mode, TFileModeRule rule) {
+void WriteFileAtomically(const std::string& target, std::string_view bytes, unsigned mode,
+                         TFileModeRule rule) {
     TFileWriter writer(target, mode, rule);
     writer.Write(bytes);
     writer.Commit();
@@ -261,7 +270,8 @@ int RemoveStaleTemporaries(const std::string& folder) {
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0) continue;
         // A living writer holds its lock; the lock of a killed one died with it.
-        struct stat held {}, named {};
+        struct stat held {
+        }, named{};
         if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 &&
             SameFile(held, named) && unlink(path.c_str()) == 0)
             ++removed;

@@ -45,14 +45,14 @@ int OsMajorVersion();
 // the lock dies with its process.
 bool NamedLockExists(const std::string& name);
 class NamedLock {
-public:
+  public:
     ~NamedLock();
     NamedLock(const NamedLock&) = delete;
     NamedLock& operator=(const NamedLock&) = delete;
     // Takes the lock; nullptr when another process holds it.
     static std::unique_ptr<NamedLock> Acquire(const std::string& name);
 
-private:
+  private:
     explicit NamedLock(int fd) : fd_(fd) {}
     int fd_;
 };

@@ -150,7 +150,9 @@ std::string DrivePart(const std::string& path) {
     return {};
 }
 
-bool HasDrives() { return false; }
+bool HasDrives() {
+    return false;
+}
 
 std::string ComputerName() {
     char buf[256] = {};
@@ -229,7 +231,8 @@ std::vector<std::string> RegistrySubkeys(const std::string& keyPath) {
         std::vector<std::string> path = Components(section);
         if (path.size() <= key.size()) continue;
         bool under = true;
-        for (std::size_t i = 0; i < key.size() && under; ++i) under = NormaliseKey(path[i]) == NormaliseKey(key[i]);
+        for (std::size_t i = 0; i < key.size() && under; ++i)
+            under = NormaliseKey(path[i]) == NormaliseKey(key[i]);
         if (!under) continue;
         bool dup = false;
         for (const auto& have : out) dup = dup || NormaliseKey(have) == NormaliseKey(path[key.size()]);
@@ -250,13 +253,17 @@ std::string WindowMessageFile(std::int64_t window) {
     return RuntimeFolder() + kSeparator + "window-" + std::to_string(window) + ".msg";
 }
 
-void EnableWindow(std::int64_t window, bool enable) { AppendWindowLine(window, enable ? "ENABLE 1" : "ENABLE 0"); }
+void EnableWindow(std::int64_t window, bool enable) {
+    AppendWindowLine(window, enable ? "ENABLE 1" : "ENABLE 0");
+}
 
-void BringWindowToFront(std::int64_t window) { AppendWindowLine(window, "FOREGROUND"); }
+void BringWindowToFront(std::int64_t window) {
+    AppendWindowLine(window, "FOREGROUND");
+}
 
 void PostWindowMessage(std::int64_t window, std::uint32_t msg, std::int32_t wparam, std::int32_t lparam) {
-    AppendWindowLine(window, "POST " + std::to_string(msg) + " " + std::to_string(wparam) + " " +
-                                 std::to_string(lparam));
+    AppendWindowLine(
+        window, "POST " + std::to_string(msg) + " " + std::to_string(wparam) + " " + std::to_string(lparam));
 }
 
 }  // namespace platform

@@ -18,11 +18,11 @@ namespace platform {
 // Thrown at a safe point after a stop request. Deliberately no std::exception: the handlers that turn
 // every error of a step into a message must not swallow it.
 class EStopRequested {
-public:
+  public:
     explicit EStopRequested(int signal) : signal_(signal) {}
     int Signal() const { return signal_; }
 
-private:
+  private:
     int signal_;
 };
 

@@ -236,7 +236,9 @@ void TDataSentakuListCtl::Execute(int shareFilter, int sortKind, const std::stri
     const bool named = ListKind == 0 || ListKind == 1;
     const bool unnamed = ListKind == 2 || (ListKind == 0 && byColumn);
     const bool namedOnly = ListKind == 1 || byColumn;
-    const char* const kindCondition = ListKind == 1 ? " AND (ENTTEXT<>'')" : ListKind == 2 ? " AND (ENTTEXT='')" : "";
+    const char* const kindCondition = ListKind == 1   ? " AND (ENTTEXT<>'')"
+                                      : ListKind == 2 ? " AND (ENTTEXT='')"
+                                                      : "";
 
     TOwnedTransaction own(dm.IBTransactionDEF(), TTxOnFailure::Rollback);
     try {
@@ -266,7 +268,8 @@ void TDataSentakuListCtl::Execute(int shareFilter, int sortKind, const std::stri
             while (st.Fetch()) list_.push_back({ReadRow(st, false), 0, {}});
         }
         {
-            TFbStatement count(tx, "SELECT COUNT(REC) AS RECCNT FROM CHILD_DATALIST WHERE (GROUPID=:GROUPID)");
+            TFbStatement count(tx,
+                               "SELECT COUNT(REC) AS RECCNT FROM CHILD_DATALIST WHERE (GROUPID=:GROUPID)");
             count.SetInt("GROUPID", SystemDef().GroupId);
             count.Execute();
             if (count.Fetch()) childs_.reserve(static_cast<std::size_t>(std::max(0, count.AsInt("RECCNT"))));

@@ -78,7 +78,8 @@ class TDataSentakuListCtl {
     // --- Single entries and their upkeep ---
     // The server lists' entries of one shared drive, read like Execute (names "空き領域" and
     // "新しい領域" count as free slots).
-    void ServerExecute(const std::string& drive, int sortKind, const std::string& customOrder, bool descending);
+    void ServerExecute(const std::string& drive, int sortKind, const std::string& customOrder,
+                       bool descending);
     // mode 0 by number (REC, with ROWNO for a member of GASSAN 10), 1 by folder (a registered folder
     // or a working folder). False when not found or on an error.
     bool GetDataListRecord(int mode, TDataListRec& entry, bool showErrors);

@@ -27,11 +27,11 @@ const char* const kEntryColumns =
     "VER_MAJOR,VER_MINOR1,VER_MINOR2,VER_TEXT,UPDATE_LOCK,GASSAN,DATACODE,DATA_STATUS,YOBI1,YOBI2,YOBI3";
 
 // Every column a write sets, in the order of the statements below.
-const char* const kWriteColumns[] = {"ENTTEXT",    "SHOUGOU",    "PASNAME",    "NETDRIVE",    "DATATYPE",
-                                     "CODETYPE",   "NENDO",      "KISHU",      "KIMATU",      "DATALOCK",
-                                     "KYOYULOCK",  "TANTOU",     "VER_MAJOR",  "VER_MINOR1",  "VER_MINOR2",
-                                     "VER_TEXT",   "UPDATE_LOCK", "GASSAN",    "DATACODE",    "DATA_STATUS",
-                                     "YOBI1",      "YOBI2",      "YOBI3"};
+const char* const kWriteColumns[] = {"ENTTEXT",   "SHOUGOU",     "PASNAME",   "NETDRIVE",   "DATATYPE",
+                                     "CODETYPE",  "NENDO",       "KISHU",     "KIMATU",     "DATALOCK",
+                                     "KYOYULOCK", "TANTOU",      "VER_MAJOR", "VER_MINOR1", "VER_MINOR2",
+                                     "VER_TEXT",  "UPDATE_LOCK", "GASSAN",    "DATACODE",   "DATA_STATUS",
+                                     "YOBI1",     "YOBI2",       "YOBI3"};
 
 std::string SetList(bool cloud, bool readOnly) {
     std::string s;
@@ -151,8 +151,8 @@ void TDataSentakuListCtl::WriteColumns(TFbStatement& st, const TDataListRec& e) 
     if (st.HasParam("READ_ONLY")) st.SetInt("READ_ONLY", e.READ_ONLY);
 }
 
-bool TDataSentakuListCtl::ReadOne(const std::string& sql, TDataListRec& entry, bool member, int rec, int rowNo,
-                                  const std::string& pasName) {
+bool TDataSentakuListCtl::ReadOne(const std::string& sql, TDataListRec& entry, bool member, int rec,
+                                  int rowNo, const std::string& pasName) {
     TFbStatement st(DM().IBTransactionDEF(), sql);
     BindPlace(st);
     if (st.HasParam("REC")) st.SetInt("REC", rec);
@@ -175,15 +175,17 @@ bool TDataSentakuListCtl::GetDataListRecord(int mode, TDataListRec& entry, bool 
         bool found = false;
         if (mode == 0) {
             if (entry.GASSAN == 10)
-                found = ReadOne("SELECT REC,ROWNO," + cols +
-                                    " FROM CHILD_DATALIST WHERE (REC=:REC) AND (ROWNO=:ROWNO) AND (GROUPID=:GROUPID)",
-                                entry, true, entry.REC, entry.ROWNO, {});
+                found = ReadOne(
+                    "SELECT REC,ROWNO," + cols +
+                        " FROM CHILD_DATALIST WHERE (REC=:REC) AND (ROWNO=:ROWNO) AND (GROUPID=:GROUPID)",
+                    entry, true, entry.REC, entry.ROWNO, {});
             else
                 found = ReadOne("SELECT REC,0 AS ROWNO," + cols + " FROM " + table +
                                     " WHERE (REC=:REC) AND (GROUPID=:GROUPID)" + PlaceCondition(),
                                 entry, false, entry.REC, 0, {});
         } else {
-            std::string folder = ExcludeTrailingSeparator(entry.LocalPath.empty() ? entry.PASNAME : entry.LocalPath);
+            std::string folder =
+                ExcludeTrailingSeparator(entry.LocalPath.empty() ? entry.PASNAME : entry.LocalPath);
             TDataListRec resolved;
             if (GetLocalPathToData(folder, resolved)) folder = resolved.PASNAME;
             const std::string upper = dmtext::Upper(folder);
@@ -202,7 +204,8 @@ bool TDataSentakuListCtl::GetDataListRecord(int mode, TDataListRec& entry, bool 
         return found;
     } catch (const EFbError& e) {
         own.EndAfterFailure();
-        return Report(e, "TDataSentakuListCtl.GetDataListRecord", "データリストの取得に失敗しました。", showErrors);
+        return Report(e, "TDataSentakuListCtl.GetDataListRecord", "データリストの取得に失敗しました。",
+                      showErrors);
     }
 }
 
@@ -236,8 +239,8 @@ bool TDataSentakuListCtl::GetDataListChildRecord(TDataSentakuRec& parent, bool s
         return true;
     } catch (const EFbError& e) {
         own.EndAfterFailure();
-        return Report(e, "TDataSentakuListCtl.GetDataListChildRecord", "(子)データリストの取得に失敗しました。",
-                      showErrors);
+        return Report(e, "TDataSentakuListCtl.GetDataListChildRecord",
+                      "(子)データリストの取得に失敗しました。", showErrors);
     }
 }
 
@@ -249,8 +252,8 @@ bool TDataSentakuListCtl::InsertDataListRecord(const TDataListRec& entry, bool s
     try {
         {
             TFbStatement st(DM().IBTransactionDEF(),
-                            "INSERT INTO " + TableName() + " (" + (ex ? "DATAPLACEREC," : "") + "REC,GROUPID," +
-                                ColumnList(hasCloud_, hasReadOnly_, false) + ") VALUES (" +
+                            "INSERT INTO " + TableName() + " (" + (ex ? "DATAPLACEREC," : "") +
+                                "REC,GROUPID," + ColumnList(hasCloud_, hasReadOnly_, false) + ") VALUES (" +
                                 (ex ? ":DATAPLACEREC," : "") + ":REC,:GROUPID," +
                                 ColumnList(hasCloud_, hasReadOnly_, true) + ")");
             BindPlace(st);
@@ -262,7 +265,8 @@ bool TDataSentakuListCtl::InsertDataListRecord(const TDataListRec& entry, bool s
         return true;
     } catch (const EFbError& e) {
         own.EndAfterFailure();
-        return Report(e, "TDataSentakuListCtl.InsertDataListRecord", "データリストの追加に失敗しました。", showErrors);
+        return Report(e, "TDataSentakuListCtl.InsertDataListRecord", "データリストの追加に失敗しました。",
+                      showErrors);
     }
 }
 
@@ -292,7 +296,8 @@ bool TDataSentakuListCtl::UpdateDataListRecord(const TDataListRec& entry, bool s
         return true;
     } catch (const EFbError& e) {
         own.EndAfterFailure();
-        return Report(e, "TDataSentakuListCtl.UpdateDataListRecord", "データリストの更新に失敗しました。", showErrors);
+        return Report(e, "TDataSentakuListCtl.UpdateDataListRecord", "データリストの更新に失敗しました。",
+                      showErrors);
     }
 }
 
@@ -321,7 +326,8 @@ bool TDataSentakuListCtl::DeleteDataListRecord(const TDataListRec& entry, bool s
         return true;
     } catch (const EFbError& e) {
         own.EndAfterFailure();
-        return Report(e, "TDataSentakuListCtl.DeleteDataListRecord", "データリストの削除に失敗しました。", showErrors);
+        return Report(e, "TDataSentakuListCtl.DeleteDataListRecord", "データリストの削除に失敗しました。",
+                      showErrors);
     }
 }
 
@@ -333,7 +339,8 @@ bool TDataSentakuListCtl::UpdateDataListChildRecord(const TDataListRec& member, 
         {
             TFbStatement st(DM().IBTransactionDEF(),
                             "UPDATE OR INSERT INTO CHILD_DATALIST (REC,ROWNO,GROUPID," +
-                                ColumnList(hasCloud_, hasReadOnly_, false) + ") VALUES (:REC,:ROWNO,:GROUPID," +
+                                ColumnList(hasCloud_, hasReadOnly_, false) +
+                                ") VALUES (:REC,:ROWNO,:GROUPID," +
                                 ColumnList(hasCloud_, hasReadOnly_, true) + ") MATCHING (REC,ROWNO)");
             BindPlace(st);
             st.SetInt("REC", member.REC);
@@ -345,8 +352,8 @@ bool TDataSentakuListCtl::UpdateDataListChildRecord(const TDataListRec& member, 
         return true;
     } catch (const EFbError& e) {
         own.EndAfterFailure();
-        return Report(e, "TDataSentakuListCtl.UpdateDataListChildRecord", "(子)データリストの更新に失敗しました。",
-                      showErrors);
+        return Report(e, "TDataSentakuListCtl.UpdateDataListChildRecord",
+                      "(子)データリストの更新に失敗しました。", showErrors);
     }
 }
 
@@ -355,8 +362,9 @@ bool TDataSentakuListCtl::DeleteDataListChildRecord(const TDataListRec& member, 
     TOwnedTransaction own(DM().IBTransactionDEF(), TTxOnFailure::Rollback);
     try {
         {
-            TFbStatement st(DM().IBTransactionDEF(),
-                            "DELETE FROM CHILD_DATALIST WHERE (REC=:REC) AND (ROWNO=:ROWNO) AND (GROUPID=:GROUPID)");
+            TFbStatement st(
+                DM().IBTransactionDEF(),
+                "DELETE FROM CHILD_DATALIST WHERE (REC=:REC) AND (ROWNO=:ROWNO) AND (GROUPID=:GROUPID)");
             BindPlace(st);
             st.SetInt("REC", member.REC);
             st.SetInt("ROWNO", member.ROWNO);
@@ -366,8 +374,8 @@ bool TDataSentakuListCtl::DeleteDataListChildRecord(const TDataListRec& member, 
         return true;
     } catch (const EFbError& e) {
         own.EndAfterFailure();
-        return Report(e, "TDataSentakuListCtl.DeleteDataListChildRecord", "(子)データリストの削除に失敗しました。",
-                      showErrors);
+        return Report(e, "TDataSentakuListCtl.DeleteDataListChildRecord",
+                      "(子)データリストの削除に失敗しました。", showErrors);
     }
 }
 
@@ -376,7 +384,8 @@ bool TDataSentakuListCtl::DeleteDataListChildRecords(int rec, bool showErrors) {
     TOwnedTransaction own(DM().IBTransactionDEF(), TTxOnFailure::Rollback);
     try {
         {
-            TFbStatement st(DM().IBTransactionDEF(), "DELETE FROM CHILD_DATALIST WHERE REC=:REC AND GROUPID=:GROUPID");
+            TFbStatement st(DM().IBTransactionDEF(),
+                            "DELETE FROM CHILD_DATALIST WHERE REC=:REC AND GROUPID=:GROUPID");
             BindPlace(st);
             st.SetInt("REC", rec);
             st.Execute();
@@ -385,8 +394,8 @@ bool TDataSentakuListCtl::DeleteDataListChildRecords(int rec, bool showErrors) {
         return true;
     } catch (const EFbError& e) {
         own.EndAfterFailure();
-        return Report(e, "TDataSentakuListCtl.DeleteDataListChildRecord", "(子)データリストの削除に失敗しました。",
-                      showErrors);
+        return Report(e, "TDataSentakuListCtl.DeleteDataListChildRecord",
+                      "(子)データリストの削除に失敗しました。", showErrors);
     }
 }
 
@@ -406,7 +415,8 @@ int TDataSentakuListCtl::GetDataFolderName(int increment) {
         return maxRec + increment;
     } catch (const EFbError& e) {
         own.EndAfterFailure();
-        ReportDbError(e, "TDataSentakuListCtl.GetDataFolderName", "最大のレコー番号の取得に失敗しました。", true);
+        ReportDbError(e, "TDataSentakuListCtl.GetDataFolderName", "最大のレコー番号の取得に失敗しました。",
+                      true);
         return -1;
     }
 }
@@ -430,7 +440,8 @@ bool TDataSentakuListCtl::IsDataPathToroku(const std::string& folder) {
         return n > 0;
     } catch (const EFbError& e) {
         own.EndAfterFailure();
-        ReportDbError(e, "TDataSentakuListCtl.IsDataPathToroku", "データリストの登録チェックに失敗しました。", true);
+        ReportDbError(e, "TDataSentakuListCtl.IsDataPathToroku", "データリストの登録チェックに失敗しました。",
+                      true);
         return false;
     }
 }
@@ -453,7 +464,8 @@ bool TDataSentakuListCtl::RenumberDataList() {
         int next = fixed + 1;
         for (int rec : recs) {
             if (rec != next) {
-                TFbStatement st(tx, "UPDATE " + TableName() + " SET REC=:NEWREC WHERE (REC=:OLDREC)" + PlaceCondition());
+                TFbStatement st(
+                    tx, "UPDATE " + TableName() + " SET REC=:NEWREC WHERE (REC=:OLDREC)" + PlaceCondition());
                 BindPlace(st);
                 st.SetInt("NEWREC", next);
                 st.SetInt("OLDREC", rec);
@@ -513,7 +525,8 @@ bool TDataSentakuListCtl::ConvLocalPathToSharePath(const std::string& localFolde
         return true;
     } catch (const EFbError& e) {
         own.EndAfterFailure();
-        ReportDbError(e, "TDataSentakuListCtl.ConvLocalPathToSharePath", "データリストの取得に失敗しました。", true);
+        ReportDbError(e, "TDataSentakuListCtl.ConvLocalPathToSharePath", "データリストの取得に失敗しました。",
+                      true);
         return false;
     }
 }
@@ -551,7 +564,8 @@ bool TDataSentakuListCtl::GetLocalPathToData(const std::string& localFolder, TDa
         return true;
     } catch (const EFbError& e) {
         own.EndAfterFailure();
-        ReportDbError(e, "TDataSentakuListCtl.GetLocalPathToData", "データリストの取得に失敗しました。", true);
+        ReportDbError(e, "TDataSentakuListCtl.GetLocalPathToData", "データリストの取得に失敗しました。",
+                      true);
         return false;
     }
 }
@@ -568,10 +582,11 @@ bool TDataSentakuListCtl::UpdateServerDataListRecord(const TDataListRec& entry, 
     TOwnedTransaction own(DM().IBTransactionDEF(), TTxOnFailure::Rollback);
     try {
         {
-            TFbStatement st(DM().IBTransactionDEF(),
-                            "UPDATE OR INSERT INTO SERVERDATALIST (DRIVELETTER,REC,GROUPID," +
-                                ColumnList(hasCloud_, hasReadOnly_, false) + ") VALUES (:DRIVELETTER,:REC,:GROUPID," +
-                                ColumnList(hasCloud_, hasReadOnly_, true) + ") MATCHING (GROUPID,DRIVELETTER,REC)");
+            TFbStatement st(
+                DM().IBTransactionDEF(),
+                "UPDATE OR INSERT INTO SERVERDATALIST (DRIVELETTER,REC,GROUPID," +
+                    ColumnList(hasCloud_, hasReadOnly_, false) + ") VALUES (:DRIVELETTER,:REC,:GROUPID," +
+                    ColumnList(hasCloud_, hasReadOnly_, true) + ") MATCHING (GROUPID,DRIVELETTER,REC)");
             BindPlace(st);
             st.SetString("DRIVELETTER", drive.substr(0, 1));
             st.SetInt("REC", entry.REC);
@@ -582,13 +597,14 @@ bool TDataSentakuListCtl::UpdateServerDataListRecord(const TDataListRec& entry, 
         return true;
     } catch (const EFbError& e) {
         own.EndAfterFailure();
-        ReportDbError(e, "TDataSentakuListCtl.UpdateServerDataListRecord", "共有データリストの更新に失敗しました。",
-                      true);
+        ReportDbError(e, "TDataSentakuListCtl.UpdateServerDataListRecord",
+                      "共有データリストの更新に失敗しました。", true);
         return false;
     }
 }
 
-bool TDataSentakuListCtl::UpdateServerDataListChildRecord(const TDataListRec& member, const std::string& drive) {
+bool TDataSentakuListCtl::UpdateServerDataListChildRecord(const TDataListRec& member,
+                                                          const std::string& drive) {
     if (Disabled) return false;
     ReadVersionFlags();
     TOwnedTransaction own(DM().IBTransactionDEF(), TTxOnFailure::Rollback);
@@ -598,7 +614,8 @@ bool TDataSentakuListCtl::UpdateServerDataListChildRecord(const TDataListRec& me
                             "UPDATE OR INSERT INTO CHILD_SERVERDATALIST (DRIVELETTER,REC,ROWNO,GROUPID," +
                                 ColumnList(hasCloud_, hasReadOnly_, false) +
                                 ") VALUES (:DRIVELETTER,:REC,:ROWNO,:GROUPID," +
-                                ColumnList(hasCloud_, hasReadOnly_, true) + ") MATCHING (GROUPID,DRIVELETTER,REC,ROWNO)");
+                                ColumnList(hasCloud_, hasReadOnly_, true) +
+                                ") MATCHING (GROUPID,DRIVELETTER,REC,ROWNO)");
             BindPlace(st);
             st.SetString("DRIVELETTER", drive.substr(0, 1));
             st.SetInt("REC", member.REC);
@@ -616,7 +633,8 @@ bool TDataSentakuListCtl::UpdateServerDataListChildRecord(const TDataListRec& me
     }
 }
 
-bool TDataSentakuListCtl::DeleteServerDataListChildRecord(const TDataListRec& member, const std::string& drive) {
+bool TDataSentakuListCtl::DeleteServerDataListChildRecord(const TDataListRec& member,
+                                                          const std::string& drive) {
     if (Disabled) return false;
     TOwnedTransaction own(DM().IBTransactionDEF(), TTxOnFailure::Rollback);
     try {
@@ -640,8 +658,8 @@ bool TDataSentakuListCtl::DeleteServerDataListChildRecord(const TDataListRec& me
     }
 }
 
-void TDataSentakuListCtl::ServerExecute(const std::string& drive, int sortKind, const std::string& customOrder,
-                                        bool descending) {
+void TDataSentakuListCtl::ServerExecute(const std::string& drive, int sortKind,
+                                        const std::string& customOrder, bool descending) {
     List().clear();
     if (Disabled) return;
     ReadVersionFlags();
@@ -649,14 +667,25 @@ void TDataSentakuListCtl::ServerExecute(const std::string& drive, int sortKind, 
     const char* d = descending ? " DESC" : "";
     std::string order;
     switch (sortKind) {
-        case 2: order = std::string(" ORDER BY ENTTEXT") + d + ",PASNAME" + d; break;
-        case 3: order = std::string(" ORDER BY NENDO") + d + ",PASNAME" + d; break;
-        case 4: order = std::string(" ORDER BY KISHU") + d + ",PASNAME" + d; break;
-        case 6:
-            order = std::string(" ORDER BY VER_MAJOR") + d + ",VER_MINOR1" + d + ",VER_MINOR2" + d + ",PASNAME" + d;
+        case 2:
+            order = std::string(" ORDER BY ENTTEXT") + d + ",PASNAME" + d;
             break;
-        case 7: order = std::string(" ORDER BY DATACODE") + d + ",REC" + d; break;
-        default: order = std::string(" ORDER BY PASNAME") + d; break;
+        case 3:
+            order = std::string(" ORDER BY NENDO") + d + ",PASNAME" + d;
+            break;
+        case 4:
+            order = std::string(" ORDER BY KISHU") + d + ",PASNAME" + d;
+            break;
+        case 6:
+            order = std::string(" ORDER BY VER_MAJOR") + d + ",VER_MINOR1" + d + ",VER_MINOR2" + d +
+                    ",PASNAME" + d;
+            break;
+        case 7:
+            order = std::string(" ORDER BY DATACODE") + d + ",REC" + d;
+            break;
+        default:
+            order = std::string(" ORDER BY PASNAME") + d;
+            break;
     }
     const bool byColumn = sortKind >= 2 && sortKind <= 7;
     const std::string cols = std::string("REC,") + kEntryColumns + (hasCloud_ ? ",CLOUD" : ",0 AS CLOUD") +
@@ -685,19 +714,20 @@ void TDataSentakuListCtl::ServerExecute(const std::string& drive, int sortKind, 
         } else {
             read(head + order, false, top);
         }
-        read("SELECT ROWNO," + cols +
-                 " FROM CHILD_SERVERDATALIST WHERE (GROUPID=:GROUPID) AND (DRIVELETTER=:DRIVELETTER) ORDER BY "
-                 "REC,PASNAME",
-             true, [&](TDataListRec m) {
-                 for (auto& t : List())
-                     if (t.Rec.REC == m.REC && (t.Rec.GASSAN == 1 || t.Rec.GASSAN == 2)) {
-                         char num[16];
-                         std::snprintf(num, sizeof num, "%.2d ", static_cast<int>(t.Childs.size()) + 1);
-                         m.DispName = num + m.ENTTEXT;
-                         t.Childs.push_back(m);
-                         t.ChildCnt = static_cast<std::int32_t>(t.Childs.size());
-                     }
-             });
+        read(
+            "SELECT ROWNO," + cols +
+                " FROM CHILD_SERVERDATALIST WHERE (GROUPID=:GROUPID) AND (DRIVELETTER=:DRIVELETTER) ORDER BY "
+                "REC,PASNAME",
+            true, [&](TDataListRec m) {
+                for (auto& t : List())
+                    if (t.Rec.REC == m.REC && (t.Rec.GASSAN == 1 || t.Rec.GASSAN == 2)) {
+                        char num[16];
+                        std::snprintf(num, sizeof num, "%.2d ", static_cast<int>(t.Childs.size()) + 1);
+                        m.DispName = num + m.ENTTEXT;
+                        t.Childs.push_back(m);
+                        t.ChildCnt = static_cast<std::int32_t>(t.Childs.size());
+                    }
+            });
         own.Commit();
     } catch (const EFbError& e) {
         own.EndAfterFailure();

@@ -54,7 +54,8 @@ bool TDataListFilter::Passes(const TDataListRec& e) const {
     } else if (DataType == kDataTypeCorporateKinds) {
         if (e.DATATYPE != 1 && e.DATATYPE != 3) return false;
     }
-    if (!DataName.empty() && ToFullWidthUpper(e.ENTTEXT).find(ToFullWidthUpper(DataName)) == std::string::npos)
+    if (!DataName.empty() &&
+        ToFullWidthUpper(e.ENTTEXT).find(ToFullWidthUpper(DataName)) == std::string::npos)
         return false;
     if (Tanto != 0 && e.TANTOU != Tanto) return false;
     if (!DataVer.empty()) {
@@ -63,7 +64,8 @@ bool TDataListFilter::Passes(const TDataListRec& e) const {
         int minor1 = 0;
         if (dot != std::string::npos) {
             const std::size_t next = DataVer.find('.', dot + 1);
-            minor1 = LeadingNumber(DataVer.substr(dot + 1, next == std::string::npos ? next : next - dot - 1));
+            minor1 =
+                LeadingNumber(DataVer.substr(dot + 1, next == std::string::npos ? next : next - dot - 1));
         }
         if (VerMode == 1) {
             if (e.VER_MAJOR != major) return false;

@@ -55,7 +55,8 @@ int TProcessingUnitBase::Execute(bool modal) {
         return -1;
     }
     if (!Initialise()) {
-        UI().ShowMessage(TMsgKind::Error, TMsgButtons::Yes, FormatCaption(kProcessingInitFailedMessage, Caption()));
+        UI().ShowMessage(TMsgKind::Error, TMsgButtons::Yes,
+                         FormatCaption(kProcessingInitFailedMessage, Caption()));
         return -1;
     }
     if (!modal) {

@@ -37,8 +37,8 @@ inline constexpr const char* kProcessingInitFailedMessage =
     "%s画面の初期化に失敗しました。\r処理を終了します。";
 
 // The common start of a processing window's Execute: puts the default cursor back, refuses a modal
-// start while other processing windows are open, then initialises; the window supplies the caption, the initialisation and the
-// two ways of showing itself.
+// start while other processing windows are open, then initialises; the window supplies the caption, the
+// initialisation and the two ways of showing itself.
 class TProcessingUnitBase : public IProcessingUnit {
   public:
     int Execute(bool modal) final;

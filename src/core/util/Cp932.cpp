@@ -45,8 +45,8 @@ std::u16string ToUtf16(std::string_view utf8) {
     std::u16string out(utf8.size() + 1, u'\0');
     int32_t length = 0;
     UErrorCode status = U_ZERO_ERROR;
-    u_strFromUTF8(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()), &length, utf8.data(),
-                  static_cast<int32_t>(utf8.size()), &status);
+    u_strFromUTF8(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()), &length,
+                  utf8.data(), static_cast<int32_t>(utf8.size()), &status);
     if (U_FAILURE(status)) {
         // Find the first malformed byte for the report.
         std::size_t offset = 0;
@@ -178,9 +178,10 @@ std::string Encode(std::string_view utf8) {
         units = units >= static_cast<std::size_t>(badLength) ? units - badLength : 0;
         int32_t offset = 0;
         UErrorCode s3 = U_ZERO_ERROR;
-        u_strToUTF8(nullptr, 0, &offset, reinterpret_cast<const UChar*>(wide.data()), static_cast<int32_t>(units),
-                    &s3);
-        throw CodecError("text holds a character that code page 932 cannot hold", static_cast<std::size_t>(offset));
+        u_strToUTF8(nullptr, 0, &offset, reinterpret_cast<const UChar*>(wide.data()),
+                    static_cast<int32_t>(units), &s3);
+        throw CodecError("text holds a character that code page 932 cannot hold",
+                         static_cast<std::size_t>(offset));
     }
     target.resize(static_cast<std::size_t>(out - target.data()));
     return target;
@@ -195,7 +196,9 @@ char32_t DecodeCodePoint(std::string_view bytes) {
     return static_cast<char32_t>(cp);
 }
 
-std::size_t ByteWidth(std::string_view utf8) { return Encode(utf8).size(); }
+std::size_t ByteWidth(std::string_view utf8) {
+    return Encode(utf8).size();
+}
 
 bool IsEncodable(std::string_view utf8) {
     try {

@@ -11,12 +11,12 @@ namespace cp932 {
 // Raised for bytes that are not code page 932, or characters that code page 932 cannot hold.
 // Never replaced silently by "?": a wrong character in a tax file is worse than a clear stop.
 class CodecError : public std::runtime_error {
-public:
+  public:
     CodecError(const std::string& what, std::size_t offset) : std::runtime_error(what), offset_(offset) {}
     // Byte offset of the offending input (in the input's own encoding).
     std::size_t offset() const { return offset_; }
 
-private:
+  private:
     std::size_t offset_;
 };
 

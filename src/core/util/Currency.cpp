@@ -17,7 +17,8 @@ TCurrency TCurrency::Parse(std::string_view text) {
     bool digits = false;
     for (; i < s.size() && s[i] != '.'; ++i) {
         if (s[i] < '0' || s[i] > '9') throw std::invalid_argument("not an amount: " + std::string(text));
-        if (whole > (INT64_MAX / kScale - 9) / 10) throw std::invalid_argument("amount too large: " + std::string(text));
+        if (whole > (INT64_MAX / kScale - 9) / 10)
+            throw std::invalid_argument("amount too large: " + std::string(text));
         whole = whole * 10 + (s[i] - '0');
         digits = true;
     }
@@ -39,7 +40,8 @@ TCurrency TCurrency::Parse(std::string_view text) {
         }
         if (!rest.empty()) {
             // Half to even at the fourth decimal.
-            bool above = rest[0] > '5' || (rest[0] == '5' && rest.find_first_not_of('0', 1) != std::string::npos);
+            bool above =
+                rest[0] > '5' || (rest[0] == '5' && rest.find_first_not_of('0', 1) != std::string::npos);
             bool half = rest[0] == '5' && !above;
             roundUp = above || (half && (frac % 2 == 1));
         }
@@ -54,7 +56,8 @@ TCurrency TCurrency::Parse(std::string_view text) {
 }
 
 std::string TCurrency::ToString() const {
-    std::uint64_t mag = raw_ < 0 ? static_cast<std::uint64_t>(-(raw_ + 1)) + 1 : static_cast<std::uint64_t>(raw_);
+    std::uint64_t mag =
+        raw_ < 0 ? static_cast<std::uint64_t>(-(raw_ + 1)) + 1 : static_cast<std::uint64_t>(raw_);
     std::string out = std::to_string(mag / kScale);
     std::uint64_t frac = mag % kScale;
     if (frac != 0) {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 class TCurrency {
-public:
+  public:
     static constexpr std::int64_t kScale = 10000;
 
     constexpr TCurrency() = default;
@@ -41,6 +41,6 @@ public:
     friend constexpr bool operator==(TCurrency a, TCurrency b) = default;
     friend constexpr auto operator<=>(TCurrency a, TCurrency b) = default;
 
-private:
+  private:
     std::int64_t raw_ = 0;
 };

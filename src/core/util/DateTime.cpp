@@ -33,7 +33,9 @@ constexpr std::int64_t kZeroPoint = DaysFromCivil(1899, 12, 30);
 
 }  // namespace
 
-bool TDate::IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool TDate::IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int TDate::DaysInMonth(int year, int month) {
     static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -42,19 +44,21 @@ int TDate::DaysInMonth(int year, int month) {
 }
 
 bool TDate::IsValidYmd(int year, int month, int day) {
-    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
+    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
+           day <= DaysInMonth(year, month);
 }
 
 TDate TDate::FromYmd(int year, int month, int day) {
     if (!IsValidYmd(year, month, day))
         throw std::out_of_range("invalid date " + std::to_string(year) + "-" + std::to_string(month) + "-" +
                                 std::to_string(day));
-    return FromSerial(static_cast<std::int32_t>(DaysFromCivil(year, static_cast<unsigned>(month),
-                                                              static_cast<unsigned>(day)) -
-                                                kZeroPoint));
+    return FromSerial(static_cast<std::int32_t>(
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kZeroPoint));
 }
 
-void TDate::Decode(int& year, int& month, int& day) const { CivilFromDays(serial_ + kZeroPoint, year, month, day); }
+void TDate::Decode(int& year, int& month, int& day) const {
+    CivilFromDays(serial_ + kZeroPoint, year, month, day);
+}
 
 int TDate::Year() const {
     int y, m, d;

@@ -4,7 +4,7 @@
 #include <string>
 
 class TDate {
-public:
+  public:
     // The zero point, 1899-12-30.
     constexpr TDate() = default;
     static TDate FromSerial(std::int32_t serial) {
@@ -38,6 +38,6 @@ public:
     friend bool operator==(TDate a, TDate b) { return a.serial_ == b.serial_; }
     friend auto operator<=>(TDate a, TDate b) { return a.serial_ <=> b.serial_; }
 
-private:
+  private:
     std::int32_t serial_ = 0;
 };

@@ -19,7 +19,9 @@ namespace {
 
 constexpr std::size_t npos = std::string::npos;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string Trim(const std::string& s) {
     std::size_t b = 0, e = s.size();
@@ -28,7 +30,9 @@ std::string Trim(const std::string& s) {
     return s.substr(b, e - b);
 }
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool SameName(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -69,7 +73,9 @@ std::string TrimProfileValue(const std::string& value) {
     return t;
 }
 
-TIniFile::TIniFile(std::string path) : path_(std::move(path)) { Reload(); }
+TIniFile::TIniFile(std::string path) : path_(std::move(path)) {
+    Reload();
+}
 
 bool TIniFile::Exists() const {
     std::error_code ec;
@@ -127,7 +133,8 @@ std::size_t TIniFile::FindKey(std::size_t header, const std::string& key) const 
     return npos;
 }
 
-std::string TIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const {
+std::string TIniFile::ReadString(const std::string& section, const std::string& key,
+                                 const std::string& def) const {
     std::size_t i = FindKey(FindSection(section), key);
     return i == npos ? def : LineValue(lines_[i].raw);
 }
@@ -153,7 +160,9 @@ int TIniFile::ReadInteger(const std::string& section, const std::string& key, in
     return static_cast<int>(value);
 }
 
-bool TIniFile::SectionExists(const std::string& section) const { return FindSection(section) != npos; }
+bool TIniFile::SectionExists(const std::string& section) const {
+    return FindSection(section) != npos;
+}
 
 bool TIniFile::ValueExists(const std::string& section, const std::string& key) const {
     return FindKey(FindSection(section), key) != npos;
@@ -295,9 +304,9 @@ void TIniFile::Save() const {
         return;
     }
     try {
-        platform::WriteFileAtomically(path_, bytes, private_ ? 0600 : 0666,
-                                      private_ ? platform::TFileModeRule::NoWiderThan
-                                               : platform::TFileModeRule::KeepExisting);
+        platform::WriteFileAtomically(
+            path_, bytes, private_ ? 0600 : 0666,
+            private_ ? platform::TFileModeRule::NoWiderThan : platform::TFileModeRule::KeepExisting);
     } catch (const platform::EFileWriteError& e) {
         throw EIniWriteError(path_, std::strerror(e.Error()));
     }
@@ -314,4 +323,6 @@ void TIniFile::UpdateFile() {
     Save();
 }
 
-void TIniFile::MarkPrivate() { private_ = true; }
+void TIniFile::MarkPrivate() {
+    private_ = true;
+}

@@ -10,17 +10,17 @@
 #include <vector>
 
 class EIniWriteError : public std::runtime_error {
-public:
+  public:
     explicit EIniWriteError(const std::string& path, const std::string& why)
         : std::runtime_error(path + ": " + why), path_(path) {}
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 
 class TIniFile {
-public:
+  public:
     // Reads the file when it exists; a missing file is an empty INI file. Bytes that are not code
     // page 932 are kept as U+FFFD in what is read (never a crash); they are never written back
     // unless their line is rewritten.
@@ -29,7 +29,8 @@ public:
     const std::string& FileName() const { return path_; }
     bool Exists() const;
 
-    std::string ReadString(const std::string& section, const std::string& key, const std::string& def = {}) const;
+    std::string ReadString(const std::string& section, const std::string& key,
+                           const std::string& def = {}) const;
     // Whole number text; def when the value is missing or not a whole number.
     int ReadInteger(const std::string& section, const std::string& key, int def) const;
     bool SectionExists(const std::string& section) const;
@@ -59,10 +60,10 @@ public:
     // The file holds a secret: written for its owner only (an existing file's stricter mode is kept).
     void MarkPrivate();
 
-private:
+  private:
     struct Line {
-        std::string raw;      // decoded text of the line as it stands in the file
-        std::string rawBytes; // original bytes, written back unchanged when the line is untouched
+        std::string raw;       // decoded text of the line as it stands in the file
+        std::string rawBytes;  // original bytes, written back unchanged when the line is untouched
         bool decodedOk = true;
     };
     void Save() const;

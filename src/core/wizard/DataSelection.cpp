@@ -1,11 +1,11 @@
 #include "wizard/DataSelection.h"
 
+#include "app/ProcessingHooks.h"
 #include "app/SystemDef.h"
 #include "app/UserInterface.h"
 #include "db/DM.h"
 #include "db/DataInfomation.h"
 #include "export/ComDataExport.h"
-#include "app/ProcessingHooks.h"
 #include "util/DateFormat.h"
 #include "wizard/DataSetOpening.h"
 
@@ -139,7 +139,8 @@ bool TDataSelection::OpenDataSelection(int syoriType, bool askFirst) {
 
         SharedDataTaken = true;
         TProgressScope progress;
-        TOpenDataOutcome outcome = OpenDataSetForExport(sd.HostName, sd.DataPath, exporter_.RequiredVersion());
+        TOpenDataOutcome outcome =
+            OpenDataSetForExport(sd.HostName, sd.DataPath, exporter_.RequiredVersion());
         DataOpened = DM().DatConnected();
         if (outcome.Result == TOpenDataResult::Opened) {
             opened = true;

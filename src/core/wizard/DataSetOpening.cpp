@@ -60,9 +60,9 @@ TOpenDataOutcome OpenDataSetForExport(const std::string& host, const std::string
     const std::string& required = requiredVersion;
     if (!VersionAtLeast(SystemDef().DataVersion, required)) {
         out.Result = TOpenDataResult::OldVersion;
-        out.ChooseAgain =
-            ConfirmChooseAgain({"このプログラムで処理できるデータバージョンに達していません。",
-                                "データバージョン:" + required + "以降のデータを選択して下さい。", kChooseAgain});
+        out.ChooseAgain = ConfirmChooseAgain(
+            {"このプログラムで処理できるデータバージョンに達していません。",
+             "データバージョン:" + required + "以降のデータを選択して下さい。", kChooseAgain});
         Release(folder);
         return out;
     }

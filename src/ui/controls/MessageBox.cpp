@@ -121,7 +121,8 @@ void TMessageBox::showEvent(QShowEvent* event) {
                          QString::fromUtf8("%1画面の初期化に失敗しました。\r処理を終了します。")
                              .arg(windowTitle())
                              .toStdString());
-        QMetaObject::invokeMethod(this, [this] { done(2); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { done(2); }, Qt::QueuedConnection);
         return;
     }
     repaint();

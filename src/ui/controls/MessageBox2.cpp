@@ -1,6 +1,5 @@
 #include "controls/MessageBox2.h"
 
-#include <algorithm>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -11,6 +10,7 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QUrl>
+#include <algorithm>
 
 #include "app/ProductSettings.h"
 
@@ -253,7 +253,8 @@ void TMessageBox2::Apply(TMessage2InfoRec& rec) {
     int left = centre - kButtonWidth / 2;
     if (shown == 2) left = centre - gap - kButtonWidth;
     if (shown == 3) left = centre - kButtonWidth / 2 - gap - kButtonWidth;
-    for (int i = 0; i < shown; ++i) buttons_[static_cast<size_t>(i)]->move(left + i * (kButtonWidth + gap), 3);
+    for (int i = 0; i < shown; ++i)
+        buttons_[static_cast<size_t>(i)]->move(left + i * (kButtonWidth + gap), 3);
     if (shown == 2) buttons_[1]->move(centre + gap, 3);
 
     agreeMode_ = QString::fromStdString(rec.AgreeText).trimmed().isEmpty() ? 0 : rec.AgreeMode;

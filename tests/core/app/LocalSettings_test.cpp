@@ -119,7 +119,8 @@ TEST_F(LocalSettings, FirstStartLaysOutFoldersAndWritesTheDefaults) {
                                                          {"PASSWORD", "brudex"}}));
     EXPECT_EQ(errorText_, "general");
     // It holds the database password.
-    EXPECT_EQ(fs::status(LocalIni()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(LocalIni()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(LocalSettings, ExistingLocalSectionIsReadAsItStands) {

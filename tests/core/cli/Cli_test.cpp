@@ -1,8 +1,8 @@
 // The command-line export against real installations: batch output, exit codes, and that a failed
 // data set leaves its earlier link file alone.
 #include <fcntl.h>
-#include <pwd.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "FixtureAsset.h"
+#include "Installation.h"
+#include "TestEnv.h"
 #include "db/fb/FbConnection.h"
 #include "db/fb/FbStatement.h"
 #include "db/fb/FbTransaction.h"
-#include "Installation.h"
-#include "TestEnv.h"
 #include "platform/Platform.h"
 #include "util/Cp932.h"
 #include "util/IniFile.h"
@@ -58,7 +58,9 @@ struct CliChild {
         close(err);
         int status = 0;
         waitpid(pid, &status, 0);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 1000 + WTERMSIG(status) : -1;
+        run.exitCode = WIFEXITED(status)     ? WEXITSTATUS(status)
+                       : WIFSIGNALED(status) ? 1000 + WTERMSIG(status)
+                                             : -1;
         return run;
     }
 };
@@ -113,7 +115,7 @@ fixture::TDataSetOptions DataSet(const std::string& name) {
 }
 
 class CliTest : public ::testing::Test {
-protected:
+  protected:
     void Build(std::vector<fixture::TDataSetOptions> dataSets) {
         fixture::TInstallationOptions opt;
         opt.Operators[0].Password = "secret";
@@ -145,9 +147,9 @@ TEST_F(CliTest, BatchWritesOneFilePerDataSetAndReportsTheWorstResult) {
     const std::string earlier = out + "/" + fs::path(Folder(3)).filename().string() + ".xml";
     WriteFileBytes(earlier, "earlier file");
 
-    CliRun run = RunCli({"--operator", "99", "--password-stdin", "-o", out, Folder(0), Folder(1), Folder(2),
-                         Folder(3)},
-                        {}, "secret\n");
+    CliRun run = RunCli(
+        {"--operator", "99", "--password-stdin", "-o", out, Folder(0), Folder(1), Folder(2), Folder(3)}, {},
+        "secret\n");
     EXPECT_EQ(run.exitCode, 2) << run.err;
     std::vector<std::string> expected = {
         "written\t" + Folder(0) + "\t" + out + "/" + fs::path(Folder(0)).filename().string() + ".xml",
@@ -163,7 +165,8 @@ TEST_F(CliTest, BatchWritesOneFilePerDataSetAndReportsTheWorstResult) {
     EXPECT_EQ(run.err.find("secret"), std::string::npos);
     // Nobody can answer the data page's question here: the refusal stands alone.
     EXPECT_EQ(run.err.find("別のデータを選択しますか"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("[エラー] このプログラムで処理できるデータバージョンに達していません。"), std::string::npos)
+    EXPECT_NE(run.err.find("[エラー] このプログラムで処理できるデータバージョンに達していません。"),
+              std::string::npos)
         << run.err;
 
     std::string written = ReadFileBytes(out + "/" + fs::path(Folder(0)).filename().string() + ".xml");
@@ -175,7 +178,8 @@ TEST_F(CliTest, BatchWritesOneFilePerDataSetAndReportsTheWorstResult) {
     EXPECT_EQ(ReadFileBytes(earlier), "earlier file");
 
     // Logged off and every data set released: the same run can log on again at once.
-    CliRun again = RunCli({"-u", "99", "-o", dir / "single.xml", Folder(0)}, {"RENDO_OPERATOR_PASSWORD=secret"});
+    CliRun again =
+        RunCli({"-u", "99", "-o", dir / "single.xml", Folder(0)}, {"RENDO_OPERATOR_PASSWORD=secret"});
     EXPECT_EQ(again.exitCode, 0) << again.err;
     EXPECT_TRUE(fs::exists(dir / "single.xml"));
 }
@@ -192,7 +196,8 @@ TEST_F(CliTest, AnUnwritableOutputIsExplainedPlainly) {
     ok.Assets.push_back({});
     Build({ok});
     // Found before the logon: a bad argument.
-    CliRun run = RunCli({"-u", "99", "-o", dir / "missing/sub/out.xml", Folder(0)}, {"RENDO_OPERATOR_PASSWORD=secret"});
+    CliRun run = RunCli({"-u", "99", "-o", dir / "missing/sub/out.xml", Folder(0)},
+                        {"RENDO_OPERATOR_PASSWORD=secret"});
     EXPECT_EQ(run.exitCode, 64);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("保存先のフォルダが見つかりません。"), std::string::npos) << run.err;
@@ -210,12 +215,21 @@ TEST_F(CliTest, RefusalsBeforeAnyExport) {
         int exitCode;
         const char* message;
     } cases[] = {
-        {"wrong password", {"-u", "99", "-o", dir / "a.xml", Folder(0)}, {"RENDO_OPERATOR_PASSWORD=wrong"}, 2,
+        {"wrong password",
+         {"-u", "99", "-o", dir / "a.xml", Folder(0)},
+         {"RENDO_OPERATOR_PASSWORD=wrong"},
+         2,
          "コードまたはパスワードが違います。"},
-        {"operator code of one digit", {"-u", "9", "-o", dir / "a.xml", Folder(0)},
-         {"RENDO_OPERATOR_PASSWORD=secret"}, 2, "コードまたはパスワードが違います。"},
+        {"operator code of one digit",
+         {"-u", "9", "-o", dir / "a.xml", Folder(0)},
+         {"RENDO_OPERATOR_PASSWORD=secret"},
+         2,
+         "コードまたはパスワードが違います。"},
         {"no password anywhere", {"-u", "99", "-o", dir / "a.xml", Folder(0)}, {}, 64, "パスワード"},
-        {"no data folder", {"-u", "99", "-o", dir / "a.xml"}, {"RENDO_OPERATOR_PASSWORD=secret"}, 64,
+        {"no data folder",
+         {"-u", "99", "-o", dir / "a.xml"},
+         {"RENDO_OPERATOR_PASSWORD=secret"},
+         64,
          "データフォルダが指定されていません。"},
         {"unknown option", {"--frobnicate"}, {}, 64, "不明なオプションです"},
     };
@@ -256,8 +270,9 @@ std::map<std::string, std::vector<std::string>> DataSetContent(const std::string
     tx.Start();
     std::vector<std::string> tables;
     {
-        TFbStatement st(tx, "SELECT TRIM(RDB$RELATION_NAME) AS NAME FROM RDB$RELATIONS "
-                            "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1");
+        TFbStatement st(tx,
+                        "SELECT TRIM(RDB$RELATION_NAME) AS NAME FROM RDB$RELATIONS "
+                        "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1");
         st.Execute();
         while (st.Fetch()) tables.push_back(st.AsString("NAME"));
     }
@@ -297,7 +312,8 @@ TEST_F(CliTest, TheExportNeverWritesToTheDataSet) {
     for (const auto& [table, rows] : before) {
         SCOPED_TRACE(table);
         if (table == "ACCREG")
-            EXPECT_TRUE(std::includes(after.at(table).begin(), after.at(table).end(), rows.begin(), rows.end()));
+            EXPECT_TRUE(
+                std::includes(after.at(table).begin(), after.at(table).end(), rows.begin(), rows.end()));
         else
             EXPECT_EQ(after.at(table), rows);
     }
@@ -314,14 +330,15 @@ TEST_F(CliTest, WorksForAUserWhoIsNotRoot) {
     auto ok = DataSet("会社");
     ok.Assets.push_back({});
     Build({ok});
-    for (auto it = fs::recursive_directory_iterator(dir.path()); it != fs::recursive_directory_iterator(); ++it)
+    for (auto it = fs::recursive_directory_iterator(dir.path()); it != fs::recursive_directory_iterator();
+         ++it)
         ASSERT_EQ(lchown(it->path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
     ASSERT_EQ(chown(dir.str().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
     for (fs::path p = dir.path().parent_path(); p != p.root_path(); p = p.parent_path())
         fs::permissions(p, fs::perms::others_exec, fs::perm_options::add);
-    CliRun run = RunCli({"-u", "99", "-o", dir / "out.xml", Folder(0)},
-                        {"RENDO_OPERATOR_PASSWORD=secret", "TMPDIR=" + inst.TempDir, "HOME=" + dir.str()}, "",
-                        nobody);
+    CliRun run =
+        RunCli({"-u", "99", "-o", dir / "out.xml", Folder(0)},
+               {"RENDO_OPERATOR_PASSWORD=secret", "TMPDIR=" + inst.TempDir, "HOME=" + dir.str()}, "", nobody);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(fs::exists(dir / "out.xml"));
     EXPECT_EQ(run.err.find("operating system directive"), std::string::npos) << run.err;
@@ -360,11 +377,19 @@ TEST_F(CliTest, BadOutputsAreRefusedBeforeTheLogon) {
         std::vector<std::string> args;
         const char* message;
     } cases[] = {
-        {"same folder names", {"-o", out, dir / "A/0002", dir / "B/0002"}, "同じ中間ファイルになるデータフォルダ"},
+        {"same folder names",
+         {"-o", out, dir / "A/0002", dir / "B/0002"},
+         "同じ中間ファイルになるデータフォルダ"},
         {"same folder twice", {"-o", out, Folder(0), Folder(0)}, "同じ中間ファイルになるデータフォルダ"},
-        {"name over 255 bytes", {"-o", out + "/" + std::string(300, 'x') + ".xml", Folder(0)}, "ファイル名が長すぎます。"},
-        {"folder that is a file", {"-o", dir / "plain/out.xml", Folder(0)}, "保存先のフォルダが見つかりません。"},
-        {"output folder that is a file", {"-o", dir / "plain", Folder(0), dir / "A/0002"}, "出力フォルダを作成できません"},
+        {"name over 255 bytes",
+         {"-o", out + "/" + std::string(300, 'x') + ".xml", Folder(0)},
+         "ファイル名が長すぎます。"},
+        {"folder that is a file",
+         {"-o", dir / "plain/out.xml", Folder(0)},
+         "保存先のフォルダが見つかりません。"},
+        {"output folder that is a file",
+         {"-o", dir / "plain", Folder(0), dir / "A/0002"},
+         "出力フォルダを作成できません"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -385,9 +410,11 @@ TEST_F(CliTest, BadOutputsAreRefusedBeforeTheLogon) {
         fs::permissions(dir / "closed", fs::perms::owner_all);
         for (fs::path p = dir.path(); p != p.root_path(); p = p.parent_path())
             fs::permissions(p, fs::perms::others_exec, fs::perm_options::add);
-        for (const auto& [output, message] : {std::pair{dir / "closed/out.xml", "保存先に書き込む権限がありません。"},
-                                              std::pair{dir / "closed/sub/out.xml", "保存先のフォルダに入る権限がありません。"}}) {
-            CliRun run = RunCli({"-u", "99", "-o", output, Folder(0)}, {"RENDO_OPERATOR_PASSWORD=secret"}, "", nobody);
+        for (const auto& [output, message] :
+             {std::pair{dir / "closed/out.xml", "保存先に書き込む権限がありません。"},
+              std::pair{dir / "closed/sub/out.xml", "保存先のフォルダに入る権限がありません。"}}) {
+            CliRun run =
+                RunCli({"-u", "99", "-o", output, Folder(0)}, {"RENDO_OPERATOR_PASSWORD=secret"}, "", nobody);
             EXPECT_EQ(run.exitCode, 64) << run.err;
             EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
         }
@@ -416,7 +443,8 @@ TEST_F(CliTest, PathsAreEscapedOnStandardOutput) {
     run = RunCli({"-u", "99", "-o", dir / "out", brokenLine}, {"RENDO_OPERATOR_PASSWORD=secret"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(Lines(run.out),
-              std::vector<std::string>{"written\t" + dir.str() + "/new\\nline\\tand\\\\/0001\t" + dir / "out/0001.xml"});
+              std::vector<std::string>{"written\t" + dir.str() + "/new\\nline\\tand\\\\/0001\t" +
+                                       dir / "out/0001.xml"});
 }
 
 // Whether the child is writing a new file in folder: it has a file open there that has no name yet.
@@ -425,7 +453,8 @@ bool WritesInto(pid_t pid, const std::string& folder) {
     for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
         std::error_code linkError;
         const std::string target = fs::read_symlink(e.path(), linkError).string();
-        if (!linkError && target.rfind(folder + "/", 0) == 0 && target.find(" (deleted)") != std::string::npos)
+        if (!linkError && target.rfind(folder + "/", 0) == 0 &&
+            target.find(" (deleted)") != std::string::npos)
             return true;
     }
     return false;
@@ -481,11 +510,15 @@ TEST_F(CliTest, StopsAndKillsLeaveNothingBehind) {
     const std::string info = Folder(0) + "/vlacc.ini";
     auto atPoint = [&](Point point, pid_t pid) {
         switch (point) {
-            case InUse: return ReadFileBytes(info).find("STATUS=2") != std::string::npos && ReadFileBytes(file) == old;
-            case WritingTheFile: return WritesInto(pid, out);
+            case InUse:
+                return ReadFileBytes(info).find("STATUS=2") != std::string::npos &&
+                       ReadFileBytes(file) == old;
+            case WritingTheFile:
+                return WritesInto(pid, out);
             // Written, and the data set not yet released: well before the run's end.
             case Written:
-                return ReadFileBytes(file) != old && ReadFileBytes(info).find("STATUS=2") != std::string::npos;
+                return ReadFileBytes(file) != old &&
+                       ReadFileBytes(info).find("STATUS=2") != std::string::npos;
         }
         return false;
     };
@@ -497,7 +530,8 @@ TEST_F(CliTest, StopsAndKillsLeaveNothingBehind) {
         bool held = false;
         for (int attempt = 0; attempt < 10 && !held; ++attempt) {
             WriteFileBytes(file, old);
-            CliChild child = StartCli({"-u", "99", "-o", file, Folder(0)}, {"RENDO_OPERATOR_PASSWORD=secret"});
+            CliChild child =
+                StartCli({"-u", "99", "-o", file, Folder(0)}, {"RENDO_OPERATOR_PASSWORD=secret"});
             held = HoldAt(child.pid, [&] { return atPoint(c.point, child.pid); });
             if (held) kill(child.pid, c.signal);
             kill(child.pid, SIGCONT);
@@ -525,8 +559,9 @@ TEST_F(CliTest, StopsAndKillsLeaveNothingBehind) {
             EXPECT_EQ(run.exitCode, 128 + c.signal) << run.err;
             EXPECT_NE(run.err.find("処理を中止しました"), std::string::npos) << run.err;
             EXPECT_EQ(run.err.find("terminate"), std::string::npos) << run.err;
-            EXPECT_EQ(Lines(run.out), std::vector<std::string>{(c.point == Written ? "written\t" : "stopped\t") +
-                                                               Folder(0) + "\t" + (c.point == Written ? file : "")});
+            EXPECT_EQ(Lines(run.out),
+                      std::vector<std::string>{(c.point == Written ? "written\t" : "stopped\t") + Folder(0) +
+                                               "\t" + (c.point == Written ? file : "")});
         }
         EXPECT_EQ(TIniFile(info).ReadInteger("DATASTS", "STATUS", 0), 1);
         EXPECT_EQ(LogonRecords(inst), 0);
@@ -540,7 +575,8 @@ TEST_F(CliTest, ACrashIsReportedAndTheNextRunGoesOn) {
     ok.Assets.push_back({});
     Build({ok});
     const std::string info = Folder(0) + "/vlacc.ini";
-    CliChild child = StartCli({"-u", "99", "-o", dir / "out.xml", Folder(0)}, {"RENDO_OPERATOR_PASSWORD=secret"});
+    CliChild child =
+        StartCli({"-u", "99", "-o", dir / "out.xml", Folder(0)}, {"RENDO_OPERATOR_PASSWORD=secret"});
     bool inUse = false;
     for (int i = 0; i < 200000 && !inUse; ++i) {
         inUse = ReadFileBytes(info).find("STATUS=2") != std::string::npos;

@@ -179,9 +179,10 @@ TEST_F(DMPasswordTest, EntryIsTrimmedButLetterCaseCounts) {
         EXPECT_EQ(r.Caption, "パスワードの確認");
         EXPECT_EQ(r.Prompt, expected[i].first) << i;
         EXPECT_EQ(r.PromptInRed, expected[i].second) << i;
-        EXPECT_EQ(r.Hint,
-                  "パスワード(英数字8文字以内)を入力し、[OK]ボタンを押して下さい。3回続けて失敗すると「データ選"
-                  "択」画面に戻ります。");
+        EXPECT_EQ(
+            r.Hint,
+            "パスワード(英数字8文字以内)を入力し、[OK]ボタンを押して下さい。3回続けて失敗すると「データ選"
+            "択」画面に戻ります。");
         EXPECT_EQ(r.MaxLength, 8);
     }
 

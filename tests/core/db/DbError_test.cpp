@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "ScriptedUI.h"
 #include "ReadOnlyFolder.h"
+#include "ScriptedUI.h"
 #include "TestEnv.h"
 #include "app/SystemDef.h"
 #include "db/fb/FbConnection.h"

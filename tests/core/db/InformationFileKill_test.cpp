@@ -89,7 +89,9 @@ TEST_P(InformationFileKill, AKilledMarkingLeavesAWholeFileAndNoTemporary) {
     ExpectOneWholeMarking(folder);
 }
 
-std::string TemporaryKind(const ::testing::TestParamInfo<bool>& param) { return param.param ? "Named" : "Unnamed"; }
+std::string TemporaryKind(const ::testing::TestParamInfo<bool>& param) {
+    return param.param ? "Named" : "Unnamed";
+}
 
 INSTANTIATE_TEST_SUITE_P(Temporary, InformationFileKill, ::testing::Values(false, true), TemporaryKind);
 

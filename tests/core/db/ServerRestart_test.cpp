@@ -79,7 +79,8 @@ class ServerRestartTest : public DMServerTestBase {
         DMServerTestBase::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         if (!fs::exists(PidFile()) || !Listening()) {
-            if (servertest::UnderCi()) FAIL() << "no server started by scripts/fbserver (" << PidFile() << ")";
+            if (servertest::UnderCi())
+                FAIL() << "no server started by scripts/fbserver (" << PidFile() << ")";
             GTEST_SKIP() << "no server started by scripts/fbserver (" << PidFile() << ")";
         }
     }

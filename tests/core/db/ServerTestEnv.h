@@ -89,7 +89,8 @@ class DMServerTestBase : public DMTestBase {
 
     void SetUp() override {
         if (!servertest::Wanted()) {
-            if (servertest::UnderCi()) FAIL() << "RENDO_TEST_SERVER is not 1: a server test cannot be skipped under CI";
+            if (servertest::UnderCi())
+                FAIL() << "RENDO_TEST_SERVER is not 1: a server test cannot be skipped under CI";
             GTEST_SKIP() << "RENDO_TEST_SERVER is not 1";
         }
         lock_ = std::make_unique<servertest::TServerLock>(NeedsServerAlone());

@@ -27,17 +27,17 @@ unsigned ModeOf(const std::string& path) {
 }
 
 class ScopedUmask {
-public:
+  public:
     explicit ScopedUmask(mode_t mask) : old_(umask(mask)) {}
     ~ScopedUmask() { umask(old_); }
 
-private:
+  private:
     mode_t old_;
 };
 
 // Every case runs with the unnamed temporary file and with the named one the writer falls back to.
 class FileWriter : public ::testing::TestWithParam<bool> {
-protected:
+  protected:
     void SetUp() override { platform::TFileWriter::ForceNamedTemporary(GetParam()); }
     void TearDown() override { platform::TFileWriter::ForceNamedTemporary(false); }
 };
@@ -93,7 +93,8 @@ TEST_P(FileWriter, SecretsAreNeverWiderThanAsked) {
         unsigned before;  // 0: no file yet
         unsigned after;
     };
-    for (const Case c : {Case{0, 0600}, Case{0644, 0600}, Case{0666, 0600}, Case{0400, 0400}, Case{0640, 0600}}) {
+    for (const Case c :
+         {Case{0, 0600}, Case{0644, 0600}, Case{0666, 0600}, Case{0400, 0400}, Case{0640, 0600}}) {
         fs::remove(file);
         if (c.before != 0) {
             WriteFileBytes(file, "old");
@@ -164,7 +165,9 @@ TEST_P(FileWriter, KilledWriterLeavesTheOldFileAndNothingThatSurvivesTheNextSave
     EXPECT_EQ(Names(dir.str()), (std::set<std::string>{"data.xml", "other.ini"}));
 }
 
-std::string TemporaryKind(const ::testing::TestParamInfo<bool>& param) { return param.param ? "Named" : "Unnamed"; }
+std::string TemporaryKind(const ::testing::TestParamInfo<bool>& param) {
+    return param.param ? "Named" : "Unnamed";
+}
 
 INSTANTIATE_TEST_SUITE_P(Temporary, FileWriter, ::testing::Values(false, true), TemporaryKind);
 

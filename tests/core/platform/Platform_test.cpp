@@ -79,7 +79,8 @@ TEST(Platform, WindowServicesLeaveObservableLines) {
     platform::BringWindowToFront(4242);
     platform::EnableWindow(4242, true);
     platform::PostWindowMessage(0, 1, 1, 1);  // no calling window: nothing
-    EXPECT_EQ(ReadFileBytes(platform::WindowMessageFile(4242)), "ENABLE 0\nPOST 32769 5 2\nFOREGROUND\nENABLE 1\n");
+    EXPECT_EQ(ReadFileBytes(platform::WindowMessageFile(4242)),
+              "ENABLE 0\nPOST 32769 5 2\nFOREGROUND\nENABLE 1\n");
     EXPECT_EQ(ReadFileBytes(platform::WindowMessageFile(0)), "");
 }
 

@@ -148,7 +148,8 @@ int RowsRead(TDM& dm, const std::string& table) {
                         "SELECT R.MON$RECORD_SEQ_READS+R.MON$RECORD_IDX_READS AS N FROM MON$TABLE_STATS T "
                         "JOIN MON$RECORD_STATS R ON R.MON$STAT_ID=T.MON$RECORD_STAT_ID "
                         "JOIN MON$ATTACHMENTS A ON A.MON$STAT_ID=T.MON$STAT_ID "
-                        "WHERE A.MON$ATTACHMENT_ID=CURRENT_CONNECTION AND T.MON$TABLE_NAME='" + table + "'",
+                        "WHERE A.MON$ATTACHMENT_ID=CURRENT_CONNECTION AND T.MON$TABLE_NAME='" +
+                            table + "'",
                         false);
         st.Execute();
         if (st.Fetch()) rows = st.AsInt("N");
@@ -296,10 +297,12 @@ TEST(DataListEntry, FilledFromDataFolderInformation) {
     } cases[] = {
         {"taking: the information's name", false, "旧名", 0, 0, 1, 7, "新名", 1, "新名", 1, 7, 3},
         {"taking: unshared keeps an empty name", false, "旧名", 0, 0, 0, 0, "", 1, "", 0, 0, 3},
-        {"taking: shared free slot named after the company", false, "x", 1, 0, 0, 0, "空き領域", 1, "新商事", 0, 0, 3},
+        {"taking: shared free slot named after the company", false, "x", 1, 0, 0, 0, "空き領域", 1, "新商事",
+         0, 0, 3},
         {"taking: a member is marked", false, "m", 0, 2, 0, 0, "m", 1, "m", 10, 0, 3},
         {"taking: locked by operator 7", false, "a", 0, 0, 0, 0, "a", 3, "a", 0, 7, 3},
-        {"refresh: keeps its name, takes kind and person", true, "旧名", 0, 0, 1, 7, "新名", 1, "旧名", 2, 0, 5},
+        {"refresh: keeps its name, takes kind and person", true, "旧名", 0, 0, 1, 7, "新名", 1, "旧名", 2, 0,
+         5},
         {"refresh: an empty name takes the company", true, "", 0, 0, 0, 0, "新名", 1, "新商事", 2, 0, 5},
         {"refresh: a member is marked", true, "m", 0, 2, 0, 0, "m", 1, "m", 10, 0, 5},
         {"refresh: locked by operator 7", true, "a", 0, 0, 0, 0, "a", 3, "a", 2, 7, 5},

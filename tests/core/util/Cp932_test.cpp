@@ -14,10 +14,10 @@ const Pair kPairs[] = {
     {"A&B", "A&B"},
     {"㈱", "\x87\x8a"},
     {"①", "\x87\x40"},
-    {"～", "\x81\x60"},                 // U+FF5E, not the wave dash
-    {"－", "\x81\x7c"},                 // U+FF0D
-    {"\\", "\\"},                       // backslash stays a backslash
-    {"ｶﾅ", "\xb6\xc5"},                // half-width kana: one byte each
+    {"～", "\x81\x60"},  // U+FF5E, not the wave dash
+    {"－", "\x81\x7c"},  // U+FF0D
+    {"\\", "\\"},        // backslash stays a backslash
+    {"ｶﾅ", "\xb6\xc5"},  // half-width kana: one byte each
     {"ﾃﾞｰﾀ", "\xc3\xde\xb0\xc0"},
     {"株式会社", "\x8a\x94\x8e\xae\x89\xef\x8e\xd0"},
     {"", ""},

@@ -10,8 +10,8 @@ TEST(TDate, SerialsMatchTheDateTimeScale) {
         int y, m, d;
         int serial;
     } cases[] = {
-        {1899, 12, 30, 0}, {1900, 1, 1, 2}, {1900, 3, 1, 61}, {2000, 2, 29, 36585}, {2024, 4, 1, 45383},
-        {1899, 12, 29, -1},
+        {1899, 12, 30, 0},    {1900, 1, 1, 2},     {1900, 3, 1, 61},
+        {2000, 2, 29, 36585}, {2024, 4, 1, 45383}, {1899, 12, 29, -1},
     };
     for (const auto& c : cases) {
         TDate d = TDate::FromYmd(c.y, c.m, c.d);
@@ -55,7 +55,8 @@ TEST(TCurrency, ParsesAndPrintsExactly) {
         EXPECT_EQ(v.Raw(), c.raw);
         EXPECT_EQ(v.ToString(), c.printed);
     }
-    for (const char* bad : {"", "-", "1.2.3", "abc", "1e5", "12,000"}) EXPECT_THROW(TCurrency::Parse(bad), std::invalid_argument) << bad;
+    for (const char* bad : {"", "-", "1.2.3", "abc", "1e5", "12,000"})
+        EXPECT_THROW(TCurrency::Parse(bad), std::invalid_argument) << bad;
     EXPECT_EQ(TCurrency::FromRaw(-15000).TruncYen(), -1);
 }
 

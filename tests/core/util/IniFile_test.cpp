@@ -11,7 +11,7 @@
 namespace {
 
 class IniFileTest : public ::testing::Test {
-protected:
+  protected:
     ScopedTempDir dir;
     std::string path = dir / "test.ini";
 };
@@ -29,20 +29,22 @@ TEST_F(IniFileTest, ReadsAsTheProfileRoutinesDo) {
                    "[ zaimu ]\r\n"
                    "HomeDir=ignored\r\n"
                    "[Other]\n"
-                   "Title=" + cp932::Encode("ヴォルリン財務") + "\r"
-                   "Last=no final line break");
+                   "Title=" +
+                       cp932::Encode("ヴォルリン財務") +
+                       "\r"
+                       "Last=no final line break");
     TIniFile ini(path);
     struct Case {
         const char* section;
         const char* key;
         const char* expected;
     } cases[] = {
-        {"zaimu", "APPNAME", "vlzaimu"},   // case-insensitive, first wins, trimmed
-        {"Zaimu", "Quoted", "  spaced  "}, // one pair of quotes removed
+        {"zaimu", "APPNAME", "vlzaimu"},    // case-insensitive, first wins, trimmed
+        {"Zaimu", "Quoted", "  spaced  "},  // one pair of quotes removed
         {"Zaimu", "Single", "x"},
         {"Zaimu", "Half", "\"open"},
         {"Zaimu", "Empty", ""},
-        {"Zaimu", "HomeDir", "default"},   // the second [zaimu] is never read
+        {"Zaimu", "HomeDir", "default"},  // the second [zaimu] is never read
         {"Other", "Title", "ヴォルリン財務"},
         {"Other", "Last", "no final line break"},
         {"Missing", "Key", "default"},
@@ -53,7 +55,8 @@ TEST_F(IniFileTest, ReadsAsTheProfileRoutinesDo) {
     }
     EXPECT_TRUE(ini.ValueExists("ZAIMU", "empty"));
     EXPECT_FALSE(ini.ValueExists("Zaimu", "HomeDir"));
-    EXPECT_EQ(ini.ReadSection("Zaimu"), (std::vector<std::string>{"AppName", "Quoted", "Single", "Half", "Empty"}));
+    EXPECT_EQ(ini.ReadSection("Zaimu"),
+              (std::vector<std::string>{"AppName", "Quoted", "Single", "Half", "Empty"}));
     EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Zaimu", "Other"}));
 }
 
@@ -62,7 +65,8 @@ TEST_F(IniFileTest, ReadsIntegersStrictly) {
     TIniFile ini(path);
     EXPECT_EQ(ini.ReadInteger("A", "n", 0), 42);
     EXPECT_EQ(ini.ReadInteger("A", "neg", 0), -7);
-    for (const char* key : {"abc", "mixed", "empty", "big", "missing"}) EXPECT_EQ(ini.ReadInteger("A", key, 120), 120);
+    for (const char* key : {"abc", "mixed", "empty", "big", "missing"})
+        EXPECT_EQ(ini.ReadInteger("A", key, 120), 120);
 }
 
 TEST_F(IniFileTest, WritesKeepTheRestOfTheFileByteForByte) {
@@ -88,7 +92,8 @@ TEST_F(IniFileTest, WritesKeepTheRestOfTheFileByteForByte) {
 TEST_F(IniFileTest, AValueCannotAddLinesOrSections) {
     TIniFile ini(path);
     ini.WriteString("RENKETUNOUZEI_G", "KOMONSAKI", "A社\r\n[APPLICATION]\nCONNECT=1");
-    EXPECT_EQ(ReadFileBytes(path), "[RENKETUNOUZEI_G]\r\nKOMONSAKI=" + cp932::Encode("A社") + "  [APPLICATION] CONNECT=1\r\n");
+    EXPECT_EQ(ReadFileBytes(path),
+              "[RENKETUNOUZEI_G]\r\nKOMONSAKI=" + cp932::Encode("A社") + "  [APPLICATION] CONNECT=1\r\n");
     TIniFile again(path);
     EXPECT_FALSE(again.SectionExists("APPLICATION"));
     EXPECT_EQ(again.ReadString("RENKETUNOUZEI_G", "KOMONSAKI"), "A社  [APPLICATION] CONNECT=1");
@@ -124,7 +129,8 @@ TEST_F(IniFileTest, AnUpdateBlockIsWrittenOnceOrNotAtAll) {
         ini.EraseSection("S");
         ini.WriteInteger("S", "STATUS", 2);
         ini.WriteString("S", "OPERATOR", "管理者");
-        EXPECT_EQ(ReadFileBytes(path), "[S]\r\nSTATUS=1\r\n[I]\r\nCODE=1\r\n") << "held back until UpdateFile";
+        EXPECT_EQ(ReadFileBytes(path), "[S]\r\nSTATUS=1\r\n[I]\r\nCODE=1\r\n")
+            << "held back until UpdateFile";
         EXPECT_EQ(ini.ReadString("S", "OPERATOR"), "管理者");
         // A block given up halfway (an error, an exception) writes nothing.
     }
@@ -137,7 +143,8 @@ TEST_F(IniFileTest, AnUpdateBlockIsWrittenOnceOrNotAtAll) {
     EXPECT_THROW(ini.WriteString("S", "OPERATOR", "😀"), EIniWriteError);
     ini.WriteString("S", "OPERATOR", "管理者");
     ini.UpdateFile();
-    EXPECT_EQ(ReadFileBytes(path), "[I]\r\nCODE=1\r\n[S]\r\nSTATUS=2\r\nOPERATOR=" + cp932::Encode("管理者") + "\r\n");
+    EXPECT_EQ(ReadFileBytes(path),
+              "[I]\r\nCODE=1\r\n[S]\r\nSTATUS=2\r\nOPERATOR=" + cp932::Encode("管理者") + "\r\n");
     // Writes after the block go to disk at once again.
     ini.WriteInteger("I", "CODE", 7);
     EXPECT_EQ(TIniFile(path).ReadInteger("I", "CODE", 0), 7);

@@ -1,5 +1,7 @@
 // Opening the chosen data set for an export: the checks' questions come while the data set is still
 // open, and the required data version is the export object's.
+#include "wizard/DataSetOpening.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 
 #include "../db/DMTestEnv.h"
 #include "util/IniFile.h"
-#include "wizard/DataSetOpening.h"
 
 namespace {
 
@@ -26,11 +27,23 @@ TEST_F(DataSetOpeningTest, AsksBeforeTheDataSetIsLetGo) {
         std::vector<std::string> question;  // empty: none
     } cases[] = {
         {"opened", false, "12.0.0", 1, TOpenDataResult::Opened, {}},
-        {"basic settings unreadable, choose again", true, "12.0.0", 1, TOpenDataResult::ConnectFailed,
+        {"basic settings unreadable, choose again",
+         true,
+         "12.0.0",
+         1,
+         TOpenDataResult::ConnectFailed,
          {"データの接続に失敗しました。", "データ選択画面を開き、別のデータを選択しますか？"}},
-        {"basic settings unreadable, stop", true, "12.0.0", 2, TOpenDataResult::ConnectFailed,
+        {"basic settings unreadable, stop",
+         true,
+         "12.0.0",
+         2,
+         TOpenDataResult::ConnectFailed,
          {"データの接続に失敗しました。", "データ選択画面を開き、別のデータを選択しますか？"}},
-        {"version below the export's", false, "12.5.0", 2, TOpenDataResult::OldVersion,
+        {"version below the export's",
+         false,
+         "12.5.0",
+         2,
+         TOpenDataResult::OldVersion,
          {"このプログラムで処理できるデータバージョンに達していません。",
           "データバージョン:12.5.0以降のデータを選択して下さい。",
           "データ選択画面を開き、別のデータを選択しますか？"}},

@@ -37,6 +37,6 @@ struct TGenkaSettings {
     TDate PeriodStart;  // KISHU
     TDate PeriodEnd;    // KIMATU
     int PeriodMonths = 12;
-    int FractionRule = 0;  // SDAI_HASUU1
+    int FractionRule = 0;            // SDAI_HASUU1
     TGengoArray Eras = GengoList();  // the era list in force
 };

@@ -132,8 +132,10 @@ TEST_F(FbStatementTest, AmountsAreExact) {
 TEST_F(FbStatementTest, ScaledNumbersReadAsTheNearestDouble) {
     TFbTransaction tx(*db.conn);
     tx.Start();
-    TFbStatement q(tx, "SELECT CAST(0.143 AS NUMERIC(6,3)) AS R3, CAST(0.1 AS NUMERIC(4,1)) AS R1, "
-                       "CAST(12.3456 AS NUMERIC(15,4)) AS R4, CAST(-0.167 AS NUMERIC(9,3)) AS RN FROM RDB$DATABASE");
+    TFbStatement q(
+        tx,
+        "SELECT CAST(0.143 AS NUMERIC(6,3)) AS R3, CAST(0.1 AS NUMERIC(4,1)) AS R1, "
+        "CAST(12.3456 AS NUMERIC(15,4)) AS R4, CAST(-0.167 AS NUMERIC(9,3)) AS RN FROM RDB$DATABASE");
     q.Execute();
     ASSERT_TRUE(q.Fetch());
     EXPECT_EQ(q.AsDouble("R3"), 0.143);
