@@ -228,8 +228,8 @@ QVariant TDataSentakuModel::headerData(int section, Qt::Orientation orientation,
 
 std::function<void(TDataSentakuBox*)> TDataSentakuBox::OnCreated;
 
-void TDataSentakuBox::Register() {
-    ProcessingRegistry().Register<TDataSentakuBox>(kDataSenkakuName, []() -> IProcessingUnit* {
+void TDataSentakuBox::Register(TProcessingRegistry& registry) {
+    registry.Register<TDataSentakuBox>(kDataSenkakuName, []() -> IProcessingUnit* {
         // An earlier selection window may still be on its way out: it must not own the new one.
         QWidget* owner = QApplication::activeWindow();
         if (qobject_cast<TDataSentakuBox*>(owner)) owner = owner->parentWidget();

@@ -81,8 +81,8 @@ class TDataSentakuBox final : public QDialog, public TProcessingUnitBase {
     explicit TDataSentakuBox(QWidget* parent = nullptr);
     ~TDataSentakuBox() override;
 
-    // Puts the window into the program's registry under "QvDataSenkaku".
-    static void Register();
+    // Puts the window into a registry (the program's by default) under "QvDataSenkaku".
+    static void Register(TProcessingRegistry& registry = ProcessingRegistry());
 
     void SetParams(const TParamText& params) override;
 

@@ -33,6 +33,7 @@
 #include "selection/ProcessingRegistry.h"
 #include "util/Folders.h"
 #include "wizard/DataSetOpening.h"
+#include "wizard/SharedDataSteps.h"
 #include "wizard/WizardSteps.h"
 
 namespace {
@@ -136,6 +137,7 @@ TForm1::~TForm1() {
     // Only a run that got past the logon has something to remember.
     if (FExport && ran_) SaveRememberedSettings(*FExport);
     FExport.reset();
+    shared_.reset();
     selection_.reset();
     ClearHostHooks();
     if (DMExists()) DM().OnPendingProcessing = nullptr;
@@ -172,6 +174,11 @@ bool TForm1::RunCreationSteps(const std::vector<std::string>& args, const TExpor
         FExport = std::make_unique<THojinZeiGenkaDataExport>(args_.CmdOutputFile, args_.NotifyParam);
     if (!CheckExportProduct(*FExport)) return false;
     selection_ = std::make_unique<TDataSelection>(*FExport);
+    shared_ = std::make_unique<TSharedDataSteps>(selection_->DataOpened);
+    // The connection just closed settles while the window's messages run.
+    shared_->ProcessMessages = [] { QApplication::processEvents(); };
+    selection_->SharedTakeStep = [this] { return shared_->SharedTakeStep(); };
+    selection_->SharedHandBackStep = [this] { return shared_->SharedHandBackStep(); };
     // 10.
     FDocumentsDir = ExcludeTrailingSeparator(GetDocumentsFolder());
     setWindowTitle(Q(FExport->WindowTitle()));
@@ -428,7 +435,9 @@ void TForm1::CloseByProgram() {
 void TForm1::closeEvent(QCloseEvent* event) {
     // The system's close command cancels the run.
     if (!closingByProgram_) FResultCode = kResultCancelled;
-    ReleaseOnClose(selection_->DataOpened, FLoggedOn);
+    ReleaseOnClose(
+        selection_->DataOpened, FLoggedOn,
+        {[this] { return shared_->CloudShareStep(1); }, [this] { return shared_->SendSharedData(); }});
     event->accept();
 }
 

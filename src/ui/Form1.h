@@ -24,6 +24,7 @@ class QTimer;
 class QTreeWidget;
 class TComDataExport;
 class TDM;
+class TSharedDataSteps;
 class TxWizard;
 
 class TForm1 : public QWidget {
@@ -103,6 +104,8 @@ class TForm1 : public QWidget {
     std::unique_ptr<TDM> dm_;
     std::unique_ptr<TComDataExport> FExport;
     std::unique_ptr<TDataSelection> selection_;
+    // Holds selection_'s DataOpened flag: freed before it.
+    std::unique_ptr<TSharedDataSteps> shared_;
 
     TLaunchArgs args_;
     std::string FSystemDrive;

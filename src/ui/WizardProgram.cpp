@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 
+#include "DataSentakuBox.h"
 #include "app/Startup.h"
 #include "app/UserInterface.h"
 #include "wizard/WizardSteps.h"
@@ -38,4 +39,8 @@ void TWizardProgram::End() {
     // Boxes of the end steps have no window to sit on any more.
     ui_.SetOwner(nullptr);
     form_.reset();
+}
+
+void RegisterProgramProcessings(TProcessingRegistry& registry) {
+    TDataSentakuBox::Register(registry);
 }

@@ -9,6 +9,7 @@
 #include "Form1.h"
 #include "QtUserInterface.h"
 #include "platform/Platform.h"
+#include "selection/ProcessingRegistry.h"
 
 class TWizardProgram {
   public:
@@ -32,6 +33,6 @@ class TWizardProgram {
     std::unique_ptr<TForm1> form_;
 };
 
-// The processing names this program registers (the selection window comes from its own module; a
-// stand-in asks for the data folder until it is there).
-void RegisterProgramProcessings();
+// The processing windows this program launches by name (the data selection "QvDataSenkaku"), put into
+// registry, the program's by default.
+void RegisterProgramProcessings(TProcessingRegistry& registry = ProcessingRegistry());

@@ -5,19 +5,23 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
+#include "DataSentakuBox.h"
 #include "Installation.h"
 #include "LogonBox.h"
 #include "ModalAnswer.h"
@@ -35,8 +39,10 @@
 #include "db/fb/FbTransaction.h"
 #include "export/HojinZeiGenkaDataExport.h"
 #include "platform/Platform.h"
+#include "selection/DataSentaku.h"
 #include "selection/ProcessingRegistry.h"
 #include "util/Cp932.h"
+#include "util/IniFile.h"
 
 namespace {
 
@@ -48,21 +54,43 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// The selection window's stand-in: it records what it was given and leaves the folder it was told.
+// The selection window's stand-in: it records what it was given and leaves the folder it was told,
+// or, for the tests that drive it as a user does, opens the program's own selection window.
 struct StandInState {
     std::string folder;  // left in DataPath on confirmation
     int result = 1;      // 1 confirmed, 2 cancelled
+    bool real = false;   // the program's own window instead
     std::vector<std::string> params;
 };
 StandInState gStandIn;
 
+// The processing windows as rendo-wizard registers them.
+TProcessingRegistry& ProgramRegistry() {
+    static TProcessingRegistry registry;
+    static const bool registered = (RegisterProgramProcessings(registry), true);
+    (void)registered;
+    return registry;
+}
+
 class TStandInSelection final : public IProcessingUnit {
   public:
-    int Execute(bool) override {
+    int Execute(bool modal) override {
+        if (gStandIn.real) {
+            IProcessingUnit* unit = ProgramRegistry().Create("QvDataSenkaku");
+            if (!unit) return -1;
+            unit->SetParams(params_);
+            return unit->Execute(modal);
+        }
         if (gStandIn.result == 1) SystemDef().DataPath = gStandIn.folder;
         return gStandIn.result;
     }
-    void SetParams(const TParamText& params) override { gStandIn.params = params.Lines(); }
+    void SetParams(const TParamText& params) override {
+        params_ = params;
+        gStandIn.params = params.Lines();
+    }
+
+  private:
+    TParamText params_;
 };
 
 void RegisterStandIn() {
@@ -220,11 +248,47 @@ class Form1Test : public QObject {
         form->btnDataSentakuClick();
     }
 
+    // Chooses in the program's selection window as a user does: the row of folder clicked, then F12.
+    // before runs on the window first.
+    static void ChooseInWindow(TForm1* form, const std::string& folder,
+                               const std::function<void(TDataSentakuBox*)>& before = {}) {
+        gStandIn.real = true;
+        bool found = false;
+        int row = -1;
+        OnNextModal<TDataSentakuBox>(&found, [&](TDataSentakuBox* box) {
+            if (before) before(box);
+            for (int r = 0; r < box->Model()->rowCount(); ++r)
+                if (box->Model()->EntryAt(r)->LocalPath == folder) row = r;
+            if (row < 0) {
+                QTest::keyClick(box->Grid(), Qt::Key_Escape);
+                return;
+            }
+            const QRect cell = box->Grid()->visualRect(box->Model()->index(row, 3));
+            QTest::mouseClick(box->Grid()->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::keyClick(box->Grid(), Qt::Key_F12);
+        });
+        form->btnDataSentakuClick();
+        gStandIn.real = false;
+        QVERIFY(found);
+        QVERIFY2(row >= 0, folder.c_str());
+    }
+
     // The status of the data set's information file (1 free, 2 in use).
     static int InfoStatus(const std::string& folder) {
         TDataInfomationRec rec;
         TDataInfomation().ReadIniFile("", folder, rec);
         return rec.Status;
+    }
+
+    // A column of the data list entry rec.
+    int ListValue(const std::string& column, int rec) const {
+        auto conn = TFbConnection::Attach({"", inst_.SystemDatabase, "SYSDBA", "", "", "SJIS_0208"});
+        TFbTransaction tx(*conn, TFbTxKind::Concurrency);
+        tx.Start();
+        TFbStatement st(tx, "SELECT " + column + " AS V FROM DATALIST WHERE REC=" + std::to_string(rec));
+        st.Execute();
+        st.Fetch();
+        return st.AsInt("V");
     }
 
     std::string Zenowan() const { return inst_.DataRoot + "/ini/Zenowan.ini"; }
@@ -503,7 +567,9 @@ class Form1Test : public QObject {
             auto program = Start({});
             TForm1* form = program->Form();
             Next(form);
-            Choose(form, inst_.DataSets[0].Folder);
+            ChooseInWindow(form, inst_.DataSets[0].Folder);
+            QCOMPARE(SystemDef().DataPath, inst_.DataSets[0].Folder);
+            QCOMPARE(DataInfo(form)->topLevelItem(1)->text(1), Q("㈱テスト&商事"));
             Next(form);
             Edit4a(form)->setText(Q(output));
             Next(form);
@@ -521,6 +587,69 @@ class Form1Test : public QObject {
         const std::string cliOutput = inst_.Root + "/out/cli.xml";
         QCOMPARE(RunCli(inst_.DataSets[0].Folder, cliOutput), 0);
         QVERIFY(ReadAll(output) == ReadAll(cliOutput));
+    }
+
+    // A shared data set that an earlier take left in its working folder: chosen in the selection window
+    // with the automatic share ticked, it is taken afresh before the run and handed back when the
+    // window closes after the finish.
+    void sharedDataSetIsTakenBeforeAndHandedBackAfterARun() {
+        auto options = WithAsset("共有商事");
+        options.Shared = true;
+        Build({options});
+        const fixture::TBuiltDataSet& d = inst_.DataSets[0];
+        namespace fs = std::filesystem;
+        fs::create_directories(d.WorkFolder);
+        for (const auto& f : fs::directory_iterator(d.Folder))
+            if (f.is_regular_file())
+                fs::copy_file(f.path(), fs::path(d.WorkFolder) / f.path().filename(),
+                              fs::copy_options::overwrite_existing);
+        {
+            auto conn =
+                TFbConnection::Attach({"", d.WorkFolder + "/vlacc.fdb", "SYSDBA", "", "", "SJIS_0208"});
+            conn->ExecuteScript("UPDATE ACCDEF1 SET SHOUGOU='OLD COPY' WHERE REC=1;");
+        }
+        auto status = [](const std::string& folder, const char* key) {
+            return TIniFile(DataInfoFilePath(folder)).ReadInteger("DATASTS", key, -1);
+        };
+        const std::string output = inst_.Root + "/out/shared.xml";
+        fs::create_directories(inst_.Root + "/out");
+        {
+            auto program = Start({});
+            TForm1* form = program->Form();
+            Next(form);
+            ChooseInWindow(form, d.WorkFolder, [](TDataSentakuBox* box) {
+                QVERIFY(!box->AutoShareBox()->isChecked());
+                QTest::mouseClick(box->AutoShareBox(), Qt::LeftButton, {},
+                                  QPoint(8, box->AutoShareBox()->height() / 2));
+                QVERIFY(box->AutoShareBox()->isChecked());
+            });
+            QCOMPARE(SystemDef().DataPath, d.WorkFolder);
+            // The run works on a fresh copy of the shared original, held by this operator.
+            QCOMPARE(DataInfo(form)->topLevelItem(1)->text(1), Q("共有商事"));
+            QCOMPARE(ListValue("KYOYULOCK", d.Rec), 1);
+            QCOMPARE(status(d.Folder, "SHARE_STATUS"), 2);
+            Next(form);
+            Edit4a(form)->setText(Q(output));
+            Next(form);
+            bool found = false;
+            QString text;
+            AnswerBox(&found, &text);
+            Next(form);  // Finish
+            QVERIFY(found);
+            QCOMPARE(text, Q("中間ファイルが作成されました。\n"));
+            QVERIFY(!form->isVisible());
+            QCOMPARE(form->ResultCode(), 0);
+        }
+        const std::string link = cp932::Decode(ReadAll(output));
+        QVERIFY(link.find("共有商事") != std::string::npos);
+        QVERIFY(link.find("OLD COPY") == std::string::npos);
+        // Handed back: the shared original is the run's copy, free and no longer taken.
+        QVERIFY(ReadAll(d.DataFile) == ReadAll(d.WorkFolder + "/vlacc.fdb"));
+        QCOMPARE(ListValue("KYOYULOCK", d.Rec), 0);
+        for (const std::string& folder : {d.Folder, d.WorkFolder}) {
+            QCOMPARE(status(folder, "SHARE_STATUS"), 1);
+            QCOMPARE(status(folder, "STATUS"), 1);
+        }
     }
 
     void childRunsPostTheirResult() {

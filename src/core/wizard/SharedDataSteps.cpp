@@ -7,7 +7,6 @@
 #include <system_error>
 #include <thread>
 
-#include "app/LocalSettings.h"
 #include "app/SystemDef.h"
 #include "app/UserInterface.h"
 #include "db/AccInfo.h"
@@ -177,7 +176,7 @@ int TSharedDataSteps::ReceiveSharedData(bool automatic) {
         return 0;
     }
     Info();
-    UI().ProgressShow(StartupAppName(), "共有データから受信中…");
+    UI().ProgressShow("共有データ受信中", "共有データから受信中…");
     int r = 0;
     try {
         TDataSentakuRec entry;
@@ -225,7 +224,7 @@ int TSharedDataSteps::SendSharedData() {
     }
     if (net != 1 || taken != 1) return 1;
     Info();
-    UI().ProgressShow(StartupAppName(), "共有データへ送信中…");
+    UI().ProgressShow("共有データ送信中", "共有データへ送信中…");
     int result = 0;
     try {
         TDataSentakuRec entry;

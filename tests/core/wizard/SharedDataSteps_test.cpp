@@ -64,7 +64,7 @@ TEST_F(SharedDataStepsTest, SharedDataSetIsTakenBeforeAndHandedBackAfterARun) {
     EXPECT_EQ(ShareStatus(Data(1).Folder), 2);
     EXPECT_EQ(AccInf().SHOUGOU, "共有商事");
     EXPECT_FALSE(dm->DatConnected());
-    EXPECT_EQ(ui().progressShows, 1);
+    EXPECT_EQ(ui().progressCaptions, std::vector<std::string>{"共有データ受信中"});
     EXPECT_EQ(ui().progressDepth, 0);
 
     // Already taken: the next take copies nothing.
@@ -78,6 +78,7 @@ TEST_F(SharedDataStepsTest, SharedDataSetIsTakenBeforeAndHandedBackAfterARun) {
     EXPECT_EQ(Kyoyulock(2), 0);
     EXPECT_EQ(ShareStatus(Data(1).Folder), 1);
     EXPECT_EQ(ShareStatus(Data(1).WorkFolder), 1);
+    EXPECT_EQ(ui().progressCaptions, (std::vector<std::string>{"共有データ受信中", "共有データ送信中"}));
 }
 
 TEST_F(SharedDataStepsTest, WithoutTheAutomaticShareTheSharedDataSetIsRefused) {
