@@ -6,23 +6,13 @@
 #include <QRadioButton>
 
 #include "app/UserInterface.h"
+#include "controls/FitCaptions.h"
 #include "controls/KikanPanel16.h"
 #include "db/AccInfo.h"
 #include "export/ComDataExport.h"
 #include "wizard/DataSetOpening.h"
 
 namespace {
-
-// The captions placed on the page and in its groups as wide as their texts (the period panel's cells
-// and the notice's layout keep their own sizes).
-void FitTexts(QWidget* page) {
-    for (QWidget* w : page->findChildren<QWidget*>()) {
-        const bool caption =
-            qobject_cast<QLabel*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w);
-        QWidget* parent = w->parentWidget();
-        if (caption && (parent == page || qobject_cast<QGroupBox*>(parent))) w->adjustSize();
-    }
-}
 
 QString Q(const char* text) {
     return QString::fromUtf8(text);
@@ -238,6 +228,6 @@ TCalcPage3::TValues TCalcPage3::Values() const {
 }
 
 void TCalcPage3::showEvent(QShowEvent* event) {
-    FitTexts(this);
+    FitCaptions(this);
     QWidget::showEvent(event);
 }

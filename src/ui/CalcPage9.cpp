@@ -10,18 +10,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {
+#include "controls/FitCaptions.h"
 
-// The captions placed on the page and in its groups as wide as their texts (the period panel's cells
-// and the notice's layout keep their own sizes).
-void FitTexts(QWidget* page) {
-    for (QWidget* w : page->findChildren<QWidget*>()) {
-        const bool caption =
-            qobject_cast<QLabel*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w);
-        QWidget* parent = w->parentWidget();
-        if (caption && (parent == page || qobject_cast<QGroupBox*>(parent))) w->adjustSize();
-    }
-}
+namespace {
 
 QString Q(const char* text) {
     return QString::fromUtf8(text);
@@ -157,6 +148,6 @@ bool TCalcPage9::Sakusei() const {
 }
 
 void TCalcPage9::showEvent(QShowEvent* event) {
-    FitTexts(this);
+    FitCaptions(this);
     QWidget::showEvent(event);
 }

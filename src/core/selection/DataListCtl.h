@@ -14,6 +14,7 @@
 struct TDataInfomationRec;
 class TDataInfomation;
 class TFbStatement;
+class TFbTransaction;
 
 // A refusal raised by the shared-data transfer, carrying the message the caller shows (warning, OK).
 class EDataListError : public std::runtime_error {
@@ -135,6 +136,8 @@ class TDataSentakuListCtl {
     bool ReadOne(const std::string& sql, TDataListRec& entry, bool member, int rec, int rowNo,
                  const std::string& pasName);
     void WriteColumns(TFbStatement& st, const TDataListRec& e) const;
+    void DeleteMembers(TFbTransaction& tx, int rec) const;
+    void BindServerRow(TFbStatement& st, const std::string& drive, int rec, int rowNo) const;
     void ShowStateList(const std::string& heading, const std::string& folder, int shareOpCode,
                        const std::string& shareOperator) const;
     bool CopyDataFiles(const std::string& from, const std::string& to) const;

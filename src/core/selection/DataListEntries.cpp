@@ -92,6 +92,22 @@ bool Report(const EFbError& e, const char* context, const char* message, bool sh
     return false;
 }
 
+// One change of the list in the data module's transaction (its own when none is running): committed when
+// the body returns; rolled back and reported, or passed on, when the engine refuses it.
+template <class Body>
+bool Change(const char* context, const char* message, bool showErrors, Body&& body) {
+    TFbTransaction& tx = DM().IBTransactionDEF();
+    TOwnedTransaction own(tx, TTxOnFailure::Rollback);
+    try {
+        body(tx);
+        own.Commit();
+        return true;
+    } catch (const EFbError& e) {
+        own.EndAfterFailure();
+        return Report(e, context, message, showErrors);
+    }
+}
+
 }  // namespace
 
 bool IsSharedFreeName(const std::string& name) {
@@ -248,155 +264,102 @@ bool TDataSentakuListCtl::InsertDataListRecord(const TDataListRec& entry, bool s
     if (Disabled) return false;
     ReadVersionFlags();
     const bool ex = TableName() == "DATALIST_EX";
-    TOwnedTransaction own(DM().IBTransactionDEF(), TTxOnFailure::Rollback);
-    try {
-        {
-            TFbStatement st(DM().IBTransactionDEF(),
-                            "INSERT INTO " + TableName() + " (" + (ex ? "DATAPLACEREC," : "") +
-                                "REC,GROUPID," + ColumnList(hasCloud_, hasReadOnly_, false) + ") VALUES (" +
-                                (ex ? ":DATAPLACEREC," : "") + ":REC,:GROUPID," +
-                                ColumnList(hasCloud_, hasReadOnly_, true) + ")");
-            BindPlace(st);
-            st.SetInt("REC", entry.REC);
-            WriteColumns(st, entry);
-            st.Execute();
-        }
-        own.Commit();
-        return true;
-    } catch (const EFbError& e) {
-        own.EndAfterFailure();
-        return Report(e, "TDataSentakuListCtl.InsertDataListRecord", "データリストの追加に失敗しました。",
-                      showErrors);
-    }
+    return Change("TDataSentakuListCtl.InsertDataListRecord", "データリストの追加に失敗しました。",
+                  showErrors, [&](TFbTransaction& tx) {
+                      TFbStatement st(tx, "INSERT INTO " + TableName() + " (" + (ex ? "DATAPLACEREC," : "") +
+                                              "REC,GROUPID," + ColumnList(hasCloud_, hasReadOnly_, false) +
+                                              ") VALUES (" + (ex ? ":DATAPLACEREC," : "") + ":REC,:GROUPID," +
+                                              ColumnList(hasCloud_, hasReadOnly_, true) + ")");
+                      BindPlace(st);
+                      st.SetInt("REC", entry.REC);
+                      WriteColumns(st, entry);
+                      st.Execute();
+                  });
 }
 
 bool TDataSentakuListCtl::UpdateDataListRecord(const TDataListRec& entry, bool showErrors) {
     if (Disabled) return false;
     if (entry.GASSAN == 10) return UpdateDataListChildRecord(entry, showErrors);
     ReadVersionFlags();
-    TFbTransaction& tx = DM().IBTransactionDEF();
-    TOwnedTransaction own(tx, TTxOnFailure::Rollback);
-    try {
-        {
-            TFbStatement st(tx, "UPDATE " + TableName() + " SET " + SetList(hasCloud_, hasReadOnly_) +
-                                    " WHERE (REC=:REC)" + PlaceCondition());
-            BindPlace(st);
-            st.SetInt("REC", entry.REC);
-            WriteColumns(st, entry);
-            st.Execute();
-        }
-        // A slot that became free keeps no members.
-        if (entry.SHOUGOU.empty() && entry.KISHU.IsZero() && entry.KIMATU.IsZero()) {
-            TFbStatement st(tx, "DELETE FROM CHILD_DATALIST WHERE REC=:REC AND GROUPID=:GROUPID");
-            BindPlace(st);
-            st.SetInt("REC", entry.REC);
-            st.Execute();
-        }
-        own.Commit();
-        return true;
-    } catch (const EFbError& e) {
-        own.EndAfterFailure();
-        return Report(e, "TDataSentakuListCtl.UpdateDataListRecord", "データリストの更新に失敗しました。",
-                      showErrors);
-    }
+    return Change("TDataSentakuListCtl.UpdateDataListRecord", "データリストの更新に失敗しました。",
+                  showErrors, [&](TFbTransaction& tx) {
+                      {
+                          TFbStatement st(tx, "UPDATE " + TableName() + " SET " +
+                                                  SetList(hasCloud_, hasReadOnly_) + " WHERE (REC=:REC)" +
+                                                  PlaceCondition());
+                          BindPlace(st);
+                          st.SetInt("REC", entry.REC);
+                          WriteColumns(st, entry);
+                          st.Execute();
+                      }
+                      // A slot that became free keeps no members.
+                      if (entry.SHOUGOU.empty() && entry.KISHU.IsZero() && entry.KIMATU.IsZero())
+                          DeleteMembers(tx, entry.REC);
+                  });
 }
 
 bool TDataSentakuListCtl::DeleteDataListRecord(const TDataListRec& entry, bool showErrors) {
     if (Disabled) return false;
     if (ConnectionMode == 0 && entry.GASSAN == 10) return DeleteDataListChildRecord(entry, showErrors);
-    TFbTransaction& tx = DM().IBTransactionDEF();
-    TOwnedTransaction own(tx, TTxOnFailure::Rollback);
-    try {
-        {
-            // The fixed slots stay; only the ones added beyond them go.
-            TFbStatement st(tx, "DELETE FROM " + TableName() + " WHERE (PASNAME=:PASNAME) AND (REC>:REC)" +
-                                    PlaceCondition());
-            BindPlace(st);
-            st.SetString("PASNAME", entry.PASNAME);
-            st.SetInt("REC", AppInfo().ZaimuDataListCnt);
-            st.Execute();
-        }
-        {
-            TFbStatement st(tx, "DELETE FROM CHILD_DATALIST WHERE REC=:REC AND GROUPID=:GROUPID");
-            BindPlace(st);
-            st.SetInt("REC", entry.REC);
-            st.Execute();
-        }
-        own.Commit();
-        return true;
-    } catch (const EFbError& e) {
-        own.EndAfterFailure();
-        return Report(e, "TDataSentakuListCtl.DeleteDataListRecord", "データリストの削除に失敗しました。",
-                      showErrors);
-    }
+    return Change("TDataSentakuListCtl.DeleteDataListRecord", "データリストの削除に失敗しました。",
+                  showErrors, [&](TFbTransaction& tx) {
+                      {
+                          // The fixed slots stay; only the ones added beyond them go.
+                          TFbStatement st(tx, "DELETE FROM " + TableName() +
+                                                  " WHERE (PASNAME=:PASNAME) AND (REC>:REC)" +
+                                                  PlaceCondition());
+                          BindPlace(st);
+                          st.SetString("PASNAME", entry.PASNAME);
+                          st.SetInt("REC", AppInfo().ZaimuDataListCnt);
+                          st.Execute();
+                      }
+                      DeleteMembers(tx, entry.REC);
+                  });
 }
 
 bool TDataSentakuListCtl::UpdateDataListChildRecord(const TDataListRec& member, bool showErrors) {
     if (Disabled) return false;
     ReadVersionFlags();
-    TOwnedTransaction own(DM().IBTransactionDEF(), TTxOnFailure::Rollback);
-    try {
-        {
-            TFbStatement st(DM().IBTransactionDEF(),
-                            "UPDATE OR INSERT INTO CHILD_DATALIST (REC,ROWNO,GROUPID," +
-                                ColumnList(hasCloud_, hasReadOnly_, false) +
-                                ") VALUES (:REC,:ROWNO,:GROUPID," +
-                                ColumnList(hasCloud_, hasReadOnly_, true) + ") MATCHING (REC,ROWNO)");
-            BindPlace(st);
-            st.SetInt("REC", member.REC);
-            st.SetInt("ROWNO", member.ROWNO);
-            WriteColumns(st, member);
-            st.Execute();
-        }
-        own.Commit();
-        return true;
-    } catch (const EFbError& e) {
-        own.EndAfterFailure();
-        return Report(e, "TDataSentakuListCtl.UpdateDataListChildRecord",
-                      "(子)データリストの更新に失敗しました。", showErrors);
-    }
+    return Change("TDataSentakuListCtl.UpdateDataListChildRecord", "(子)データリストの更新に失敗しました。",
+                  showErrors, [&](TFbTransaction& tx) {
+                      TFbStatement st(tx, "UPDATE OR INSERT INTO CHILD_DATALIST (REC,ROWNO,GROUPID," +
+                                              ColumnList(hasCloud_, hasReadOnly_, false) +
+                                              ") VALUES (:REC,:ROWNO,:GROUPID," +
+                                              ColumnList(hasCloud_, hasReadOnly_, true) +
+                                              ") MATCHING (REC,ROWNO)");
+                      BindPlace(st);
+                      st.SetInt("REC", member.REC);
+                      st.SetInt("ROWNO", member.ROWNO);
+                      WriteColumns(st, member);
+                      st.Execute();
+                  });
 }
 
 bool TDataSentakuListCtl::DeleteDataListChildRecord(const TDataListRec& member, bool showErrors) {
     if (Disabled) return false;
-    TOwnedTransaction own(DM().IBTransactionDEF(), TTxOnFailure::Rollback);
-    try {
-        {
-            TFbStatement st(
-                DM().IBTransactionDEF(),
-                "DELETE FROM CHILD_DATALIST WHERE (REC=:REC) AND (ROWNO=:ROWNO) AND (GROUPID=:GROUPID)");
-            BindPlace(st);
-            st.SetInt("REC", member.REC);
-            st.SetInt("ROWNO", member.ROWNO);
-            st.Execute();
-        }
-        own.Commit();
-        return true;
-    } catch (const EFbError& e) {
-        own.EndAfterFailure();
-        return Report(e, "TDataSentakuListCtl.DeleteDataListChildRecord",
-                      "(子)データリストの削除に失敗しました。", showErrors);
-    }
+    return Change("TDataSentakuListCtl.DeleteDataListChildRecord", "(子)データリストの削除に失敗しました。",
+                  showErrors, [&](TFbTransaction& tx) {
+                      TFbStatement st(tx,
+                                      "DELETE FROM CHILD_DATALIST WHERE (REC=:REC) AND (ROWNO=:ROWNO) AND "
+                                      "(GROUPID=:GROUPID)");
+                      BindPlace(st);
+                      st.SetInt("REC", member.REC);
+                      st.SetInt("ROWNO", member.ROWNO);
+                      st.Execute();
+                  });
 }
 
 bool TDataSentakuListCtl::DeleteDataListChildRecords(int rec, bool showErrors) {
     if (Disabled) return false;
-    TOwnedTransaction own(DM().IBTransactionDEF(), TTxOnFailure::Rollback);
-    try {
-        {
-            TFbStatement st(DM().IBTransactionDEF(),
-                            "DELETE FROM CHILD_DATALIST WHERE REC=:REC AND GROUPID=:GROUPID");
-            BindPlace(st);
-            st.SetInt("REC", rec);
-            st.Execute();
-        }
-        own.Commit();
-        return true;
-    } catch (const EFbError& e) {
-        own.EndAfterFailure();
-        return Report(e, "TDataSentakuListCtl.DeleteDataListChildRecord",
-                      "(子)データリストの削除に失敗しました。", showErrors);
-    }
+    return Change("TDataSentakuListCtl.DeleteDataListChildRecord", "(子)データリストの削除に失敗しました。",
+                  showErrors, [&](TFbTransaction& tx) { DeleteMembers(tx, rec); });
+}
+
+void TDataSentakuListCtl::DeleteMembers(TFbTransaction& tx, int rec) const {
+    TFbStatement st(tx, "DELETE FROM CHILD_DATALIST WHERE REC=:REC AND GROUPID=:GROUPID");
+    BindPlace(st);
+    st.SetInt("REC", rec);
+    st.Execute();
 }
 
 int TDataSentakuListCtl::GetDataFolderName(int increment) {
@@ -448,38 +411,32 @@ bool TDataSentakuListCtl::IsDataPathToroku(const std::string& folder) {
 
 bool TDataSentakuListCtl::RenumberDataList() {
     if (Disabled || ConnectionMode == 0) return false;
-    TFbTransaction& tx = DM().IBTransactionDEF();
-    TOwnedTransaction own(tx, TTxOnFailure::Rollback);
-    try {
-        const int fixed = AppInfo().ZaimuDataListCnt;
-        std::vector<int> recs;
-        {
-            TFbStatement st(tx, "SELECT REC FROM " + TableName() + " WHERE (REC>:REC)" + PlaceCondition() +
-                                    " ORDER BY REC");
-            BindPlace(st);
-            st.SetInt("REC", fixed);
-            st.Execute();
-            while (st.Fetch()) recs.push_back(st.AsInt("REC"));
-        }
-        int next = fixed + 1;
-        for (int rec : recs) {
-            if (rec != next) {
-                TFbStatement st(
-                    tx, "UPDATE " + TableName() + " SET REC=:NEWREC WHERE (REC=:OLDREC)" + PlaceCondition());
-                BindPlace(st);
-                st.SetInt("NEWREC", next);
-                st.SetInt("OLDREC", rec);
-                st.Execute();
-            }
-            ++next;
-        }
-        own.Commit();
-        return true;
-    } catch (const EFbError& e) {
-        own.EndAfterFailure();
-        ReportDbError(e, "TDataSentakuListCtl.RenumberDataList", "データリストの更新に失敗しました。", true);
-        return false;
-    }
+    return Change("TDataSentakuListCtl.RenumberDataList", "データリストの更新に失敗しました。", true,
+                  [&](TFbTransaction& tx) {
+                      const int fixed = AppInfo().ZaimuDataListCnt;
+                      std::vector<int> recs;
+                      {
+                          TFbStatement st(tx, "SELECT REC FROM " + TableName() + " WHERE (REC>:REC)" +
+                                                  PlaceCondition() + " ORDER BY REC");
+                          BindPlace(st);
+                          st.SetInt("REC", fixed);
+                          st.Execute();
+                          while (st.Fetch()) recs.push_back(st.AsInt("REC"));
+                      }
+                      int next = fixed + 1;
+                      for (int rec : recs) {
+                          if (rec != next) {
+                              TFbStatement st(tx, "UPDATE " + TableName() +
+                                                      " SET REC=:NEWREC WHERE (REC=:OLDREC)" +
+                                                      PlaceCondition());
+                              BindPlace(st);
+                              st.SetInt("NEWREC", next);
+                              st.SetInt("OLDREC", rec);
+                              st.Execute();
+                          }
+                          ++next;
+                      }
+                  });
 }
 
 bool TDataSentakuListCtl::ConvLocalPathToSharePath(const std::string& localFolder, std::string& sharedFolder,
@@ -579,83 +536,56 @@ std::string TDataSentakuListCtl::DriveOf(const std::string& folder) {
 bool TDataSentakuListCtl::UpdateServerDataListRecord(const TDataListRec& entry, const std::string& drive) {
     if (Disabled) return false;
     ReadVersionFlags();
-    TOwnedTransaction own(DM().IBTransactionDEF(), TTxOnFailure::Rollback);
-    try {
-        {
-            TFbStatement st(
-                DM().IBTransactionDEF(),
-                "UPDATE OR INSERT INTO SERVERDATALIST (DRIVELETTER,REC,GROUPID," +
-                    ColumnList(hasCloud_, hasReadOnly_, false) + ") VALUES (:DRIVELETTER,:REC,:GROUPID," +
-                    ColumnList(hasCloud_, hasReadOnly_, true) + ") MATCHING (GROUPID,DRIVELETTER,REC)");
-            BindPlace(st);
-            st.SetString("DRIVELETTER", drive.substr(0, 1));
-            st.SetInt("REC", entry.REC);
-            WriteColumns(st, entry);
-            st.Execute();
-        }
-        own.Commit();
-        return true;
-    } catch (const EFbError& e) {
-        own.EndAfterFailure();
-        ReportDbError(e, "TDataSentakuListCtl.UpdateServerDataListRecord",
-                      "共有データリストの更新に失敗しました。", true);
-        return false;
-    }
+    return Change("TDataSentakuListCtl.UpdateServerDataListRecord", "共有データリストの更新に失敗しました。",
+                  true, [&](TFbTransaction& tx) {
+                      TFbStatement st(tx, "UPDATE OR INSERT INTO SERVERDATALIST (DRIVELETTER,REC,GROUPID," +
+                                              ColumnList(hasCloud_, hasReadOnly_, false) +
+                                              ") VALUES (:DRIVELETTER,:REC,:GROUPID," +
+                                              ColumnList(hasCloud_, hasReadOnly_, true) +
+                                              ") MATCHING (GROUPID,DRIVELETTER,REC)");
+                      BindServerRow(st, drive, entry.REC, -1);
+                      WriteColumns(st, entry);
+                      st.Execute();
+                  });
 }
 
 bool TDataSentakuListCtl::UpdateServerDataListChildRecord(const TDataListRec& member,
                                                           const std::string& drive) {
     if (Disabled) return false;
     ReadVersionFlags();
-    TOwnedTransaction own(DM().IBTransactionDEF(), TTxOnFailure::Rollback);
-    try {
-        {
-            TFbStatement st(DM().IBTransactionDEF(),
-                            "UPDATE OR INSERT INTO CHILD_SERVERDATALIST (DRIVELETTER,REC,ROWNO,GROUPID," +
-                                ColumnList(hasCloud_, hasReadOnly_, false) +
-                                ") VALUES (:DRIVELETTER,:REC,:ROWNO,:GROUPID," +
-                                ColumnList(hasCloud_, hasReadOnly_, true) +
-                                ") MATCHING (GROUPID,DRIVELETTER,REC,ROWNO)");
-            BindPlace(st);
-            st.SetString("DRIVELETTER", drive.substr(0, 1));
-            st.SetInt("REC", member.REC);
-            st.SetInt("ROWNO", member.ROWNO);
-            WriteColumns(st, member);
-            st.Execute();
-        }
-        own.Commit();
-        return true;
-    } catch (const EFbError& e) {
-        own.EndAfterFailure();
-        ReportDbError(e, "TDataSentakuListCtl.UpdateServerDataListChildRecord",
-                      "共有(子)データリストの更新に失敗しました。", true);
-        return false;
-    }
+    return Change("TDataSentakuListCtl.UpdateServerDataListChildRecord",
+                  "共有(子)データリストの更新に失敗しました。", true, [&](TFbTransaction& tx) {
+                      TFbStatement st(
+                          tx, "UPDATE OR INSERT INTO CHILD_SERVERDATALIST (DRIVELETTER,REC,ROWNO,GROUPID," +
+                                  ColumnList(hasCloud_, hasReadOnly_, false) +
+                                  ") VALUES (:DRIVELETTER,:REC,:ROWNO,:GROUPID," +
+                                  ColumnList(hasCloud_, hasReadOnly_, true) +
+                                  ") MATCHING (GROUPID,DRIVELETTER,REC,ROWNO)");
+                      BindServerRow(st, drive, member.REC, member.ROWNO);
+                      WriteColumns(st, member);
+                      st.Execute();
+                  });
 }
 
 bool TDataSentakuListCtl::DeleteServerDataListChildRecord(const TDataListRec& member,
                                                           const std::string& drive) {
     if (Disabled) return false;
-    TOwnedTransaction own(DM().IBTransactionDEF(), TTxOnFailure::Rollback);
-    try {
-        {
-            TFbStatement st(DM().IBTransactionDEF(),
-                            "DELETE FROM CHILD_SERVERDATALIST WHERE (GROUPID=:GROUPID) AND "
-                            "(DRIVELETTER=:DRIVELETTER) AND (REC=:REC) AND (ROWNO=:ROWNO)");
-            BindPlace(st);
-            st.SetString("DRIVELETTER", drive.substr(0, 1));
-            st.SetInt("REC", member.REC);
-            st.SetInt("ROWNO", member.ROWNO);
-            st.Execute();
-        }
-        own.Commit();
-        return true;
-    } catch (const EFbError& e) {
-        own.EndAfterFailure();
-        ReportDbError(e, "TDataSentakuListCtl.DeleteServerDataListChildRecord",
-                      "共有(子)データリストの削除に失敗しました。", true);
-        return false;
-    }
+    return Change("TDataSentakuListCtl.DeleteServerDataListChildRecord",
+                  "共有(子)データリストの削除に失敗しました。", true, [&](TFbTransaction& tx) {
+                      TFbStatement st(tx,
+                                      "DELETE FROM CHILD_SERVERDATALIST WHERE (GROUPID=:GROUPID) AND "
+                                      "(DRIVELETTER=:DRIVELETTER) AND (REC=:REC) AND (ROWNO=:ROWNO)");
+                      BindServerRow(st, drive, member.REC, member.ROWNO);
+                      st.Execute();
+                  });
+}
+
+void TDataSentakuListCtl::BindServerRow(TFbStatement& st, const std::string& drive, int rec,
+                                        int rowNo) const {
+    BindPlace(st);
+    st.SetString("DRIVELETTER", drive.substr(0, 1));
+    st.SetInt("REC", rec);
+    if (rowNo >= 0) st.SetInt("ROWNO", rowNo);
 }
 
 void TDataSentakuListCtl::ServerExecute(const std::string& drive, int sortKind,

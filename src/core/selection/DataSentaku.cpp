@@ -145,16 +145,15 @@ bool LoadSearchConditions(TDataKensakuRec& c) {
     }
 }
 
-bool StoreSearchConditions(const TDataKensakuRec& c) {
+namespace {
+
+// One update of the operator's stored conditions, in the data module's transaction.
+bool UpdateConditions(const TDataKensakuRec& c, const char* sql, const char* context) {
     TFbTransaction& tx = DM().IBTransactionDEF();
     TOwnedTransaction own(tx, TTxOnFailure::Rollback);
     try {
         {
-            TFbStatement st(
-                tx,
-                "UPDATE KENSAKUJYOKEN SET JYOKENUSE=:JYOKENUSE,DATATYPE=:DATATYPE,CODETYPE=:CODETYPE,"
-                "DATACODE=:DATACODE,DATANAME=:DATANAME,TANTO=:TANTO,DATAVER=:DATAVER,SEIHINNAME=:SEIHINNAME,"
-                "SORTCOL=:SORTCOL,SORTTYPE=:SORTTYPE WHERE (OPCODE=:OPCODE)AND(LISTTYPE=:LISTTYPE)");
+            TFbStatement st(tx, sql);
             BindConditions(st, c);
             st.Execute();
         }
@@ -162,30 +161,27 @@ bool StoreSearchConditions(const TDataKensakuRec& c) {
         return true;
     } catch (const EFbError& e) {
         own.EndAfterFailure();
-        ReportDbError(e, "TDataListKensakuBox.SetKensakuJyoken", "検索条件レコードの更新に失敗しました。",
-                      false);
+        ReportDbError(e, context, "検索条件レコードの更新に失敗しました。", false);
         return false;
     }
 }
 
+}  // namespace
+
+bool StoreSearchConditions(const TDataKensakuRec& c) {
+    return UpdateConditions(
+        c,
+        "UPDATE KENSAKUJYOKEN SET JYOKENUSE=:JYOKENUSE,DATATYPE=:DATATYPE,CODETYPE=:CODETYPE,"
+        "DATACODE=:DATACODE,DATANAME=:DATANAME,TANTO=:TANTO,DATAVER=:DATAVER,SEIHINNAME=:SEIHINNAME,"
+        "SORTCOL=:SORTCOL,SORTTYPE=:SORTTYPE WHERE (OPCODE=:OPCODE)AND(LISTTYPE=:LISTTYPE)",
+        "TDataListKensakuBox.SetKensakuJyoken");
+}
+
 bool StoreSortSettings(const TDataKensakuRec& c) {
-    TFbTransaction& tx = DM().IBTransactionDEF();
-    TOwnedTransaction own(tx, TTxOnFailure::Rollback);
-    try {
-        {
-            TFbStatement st(tx,
+    return UpdateConditions(c,
                             "UPDATE KENSAKUJYOKEN SET SORTCOL=:SORTCOL,SORTTYPE=:SORTTYPE "
-                            "WHERE (OPCODE=:OPCODE)AND(LISTTYPE=:LISTTYPE)");
-            BindConditions(st, c);
-            st.Execute();
-        }
-        own.Commit();
-        return true;
-    } catch (const EFbError& e) {
-        own.EndAfterFailure();
-        ReportDbError(e, "TDataSentakuBox.FormClose", "検索条件レコードの更新に失敗しました。", false);
-        return false;
-    }
+                            "WHERE (OPCODE=:OPCODE)AND(LISTTYPE=:LISTTYPE)",
+                            "TDataSentakuBox.FormClose");
 }
 
 bool PassesConditions(const TDataKensakuRec& c, const TDataListRec& e) {
