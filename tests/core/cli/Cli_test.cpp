@@ -356,6 +356,33 @@ int LogonRecords(const fixture::TInstallation& inst) {
     return n;
 }
 
+// A step after the file was written fails (here the data list refuses the entry's refresh at the
+// release): the file stays and its line says written, but a script sees the failure in the status and
+// in a warning; the operator is still logged off.
+TEST_F(CliTest, AFailingStepAfterTheWritingEndsWithStatusTwoAndAWarning) {
+    auto ok = DataSet("会社");
+    ok.Assets.push_back({});
+    Build({ok});
+    {
+        auto conn = TFbConnection::Attach({"", inst.SystemDatabase, "SYSDBA", "", "", "SJIS_0208"});
+        for (const char* ddl : {"CREATE EXCEPTION E_LIST_LOCKED 'list locked'",
+                                "CREATE TRIGGER T_LIST_LOCKED FOR DATALIST BEFORE UPDATE AS BEGIN "
+                                "EXCEPTION E_LIST_LOCKED; END"}) {
+            TFbTransaction tx(*conn, TFbTxKind::Concurrency);
+            tx.Start();
+            TFbStatement(tx, ddl).Execute();
+            tx.Commit();
+        }
+    }
+    const std::string out = dir / "out.xml";
+    CliRun run = RunCli({"-u", "99", "-o", out, Folder(0)}, {"RENDO_OPERATOR_PASSWORD=secret"});
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_EQ(Lines(run.out), std::vector<std::string>{"written\t" + Folder(0) + "\t" + out});
+    EXPECT_TRUE(fs::exists(out));
+    EXPECT_NE(run.err.find("警告: 中間ファイルは作成しましたが"), std::string::npos) << run.err;
+    EXPECT_EQ(LogonRecords(inst), 0);
+}
+
 std::set<std::string> FileNames(const std::string& folder) {
     std::set<std::string> out;
     for (const auto& e : fs::directory_iterator(folder)) out.insert(e.path().filename().string());

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -174,7 +175,16 @@ TEST_F(DMConnectTest, SecondProcessHoldingTheDataSetGivesTheIoErrorWithoutCheck)
     const std::string ready = dir_ / "ready";
     const std::string exe = fs::read_symlink("/proc/self/exe").string();
     std::vector<std::string> envText;
-    for (char** e = environ; *e; ++e) envText.push_back(*e);
+    std::string asan = "ASAN_OPTIONS=detect_leaks=0";
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, "ASAN_OPTIONS=", 13) == 0)
+            asan = std::string(*e) + ":detect_leaks=0";
+        else
+            envText.push_back(*e);
+    }
+    // The helper's own leak check at its exit is not what is tested here: under the sanitizers its
+    // tracer has been seen to crash while the engine's threads wind down, which said nothing of this test.
+    envText.push_back(asan);
     envText.push_back("RENDO_TEST_HOLD_DB=" + ds.DataFile);
     envText.push_back("RENDO_TEST_HOLD_READY=" + ready);
     std::vector<char*> envp;
@@ -192,8 +202,9 @@ TEST_F(DMConnectTest, SecondProcessHoldingTheDataSetGivesTheIoErrorWithoutCheck)
     const bool connected = held && ConnectDataSetInUse({}, ds.Folder);
     fs::remove(ready);
     int status = 0;
-    waitpid(pid, &status, 0);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(held) << "the helper process did not open the database";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "helper process status " << status;
     EXPECT_FALSE(connected);
     ASSERT_EQ(ui().messages.size(), 1u);
     EXPECT_NE(ui().messages[0].text.find("335544344"), std::string::npos);
