@@ -11,18 +11,8 @@
 
 namespace {
 
-const char* const kChooseAgain = "データ選択画面を開き、別のデータを選択しますか？";
 const char* const kConnectingCaption = "接続中";
 const char* const kConnectingInfo = "会計データに接続中です…";
-
-bool ConfirmChooseAgain(std::initializer_list<std::string> lines) {
-    TMessage2InfoRec rec;
-    rec.Kind = 3;
-    rec.Caption = "確認";
-    rec.Buttons = (1u << 2) | (1u << 3);
-    for (const auto& line : lines) rec.Lines.push_back({line, 0, {}});
-    return UI().ShowMessage2(rec) == 1;
-}
 
 // Closes the progress window on every way out of the opening.
 class TProgressScope {

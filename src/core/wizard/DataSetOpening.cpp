@@ -8,11 +8,8 @@
 #include "export/ComDataExport.h"
 #include "export/HojinZeiGenkaDataExport.h"
 
-namespace {
-
 const char* const kChooseAgain = "データ選択画面を開き、別のデータを選択しますか？";
 
-// The data page's confirmation: the multi-line box in its confirmation kind, OK = choose again.
 bool ConfirmChooseAgain(std::initializer_list<std::string> lines) {
     TMessage2InfoRec rec;
     rec.Kind = 3;
@@ -21,6 +18,8 @@ bool ConfirmChooseAgain(std::initializer_list<std::string> lines) {
     for (const auto& line : lines) rec.Lines.push_back({line, 0, {}});
     return UI().ShowMessage2(rec) == 1;
 }
+
+namespace {
 
 void Release(const std::string& folder) {
     if (DM().DatConnected()) ReleaseDataSet(folder, true, true);

@@ -127,13 +127,13 @@ void TSharedDataSteps::CloseDataSet() {
     dataOpened_ = false;
 }
 
-int TSharedDataSteps::SharedTakeStep() {
-    int result = kSharedReceiveFailed;
+template <class Body>
+int TSharedDataSteps::AroundClosedDataSet(Body&& body) {
+    int result;
     try {
         if (dataOpened_) DM().AccDatDisConnect();
         dataOpened_ = false;
-        const int r = ReceiveSharedData(AutoShareData());
-        if (r > 0) result = CloudShareStep(0) > 0 ? kSharedStepOk : kCloudReceiveFailed;
+        result = body();
     } catch (...) {
         CloseDataSet();
         throw;
@@ -144,20 +144,18 @@ int TSharedDataSteps::SharedTakeStep() {
     return result;
 }
 
+int TSharedDataSteps::SharedTakeStep() {
+    return AroundClosedDataSet([this] {
+        if (ReceiveSharedData(AutoShareData()) <= 0) return kSharedReceiveFailed;
+        return CloudShareStep(0) > 0 ? kSharedStepOk : kCloudReceiveFailed;
+    });
+}
+
 int TSharedDataSteps::SharedHandBackStep() {
-    int result = kCloudSendFailed;
-    try {
-        if (dataOpened_) DM().AccDatDisConnect();
-        dataOpened_ = false;
-        if (CloudShareStep(1) > 0) result = SendSharedData() > 0 ? kSharedStepOk : kSharedSendFailed;
-    } catch (...) {
-        CloseDataSet();
-        throw;
-    }
-    CloseDataSet();
-    Pause(100);
-    if (ProcessMessages) ProcessMessages();
-    return result;
+    return AroundClosedDataSet([this] {
+        if (CloudShareStep(1) <= 0) return kCloudSendFailed;
+        return SendSharedData() > 0 ? kSharedStepOk : kSharedSendFailed;
+    });
 }
 
 int TSharedDataSteps::ReceiveSharedData(bool automatic) {

@@ -53,6 +53,9 @@ class TSharedDataSteps {
 
   private:
     void CloseDataSet();
+    // Runs a step with the data set closed around it, and closes it again however the step ends.
+    template <class Body>
+    int AroundClosedDataSet(Body&& body);
     void InfoBox(std::initializer_list<std::string> lines);
 
     bool& dataOpened_;
