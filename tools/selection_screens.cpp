@@ -1,12 +1,17 @@
-// Pictures of the data selection windows on the demo installation, for docs/screens:
+// Pictures of the data selection windows as the wizard shows them on the demo installation, for
+// docs/screens:
 //   selection_screens OUTDIR
-// writes data-selection.png (the demo's six data sets, the old one marked damaged and shown red),
-// data-details.png, search-conditions.png and shared-data-chooser.png. Runs under the offscreen
-// platform; the installation is built in a temporary folder and removed afterwards.
+// The wizard program is started, operator 99 logs on and page2's button opens the selection window
+// (the clinic's data set marked damaged in the data list, so its row is red). Writes
+// 15-data-selection.png, 16-data-details.png, 17-search-conditions.png and 18-shared-data-chooser.png.
+// Runs under the offscreen platform; the installation is built in a temporary folder and removed
+// afterwards.
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
@@ -15,13 +20,13 @@
 #include "DataSentakuBox.h"
 #include "DataSyosaiInfoBox.h"
 #include "DemoInstallation.h"
+#include "Form1.h"
 #include "Installation.h"
+#include "LogonBox.h"
 #include "ServerSentakuBox.h"
-#include "app/AppInfo.h"
-#include "app/SystemDef.h"
+#include "WizardProgram.h"
 #include "db/DM.h"
-#include "db/fb/FbStatement.h"
-#include "db/fb/FbTransaction.h"
+#include "db/fb/FbConnection.h"
 
 namespace {
 
@@ -64,63 +69,65 @@ int main(int argc, char** argv) {
     }
     outDir = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(outDir);
-    QFont font = QApplication::font();
-    font.setFamilies({"ＭＳ Ｐゴシック", "VL PGothic", "VL Gothic"});
-    font.setPointSize(9);
-    QApplication::setFont(font);
 
-    QTemporaryDir dir;
+    // A short folder: the shared data set's path is shown in the windows.
+    QTemporaryDir dir(QDir::tempPath() + "/sel-XXXXXX");
     const fixture::TInstallation inst =
         fixture::BuildInstallation(dir.filePath("demo").toStdString(), fixture::DemoInstallationOptions());
     fixture::TScopedInstallationEnv env(inst);
-    TSystemDef& def = SystemDef();
-    def.GroupId = inst.GroupId;
-    def.SysDir = inst.SysDir;
-    def.DataRoot = inst.DataRoot;
-    def.LocalIniFile = inst.LocalIniFile;
-    def.DbUserName = DefaultDbUserName();
-    def.DbPassword = DefaultDbPassword();
-    def.OpCode = inst.GroupId * 10000 + 99;
-    def.OpName = "管理者";
-    def.DataPath = inst.DataSets.at(0).Folder;
-    AppInfo() = fixture::DefaultAppInfo();
-    TDM dm;
-    if (!dm.fnAccDefConnected({}, true)) return 2;
-    dm.Shared.SysVerMajor = 12;
-    dm.SysDef.ZenkaiDrive = inst.ShareRoot;
     {
-        // The old data set found damaged: its row is red.
-        TFbTransaction& tx = dm.IBTransactionDEF();
-        tx.Start();
-        TFbStatement st(tx, "UPDATE DATALIST SET DATA_STATUS=1 WHERE REC=:REC");
-        st.SetInt("REC", inst.DataSets.at(3).Rec);
-        st.Execute();
-        tx.Commit();
+        // The clinic's data set was found damaged: its row is red.
+        auto conn = TFbConnection::Attach({"", inst.SystemDatabase, "SYSDBA", "", "", "SJIS_0208"});
+        conn->ExecuteScript(
+            "UPDATE DATALIST SET DATA_STATUS=1 WHERE REC=" + std::to_string(inst.DataSets.at(2).Rec) + ";");
     }
-    TDataSentakuBox::Register();
+    RegisterProgramProcessings();
 
-    OnModal<TDataSentakuBox>([](TDataSentakuBox* box) {
-        Save(box, "data-selection.png");
+    TWizardProgram program({});
+    TForm1* form = program.Form();
+    if (!form) return 1;
+    OnModal<TLogonBox>([](TLogonBox* box) {
+        box->OpCodeEdit()->setText(QStringLiteral("99"));
+        box->RunOk();
+    });
+    form->show();
+    for (int i = 0; i < 500 && !form->LoggedOn(); ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    if (!form->LoggedOn()) return 1;
+    DM().SysDef.ZenkaiDrive = inst.ShareRoot;
+    form->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+
+    bool shown = false;
+    OnModal<TDataSentakuBox>([&](TDataSentakuBox* box) {
+        shown = true;
+        Save(box, "15-data-selection.png");
         box->SetCurrentRow(0);
         OnModal<TDataSyosaiInfoBox>([](TDataSyosaiInfoBox* d) {
-            Save(d, "data-details.png");
+            Save(d, "16-data-details.png");
             d->CancelButton()->click();
         });
         box->DataInfoClick();
         OnModal<TDataListKensakuBox>([](TDataListKensakuBox* s) {
-            Save(s, "search-conditions.png");
+            Save(s, "17-search-conditions.png");
             s->reject();
         });
         box->SearchBox()->SetConditions(box->SavedConditions());
         box->SearchBox()->exec();
         OnModal<TServerSentakuBox>([](TServerSentakuBox* c) {
-            Save(c, "shared-data-chooser.png");
+            Save(c, "18-shared-data-chooser.png");
             c->reject();
         });
         box->ShareChooser()->SetLocation(dmtext::TrimSpaces(DM().SysDef.ZenkaiDrive));
         box->ShareChooser()->exec();
         box->EscapeKey();
     });
-    LaunchProcessing(kDataSenkakuName, 1, "SyoriType=3");
+    // The button is clicked in the active main window, which owns the selection window.
+    form->activateWindow();
+    QApplication::processEvents();
+    form->btnDataSentakuClick();
+    if (!shown) ++failures;
+    program.End();
     return failures == 0 ? 0 : 1;
 }

@@ -25,6 +25,8 @@ const TKind kKinds[] = {
 }  // namespace
 
 TDataListKensakuBox::TDataListKensakuBox(QWidget* parent) : QDialog(parent) {
+    // In the font of the selection window that opens it.
+    setAttribute(Qt::WA_WindowPropagation);
     setObjectName("TDataListKensakuBox");
     setWindowTitle("検索条件の設定");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |

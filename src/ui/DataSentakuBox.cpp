@@ -240,6 +240,12 @@ void TDataSentakuBox::Register(TProcessingRegistry& registry) {
 }
 
 TDataSentakuBox::TDataSentakuBox(QWidget* parent) : QDialog(parent) {
+    // The program's face at the size the grid's column widths were laid out for; the details, search
+    // and chooser windows take it from here.
+    QFont face;
+    face.setFamilies({"ＭＳ Ｐゴシック", "MS PGothic", "VL PGothic", "VL Gothic"});
+    face.setPixelSize(12);
+    setFont(face);
     ctl_.ConnectionMode = SystemDef().ConnectionMode;
     BuildWindow();
 }

@@ -72,6 +72,8 @@ QLabel* TDataSyosaiInfoBox::Label(const char* name) const {
 }
 
 TDataSyosaiInfoBox::TDataSyosaiInfoBox(QWidget* parent) : QDialog(parent) {
+    // In the font of the selection window that opens it.
+    setAttribute(Qt::WA_WindowPropagation);
     setObjectName("TDataSyosaiInfoBox");
     setWindowTitle("データの詳細情報");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |

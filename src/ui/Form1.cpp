@@ -84,8 +84,9 @@ QPlainTextEdit* AddMemo(QWidget* parent, const char* name, const QRect& geometry
     return memo;
 }
 
-QWidget* NewPage(const char* name) {
-    auto* page = new QWidget;
+// Built inside the wizard, so that its captions are sized in the window's font.
+QWidget* NewPage(QWidget* wizard, const char* name) {
+    auto* page = new QWidget(wizard);
     page->setObjectName(QString::fromLatin1(name));
     return page;
 }
@@ -219,11 +220,11 @@ void TForm1::BuildWindow() {
     page3_ = BuildPage3(*this);
     wizard_->AddPage(QStringLiteral("page3"), page3_);
     wizard_->AddPage(QStringLiteral("page10"), BuildPage10());
-    wizard_->AddPage(QStringLiteral("page6"), NewPage("page6"));
-    wizard_->AddPage(QStringLiteral("page7"), NewPage("page7"));
+    wizard_->AddPage(QStringLiteral("page6"), NewPage(wizard_, "page6"));
+    wizard_->AddPage(QStringLiteral("page7"), NewPage(wizard_, "page7"));
     page9_ = BuildPage9(*this);
     wizard_->AddPage(QStringLiteral("page9"), page9_);
-    wizard_->AddPage(QStringLiteral("page8"), NewPage("page8"));
+    wizard_->AddPage(QStringLiteral("page8"), NewPage(wizard_, "page8"));
     wizard_->AddPage(QStringLiteral("page4"), BuildPage4());
     wizard_->AddPage(QStringLiteral("page5"), BuildPage5());
 
@@ -258,7 +259,7 @@ void TForm1::BuildWindow() {
 }
 
 QWidget* TForm1::BuildPage1() {
-    QWidget* page = NewPage("page1");
+    QWidget* page = NewPage(wizard_, "page1");
     // The introduction sits on a panel the user cannot act on; the texts keep their normal colour.
     auto* panel = new QFrame(page);
     panel->setObjectName(QStringLiteral("Panel1"));
@@ -270,7 +271,7 @@ QWidget* TForm1::BuildPage1() {
 }
 
 QWidget* TForm1::BuildPage2() {
-    QWidget* page = NewPage("page2");
+    QWidget* page = NewPage(wizard_, "page2");
     label2a_ = AddLabel(page, "Label2a", QString(), 24, 24);
     btnDataSentaku_ = new QPushButton(Q("データ選択を開く"), page);
     btnDataSentaku_->setObjectName(QStringLiteral("btnDataSentaku"));
@@ -295,7 +296,7 @@ QWidget* TForm1::BuildPage2() {
 }
 
 QWidget* TForm1::BuildPage4() {
-    QWidget* page = NewPage("page4");
+    QWidget* page = NewPage(wizard_, "page4");
     label4a_ = AddLabel(page, "Label4a", QString(), 24, 24);
     auto* group = new QGroupBox(Q("中間ﾌｧｲﾙ"), page);
     group->setObjectName(QStringLiteral("GroupBox4a"));
@@ -315,7 +316,7 @@ QWidget* TForm1::BuildPage4() {
 }
 
 QWidget* TForm1::BuildPage5() {
-    QWidget* page = NewPage("page5");
+    QWidget* page = NewPage(wizard_, "page5");
     QPlainTextEdit* memo5a = AddMemo(page, "Memo5a", QRect(24, 16, kClientWidth - 48, 40), false);
     memo5a->setPlainText(
         Q("以上で設定が完了しました。\n内容を確認し、よろしければ[完了]をクリックしてください。"));
@@ -330,7 +331,7 @@ QWidget* TForm1::BuildPage5() {
 }
 
 QWidget* TForm1::BuildPage10() {
-    QWidget* page = NewPage("page10");
+    QWidget* page = NewPage(wizard_, "page10");
     AddLabel(page, "Label10a", Q("連動先の法人事業概況説明書の様式を選択してください。"), 24, 24);
     auto* group = new QGroupBox(Q("様式の種類"), page);
     group->setObjectName(QStringLiteral("GroupBox10a"));

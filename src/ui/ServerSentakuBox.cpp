@@ -18,6 +18,8 @@
 namespace fs = std::filesystem;
 
 TServerSentakuBox::TServerSentakuBox(QWidget* parent) : QDialog(parent) {
+    // In the font of the selection window that opens it.
+    setAttribute(Qt::WA_WindowPropagation);
     setObjectName("TServerSentakuBox");
     setWindowTitle("共有データの選択");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |

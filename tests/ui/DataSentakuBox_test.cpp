@@ -178,6 +178,9 @@ class DataSentakuBoxTest : public QObject {
             QCOMPARE(Column(box, 3), QStringList({"Bravo", "Charlie", "Echo"}));
             QCOMPARE(Column(box, 4), QStringList({"10 期", "7 期", "8 期"}));
             QCOMPARE(Column(box, 5).at(0), Q("2023/04/01 ～ 2024/03/31"));
+            // The period fits its designed column in the window's face.
+            QVERIFY(box->Grid()->fontMetrics().horizontalAdvance(Column(box, 5).at(0)) + 8 <=
+                    box->Grid()->columnWidth(5));
             QVERIFY(Column(box, 6).at(0).startsWith("~"));
             for (int c : {2, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19})
                 QVERIFY(box->Grid()->isColumnHidden(c));

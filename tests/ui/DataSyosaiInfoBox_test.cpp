@@ -248,9 +248,11 @@ class DataSyosaiInfoBoxTest : public QObject {
     void infoButtonRenamesTheDataSetEverywhere() {
         bool details = false;
         bool selection = false;
+        bool sameFont = false;  // the details window takes the selection window's font
         OnNextModal<TDataSentakuBox>(&selection, [&](TDataSentakuBox* box) {
             box->SetCurrentRow(0);
             OnNextModal<TDataSyosaiInfoBox>(&details, [&](TDataSyosaiInfoBox* d) {
+                sameFont = d->font() == box->font();
                 d->NameEdit()->setText("新しい名前");
                 d->UpdateLockBox()->setChecked(true);
                 d->OkButton()->click();
@@ -263,6 +265,7 @@ class DataSyosaiInfoBoxTest : public QObject {
         LaunchProcessing(kDataSenkakuName, 1, "SyoriType=3");
         QVERIFY(selection);
         QVERIFY(details);
+        QVERIFY(sameFont);
         QCOMPARE(Column(inst_.SystemDatabase, "SELECT ENTTEXT FROM DATALIST WHERE REC=1"),
                  std::string("新しい名前"));
         QCOMPARE(Column(inst_.SystemDatabase, "SELECT UPDATE_LOCK FROM DATALIST WHERE REC=1"),

@@ -370,6 +370,13 @@ class Form1Test : public QObject {
         QCOMPARE(QFontInfo(form.font()).pixelSize(), 13);
         QVERIFY(!QFontInfo(Summary(&form)->font()).family().contains(QStringLiteral("PGothic")));
         QCOMPARE(QFontInfo(Summary(&form)->font()).pixelSize(), 12);
+        // Every caption of the pages is as wide as its text in the window's font.
+        for (const char* name : {"Label2a", "Label2c", "Label4a", "Label4b"}) {
+            auto* label = form.findChild<QLabel*>(QString::fromLatin1(name));
+            QVERIFY2(label, name);
+            QCOMPARE(label->font(), form.font());
+            QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()), name);
+        }
 
         TForm1 child({"12,34,56,/tmp/x.xml"});
         QCOMPARE(child.findChild<QPlainTextEdit*>(QStringLiteral("Memo1a"))->toPlainText(),
