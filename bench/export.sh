@@ -86,7 +86,8 @@ for N in "${SIZES[@]}"; do
         "$BENCH" fetch "$DATAFILE" >/dev/null
         RENDO_OPERATOR_PASSWORD="" "$CLI" --operator 99 --output "$OUT" "$FOLDER" >/dev/null
         rows=$("$BENCH" fetch "$DATAFILE" | tr -dc '0-9')
-        lines=$(grep -o 'line="' "$OUT" | wc -l)
+        # The file has no line breaks: one line per tag, for a streaming count.
+        lines=$(tr '>' '\n' <"$OUT" | grep -c 'line="')
         printf '%s assets: %s rows, %s lines, link file %.1f MB\n' "$N" "$rows" "$lines" \
             "$(echo "$(stat -c %s "$OUT") / 1048576" | bc -l)"
         for ((i = 1; i <= REPEAT; i++)); do
