@@ -98,6 +98,32 @@ std::string ServiceName(const std::string& host) {
     return host.empty() ? "service_mgr" : host + ":service_mgr";
 }
 
+namespace {
+
+template <class T, class End>
+void EndOrRelease(T* p, End end) noexcept {
+    try {
+        Status st;
+        end(p, &st);
+    } catch (...) {
+        p->release();
+    }
+}
+
+}  // namespace
+
+void CursorCloser::operator()(Firebird::IResultSet* p) const noexcept {
+    EndOrRelease(p, [](Firebird::IResultSet* c, Status* st) { c->close(st); });
+}
+
+void StatementFreer::operator()(Firebird::IStatement* p) const noexcept {
+    EndOrRelease(p, [](Firebird::IStatement* s, Status* st) { s->free(st); });
+}
+
+void TransactionRollback::operator()(Firebird::ITransaction* p) const noexcept {
+    EndOrRelease(p, [](Firebird::ITransaction* t, Status* st) { t->rollback(st); });
+}
+
 Xpb::Xpb(unsigned kind) {
     Status st;
     builder_ = Guard([&] { return Util()->getXpbBuilder(&st, kind, nullptr, 0); });

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "db/fb/FbError.h"
+#include "db/fb/FbHandles.h"
 
 namespace fbapi {
 

@@ -79,10 +79,6 @@ std::string DoubleText(double d) {
     return std::string(buf, r.ptr);
 }
 
-struct Releaser {
-    void operator()(Firebird::IReferenceCounted* p) const { p->release(); }
-};
-
 std::string Trim(const std::string& s) {
     std::size_t b = s.find_first_not_of(" \t\r\n");
     if (b == std::string::npos) return {};
@@ -110,8 +106,27 @@ struct TFbStatement::Column {
     unsigned nullOffset = 0;
 };
 
+struct TFbStatement::Input {
+    fbapi::Ref<Firebird::IMessageMetadata> meta;
+    std::vector<std::int64_t> buf;  // 8-byte aligned message buffer
+};
+
+std::size_t TFbStatement::NameHash::operator()(std::string_view s) const noexcept {
+    std::size_t h = 14695981039346656037ull;
+    for (char c : s)
+        h = (h ^ static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)))) * 1099511628211ull;
+    return h;
+}
+
+bool TFbStatement::NameEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) ==
+                      std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
 TFbStatement::TFbStatement(TFbTransaction& transaction, const std::string& sqlUtf8, bool paramCheck)
-    : tx_(transaction.State()) {
+    : tx_(transaction.State()), sqlText_(sqlUtf8) {
     std::string text = sqlUtf8;
     if (paramCheck) {
         fbsql::TNamedSql named = fbsql::RewriteNamedParams(sqlUtf8);
@@ -122,74 +137,52 @@ TFbStatement::TFbStatement(TFbTransaction& transaction, const std::string& sqlUt
     for (std::size_t i = 0; i < names_.size(); ++i) params_.push_back(std::make_unique<Param>());
 }
 
-TFbStatement::~TFbStatement() {
-    if (cursor_) {
-        try {
-            Status st;
-            cursor_->close(&st);
-        } catch (const Firebird::FbException&) {
-            cursor_->release();
-        }
-    }
-    if (outMeta_) outMeta_->release();
-    if (stmt_) {
-        try {
-            Status st;
-            stmt_->free(&st);
-        } catch (const Firebird::FbException&) {
-            stmt_->release();
-        }
-    }
-}
+TFbStatement::~TFbStatement() = default;
 
 void TFbStatement::Prepare() {
     if (stmt_) return;
     Firebird::IAttachment* att = tx_->conn->Attachment();
     Status st;
-    Firebird::ITransaction* own = nullptr;
     try {
         // Describing a statement needs a transaction; a short read-only one serves when the
         // owner has not started its own yet.
+        fbapi::TransactionRef own;
         if (!tx_->tra) {
             fbapi::Xpb tpb(Firebird::IXpbBuilder::TPB);
             tpb.Tag(isc_tpb_read).Tag(isc_tpb_read_committed).Tag(isc_tpb_rec_version);
-            own = att->startTransaction(&st, tpb.Length(), tpb.Buffer());
+            own.reset(att->startTransaction(&st, tpb.Length(), tpb.Buffer()));
         }
-        stmt_ = att->prepare(&st, own ? own : tx_->tra, 0, sql_.c_str(), 3,
-                             Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+        fbapi::StatementRef stmt(att->prepare(&st, own ? own.get() : tx_->tra, 0, sql_.c_str(), 3,
+                                              Firebird::IStatement::PREPARE_PREFETCH_METADATA));
         if (own) {
             own->commit(&st);
-            own = nullptr;
+            (void)own.release();
         }
-        type_ = stmt_->getType(&st);
-        outMeta_ = stmt_->getOutputMetadata(&st);
-        unsigned n = outMeta_->getCount(&st);
-        columns_.resize(n);
+        unsigned type = stmt->getType(&st);
+        fbapi::Ref<Firebird::IMessageMetadata> meta(stmt->getOutputMetadata(&st));
+        unsigned n = meta->getCount(&st);
+        std::vector<Column> columns(n);
         for (unsigned i = 0; i < n; ++i) {
-            Column& c = columns_[i];
-            const char* alias = outMeta_->getAlias(&st, i);
-            c.name = Upper(alias && *alias ? alias : outMeta_->getField(&st, i));
-            c.type = outMeta_->getType(&st, i) & ~1u;
-            c.subType = outMeta_->getSubType(&st, i);
-            c.scale = outMeta_->getScale(&st, i);
-            c.charset = outMeta_->getCharSet(&st, i);
-            c.length = outMeta_->getLength(&st, i);
-            c.offset = outMeta_->getOffset(&st, i);
-            c.nullOffset = outMeta_->getNullOffset(&st, i);
+            Column& c = columns[i];
+            const char* alias = meta->getAlias(&st, i);
+            c.name = Upper(alias && *alias ? alias : meta->getField(&st, i));
+            c.type = meta->getType(&st, i) & ~1u;
+            c.subType = meta->getSubType(&st, i);
+            c.scale = meta->getScale(&st, i);
+            c.charset = meta->getCharSet(&st, i);
+            c.length = meta->getLength(&st, i);
+            c.offset = meta->getOffset(&st, i);
+            c.nullOffset = meta->getNullOffset(&st, i);
         }
-        unsigned len = outMeta_->getMessageLength(&st);
-        outBuf_.assign(len / 8 + 1, 0);
+        outBuf_.assign(meta->getMessageLength(&st) / 8 + 1, 0);
+        columns_ = std::move(columns);
+        columnIndex_.clear();
+        for (std::size_t i = 0; i < columns_.size(); ++i) columnIndex_.emplace(columns_[i].name, i);
+        type_ = type;
+        outMeta_ = std::move(meta);
+        stmt_ = std::move(stmt);
     } catch (const Firebird::FbException& e) {
-        EFbError err = fbapi::MakeError(e.getStatus());
-        if (own) {
-            try {
-                Status rs;
-                own->rollback(&rs);
-            } catch (const Firebird::FbException&) {
-                own->release();
-            }
-        }
-        throw err;
+        fbapi::Raise(e.getStatus(), sqlText_);
     }
 }
 
@@ -244,149 +237,135 @@ void TFbStatement::SetBlob(const std::string& name, const std::string& bytes) {
     for (Param* p : ParamsNamed(name)) *p = Param{Param::Bytes, bytes};
 }
 
+TFbStatement::Input TFbStatement::BindInput() {
+    Firebird::ITransaction* tra = tx_->tra;
+    Firebird::IAttachment* att = tx_->conn->Attachment();
+    Status st;
+    fbapi::Ref<Firebird::IMessageMetadata> declared(stmt_->getInputMetadata(&st));
+    unsigned n = declared->getCount(&st);
+    if (n != params_.size()) {
+        throw std::logic_error("statement has parameters that are not named");
+    }
+    // Values travel in their own types; the engine converts them to the declared ones.
+    std::vector<bool> isBlob(n);
+    fbapi::Ref<Firebird::IMetadataBuilder> builder(declared->getBuilder(&st));
+    for (unsigned i = 0; i < n; ++i) {
+        const Param& v = *params_[i];
+        unsigned declaredType = declared->getType(&st, i) & ~1u;
+        isBlob[i] = declaredType == SQL_BLOB;
+        if (isBlob[i] && v.kind != Param::Null && v.kind != Param::Text && v.kind != Param::Bytes)
+            throw std::invalid_argument("parameter " + names_[i] + " takes text or bytes");
+        auto setFixed = [&](unsigned type, unsigned length, int scale) {
+            builder->setType(&st, i, type);
+            builder->setSubType(&st, i, 0);
+            builder->setLength(&st, i, length);
+            builder->setScale(&st, i, scale);
+        };
+        switch (v.kind) {
+            case Param::Null:
+                break;
+            case Param::Text:
+            case Param::Bytes:
+                if (isBlob[i]) break;
+                if (v.s.size() > kMaxVarchar) throw std::length_error("text too long for " + names_[i]);
+                setFixed(SQL_VARYING, static_cast<unsigned>(std::max<std::size_t>(v.s.size(), 1)), 0);
+                builder->setCharSet(&st, i, v.kind == Param::Text ? tx_->conn->charsetId : kCharsetOctets);
+                break;
+            case Param::Int32:
+                setFixed(SQL_LONG, 4, 0);
+                break;
+            case Param::Int64:
+                setFixed(SQL_INT64, 8, 0);
+                break;
+            case Param::Currency:
+                setFixed(SQL_INT64, 8, -4);
+                break;
+            case Param::Double:
+                setFixed(SQL_DOUBLE, 8, 0);
+                break;
+            case Param::Date:
+                setFixed(SQL_TYPE_DATE, 4, 0);
+                break;
+            case Param::Timestamp:
+                setFixed(SQL_TIMESTAMP, 8, 0);
+                break;
+        }
+    }
+    Input in;
+    in.meta.reset(builder->getMetadata(&st));
+    in.buf.assign(in.meta->getMessageLength(&st) / 8 + 1, 0);
+    auto* base = reinterpret_cast<unsigned char*>(in.buf.data());
+    for (unsigned i = 0; i < n; ++i) {
+        const Param& v = *params_[i];
+        unsigned char* f = base + in.meta->getOffset(&st, i);
+        short nullFlag = v.kind == Param::Null ? -1 : 0;
+        std::memcpy(base + in.meta->getNullOffset(&st, i), &nullFlag, sizeof nullFlag);
+        switch (v.kind) {
+            case Param::Null:
+                break;
+            case Param::Text:
+            case Param::Bytes:
+                if (isBlob[i]) {
+                    ISC_QUAD id{};
+                    fbapi::Ref<Firebird::IBlob> blob(att->createBlob(&st, tra, &id, 0, nullptr));
+                    for (std::size_t pos = 0; pos < v.s.size(); pos += 32768) {
+                        std::size_t len = std::min<std::size_t>(32768, v.s.size() - pos);
+                        blob->putSegment(&st, static_cast<unsigned>(len), v.s.data() + pos);
+                    }
+                    blob->close(&st);
+                    (void)blob.release();
+                    std::memcpy(f, &id, sizeof id);
+                } else {
+                    auto len = static_cast<unsigned short>(v.s.size());
+                    std::memcpy(f, &len, sizeof len);
+                    std::memcpy(f + sizeof len, v.s.data(), v.s.size());
+                }
+                break;
+            case Param::Int32: {
+                auto x = static_cast<std::int32_t>(v.i);
+                std::memcpy(f, &x, sizeof x);
+                break;
+            }
+            case Param::Int64:
+            case Param::Currency:
+                std::memcpy(f, &v.i, sizeof v.i);
+                break;
+            case Param::Double:
+                std::memcpy(f, &v.d, sizeof v.d);
+                break;
+            case Param::Date: {
+                ISC_DATE d = static_cast<ISC_DATE>(v.i + kIscDateOfZero);
+                std::memcpy(f, &d, sizeof d);
+                break;
+            }
+            case Param::Timestamp: {
+                ISC_TIMESTAMP ts{static_cast<ISC_DATE>(v.i + kIscDateOfZero),
+                                 static_cast<ISC_TIME>(v.msec) * 10u};
+                std::memcpy(f, &ts, sizeof ts);
+                break;
+            }
+        }
+    }
+    return in;
+}
+
 void TFbStatement::Execute() {
     if (!tx_->tra) throw std::logic_error("transaction not active");
     Prepare();
     Close();
-    Firebird::ITransaction* tra = tx_->tra;
-    Firebird::IAttachment* att = tx_->conn->Attachment();
-    Firebird::IMessageMetadata* inMeta = nullptr;
-    Firebird::IMetadataBuilder* builder = nullptr;
-    std::vector<std::int64_t> inBuf;
-    Status st;
-    try {
-        Firebird::IMessageMetadata* declared = stmt_->getInputMetadata(&st);
-        std::unique_ptr<Firebird::IMessageMetadata, Releaser> declaredOwner(declared);
-        unsigned n = declared->getCount(&st);
-        if (n != params_.size()) {
-            throw std::logic_error("statement has parameters that are not named");
-        }
-        // Values travel in their own types; the engine converts them to the declared ones.
-        std::vector<Param> values;
-        std::vector<bool> isBlob(n);
-        builder = declared->getBuilder(&st);
-        for (unsigned i = 0; i < n; ++i) {
-            Param v = *params_[i];
-            unsigned declaredType = declared->getType(&st, i) & ~1u;
-            isBlob[i] = declaredType == SQL_BLOB;
-            if (isBlob[i] && v.kind != Param::Null && v.kind != Param::Text && v.kind != Param::Bytes)
-                throw std::invalid_argument("parameter " + names_[i] + " takes text or bytes");
-            auto setFixed = [&](unsigned type, unsigned length, int scale) {
-                builder->setType(&st, i, type);
-                builder->setSubType(&st, i, 0);
-                builder->setLength(&st, i, length);
-                builder->setScale(&st, i, scale);
-            };
-            switch (v.kind) {
-                case Param::Null:
-                    break;
-                case Param::Text:
-                case Param::Bytes:
-                    if (isBlob[i]) break;
-                    if (v.s.size() > kMaxVarchar) throw std::length_error("text too long for " + names_[i]);
-                    setFixed(SQL_VARYING, static_cast<unsigned>(std::max<std::size_t>(v.s.size(), 1)), 0);
-                    builder->setCharSet(&st, i,
-                                        v.kind == Param::Text ? tx_->conn->charsetId : kCharsetOctets);
-                    break;
-                case Param::Int32:
-                    setFixed(SQL_LONG, 4, 0);
-                    break;
-                case Param::Int64:
-                    setFixed(SQL_INT64, 8, 0);
-                    break;
-                case Param::Currency:
-                    setFixed(SQL_INT64, 8, -4);
-                    break;
-                case Param::Double:
-                    setFixed(SQL_DOUBLE, 8, 0);
-                    break;
-                case Param::Date:
-                    setFixed(SQL_TYPE_DATE, 4, 0);
-                    break;
-                case Param::Timestamp:
-                    setFixed(SQL_TIMESTAMP, 8, 0);
-                    break;
-            }
-            values.push_back(std::move(v));
-        }
-        inMeta = builder->getMetadata(&st);
-        builder->release();
-        builder = nullptr;
-        inBuf.assign(inMeta->getMessageLength(&st) / 8 + 1, 0);
-        auto* base = reinterpret_cast<unsigned char*>(inBuf.data());
-        for (unsigned i = 0; i < n; ++i) {
-            const Param& v = values[i];
-            unsigned char* f = base + inMeta->getOffset(&st, i);
-            short nullFlag = v.kind == Param::Null ? -1 : 0;
-            std::memcpy(base + inMeta->getNullOffset(&st, i), &nullFlag, sizeof nullFlag);
-            switch (v.kind) {
-                case Param::Null:
-                    break;
-                case Param::Text:
-                case Param::Bytes:
-                    if (isBlob[i]) {
-                        ISC_QUAD id{};
-                        Firebird::IBlob* blob = att->createBlob(&st, tra, &id, 0, nullptr);
-                        try {
-                            for (std::size_t pos = 0; pos < v.s.size(); pos += 32768) {
-                                std::size_t len = std::min<std::size_t>(32768, v.s.size() - pos);
-                                blob->putSegment(&st, static_cast<unsigned>(len), v.s.data() + pos);
-                            }
-                            blob->close(&st);
-                        } catch (...) {
-                            blob->release();
-                            throw;
-                        }
-                        std::memcpy(f, &id, sizeof id);
-                    } else {
-                        auto len = static_cast<unsigned short>(v.s.size());
-                        std::memcpy(f, &len, sizeof len);
-                        std::memcpy(f + sizeof len, v.s.data(), v.s.size());
-                    }
-                    break;
-                case Param::Int32: {
-                    auto x = static_cast<std::int32_t>(v.i);
-                    std::memcpy(f, &x, sizeof x);
-                    break;
-                }
-                case Param::Int64:
-                case Param::Currency:
-                    std::memcpy(f, &v.i, sizeof v.i);
-                    break;
-                case Param::Double:
-                    std::memcpy(f, &v.d, sizeof v.d);
-                    break;
-                case Param::Date: {
-                    ISC_DATE d = static_cast<ISC_DATE>(v.i + kIscDateOfZero);
-                    std::memcpy(f, &d, sizeof d);
-                    break;
-                }
-                case Param::Timestamp: {
-                    ISC_TIMESTAMP ts{static_cast<ISC_DATE>(v.i + kIscDateOfZero),
-                                     static_cast<ISC_TIME>(v.msec) * 10u};
-                    std::memcpy(f, &ts, sizeof ts);
-                    break;
-                }
-            }
-        }
-        auto* out = reinterpret_cast<unsigned char*>(outBuf_.data());
+    Guard([&] {
+        Input in = BindInput();
+        Status st;
+        auto* base = reinterpret_cast<unsigned char*>(in.buf.data());
         if (type_ == isc_info_sql_stmt_select || type_ == isc_info_sql_stmt_select_for_upd) {
-            cursor_ = stmt_->openCursor(&st, tra, inMeta, base, outMeta_, 0);
+            cursor_.reset(stmt_->openCursor(&st, tx_->tra, in.meta.get(), base, outMeta_.get(), 0));
         } else {
             bool hasOutput = !columns_.empty();
-            stmt_->execute(&st, tra, inMeta, base, hasOutput ? outMeta_ : nullptr, hasOutput ? out : nullptr);
+            stmt_->execute(&st, tx_->tra, in.meta.get(), base, hasOutput ? outMeta_.get() : nullptr,
+                           hasOutput ? outBuf_.data() : nullptr);
             pendingRow_ = hasOutput;
         }
-        inMeta->release();
-    } catch (const Firebird::FbException& e) {
-        if (builder) builder->release();
-        if (inMeta) inMeta->release();
-        fbapi::Raise(e.getStatus());
-    } catch (...) {
-        if (builder) builder->release();
-        if (inMeta) inMeta->release();
-        throw;
-    }
+    });
 }
 
 bool TFbStatement::Fetch() {
@@ -410,40 +389,23 @@ bool TFbStatement::Fetch() {
 void TFbStatement::Close() {
     pendingRow_ = false;
     onRow_ = false;
-    if (!cursor_) return;
-    Firebird::IResultSet* c = cursor_;
-    cursor_ = nullptr;
-    try {
-        Status st;
-        c->close(&st);
-    } catch (const Firebird::FbException&) {
-        // A cursor whose transaction has ended is gone on the engine's side already.
-        c->release();
-    }
+    // A cursor whose transaction has ended is gone on the engine's side already: it is released.
+    cursor_.reset();
 }
 
-const TFbStatement::Column& TFbStatement::Col(const std::string& name) const {
-    const_cast<TFbStatement*>(this)->Prepare();
-    if (auto known = columnsBySpelling_.find(name); known != columnsBySpelling_.end())
-        return columns_[known->second];
-    std::string key = Upper(name);
-    for (std::size_t i = 0; i < columns_.size(); ++i) {
-        if (columns_[i].name == key) {
-            columnsBySpelling_.emplace(name, i);
-            return columns_[i];
-        }
-    }
-    throw std::invalid_argument("unknown column: " + name);
+const TFbStatement::Column& TFbStatement::Col(std::string_view name) const {
+    if (auto known = columnIndex_.find(name); known != columnIndex_.end()) return columns_[known->second];
+    if (!stmt_) throw std::logic_error("no current row");
+    throw std::invalid_argument("unknown column: " + std::string(name));
 }
 
-bool TFbStatement::HasColumn(const std::string& column) const {
-    const_cast<TFbStatement*>(this)->Prepare();
-    std::string key = Upper(column);
-    return std::any_of(columns_.begin(), columns_.end(), [&](const Column& c) { return c.name == key; });
+bool TFbStatement::HasColumn(std::string_view column) {
+    Prepare();
+    return columnIndex_.find(column) != columnIndex_.end();
 }
 
-std::vector<std::string> TFbStatement::ColumnNames() const {
-    const_cast<TFbStatement*>(this)->Prepare();
+std::vector<std::string> TFbStatement::ColumnNames() {
+    Prepare();
     std::vector<std::string> out;
     for (const Column& c : columns_) out.push_back(c.name);
     return out;
@@ -500,9 +462,9 @@ std::string TFbStatement::ReadBlob(const Column& c) const {
     if (!tx_->tra) throw std::logic_error("transaction not active");
     ISC_QUAD id = Load<ISC_QUAD>(Field(c));
     std::string out;
-    Status st;
-    Firebird::IBlob* blob = Guard([&] { return att->openBlob(&st, tx_->tra, &id, 0, nullptr); });
-    try {
+    Guard([&] {
+        Status st;
+        fbapi::Ref<Firebird::IBlob> blob(att->openBlob(&st, tx_->tra, &id, 0, nullptr));
         char buf[32768];
         for (;;) {
             unsigned got = 0;
@@ -511,10 +473,8 @@ std::string TFbStatement::ReadBlob(const Column& c) const {
             out.append(buf, got);
         }
         blob->close(&st);
-    } catch (const Firebird::FbException& e) {
-        blob->release();
-        fbapi::Raise(e.getStatus());
-    }
+        (void)blob.release();
+    });
     return out;
 }
 

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "db/fb/FbHandles.h"
 #include "util/Currency.h"
 #include "util/DateTime.h"
 
@@ -13,11 +15,6 @@ class TFbTransaction;
 namespace fbdetail {
 struct TxState;
 }
-namespace Firebird {
-class IStatement;
-class IResultSet;
-class IMessageMetadata;
-}  // namespace Firebird
 
 class TFbStatement {
   public:
@@ -42,6 +39,10 @@ class TFbStatement {
     void SetBlob(const std::string& name, const std::string& bytes);
     bool HasParam(const std::string& name) const;
 
+    // Hands the text to the engine and learns its columns; a text the engine refuses raises
+    // EFbError with the text in Sql(). Execute, HasColumn and ColumnNames prepare a statement
+    // that is not prepared yet; a transaction is needed only to run it.
+    void Prepare();
     // Runs the statement; a SELECT opens its cursor. The transaction must be active.
     void Execute();
     // Moves to the next row; false at the end. Statements that return one row without a cursor
@@ -51,7 +52,7 @@ class TFbStatement {
 
     // Columns by name or alias, without regard to case; an unknown column throws
     // std::invalid_argument. NULL reads as "", 0, the zero date or an empty blob.
-    bool HasColumn(const std::string& column) const;
+    bool HasColumn(std::string_view column);
     bool IsNull(const std::string& column) const;
     // UTF-8. CHAR columns lose their trailing blanks (the padding the engine adds); VARCHAR
     // comes exactly as stored. Numbers, dates and times as text.
@@ -66,30 +67,41 @@ class TFbStatement {
     double AsDouble(const std::string& column) const;
     std::string AsBlobBytes(const std::string& column) const;
     std::string AsBlobText(const std::string& column) const;
-    std::vector<std::string> ColumnNames() const;
+    std::vector<std::string> ColumnNames();  // upper case, in the statement's order
 
     int RowsAffected() const;
 
   private:
     struct Param;
     struct Column;
-    void Prepare();
+    struct Input;
+    // Column names compare without regard to (ASCII) case, so a lookup needs no upper-cased copy.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept;
+    };
+    struct NameEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const noexcept;
+    };
     std::vector<Param*> ParamsNamed(const std::string& name);
-    const Column& Col(const std::string& name) const;
+    Input BindInput();
+    const Column& Col(std::string_view name) const;
     const unsigned char* Field(const Column& c) const;
     bool NullAt(const Column& c) const;
     std::string ReadBlob(const Column& c) const;
 
     std::shared_ptr<fbdetail::TxState> tx_;
-    std::string sql_;  // as sent to the engine (code page 932 for an SJIS connection)
+    std::string sqlText_;  // as the caller wrote it (UTF-8), for errors
+    std::string sql_;      // as sent to the engine (code page 932 for an SJIS connection)
     std::vector<std::string> names_;
     std::vector<std::unique_ptr<Param>> params_;
     std::vector<Column> columns_;
-    // Column index by the caller's spelling: rows are read name by name, millions of times.
-    mutable std::unordered_map<std::string, std::size_t> columnsBySpelling_;
-    Firebird::IStatement* stmt_ = nullptr;
-    Firebird::IResultSet* cursor_ = nullptr;
-    Firebird::IMessageMetadata* outMeta_ = nullptr;
+    // First column of each name, resolved when the statement is prepared.
+    std::unordered_map<std::string, std::size_t, NameHash, NameEqual> columnIndex_;
+    fbapi::StatementRef stmt_;  // declared before the cursor, which must end first
+    fbapi::Ref<Firebird::IMessageMetadata> outMeta_;
+    fbapi::CursorRef cursor_;
     std::vector<std::int64_t> outBuf_;  // 8-byte aligned message buffer
     bool pendingRow_ = false;
     bool onRow_ = false;

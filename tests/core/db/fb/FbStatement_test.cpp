@@ -403,3 +403,79 @@ TEST_F(FbStatementTest, ColumnExists) {
     EXPECT_FALSE(ColumnExists(tx, "NO_TABLE", "AMT"));
     EXPECT_FALSE(ColumnExists(tx, "ALLTYPES", "AMT' OR 'A'='A"));
 }
+
+// A refused text is named in the error, so a log shows which statement failed; values are bound
+// parameters and never part of it.
+TEST_F(FbStatementTest, RefusedTextTravelsWithTheError) {
+    TFbTransaction tx(*db.conn);
+    struct Case {
+        const char* what;
+        bool started;
+        bool describeFirst;
+    } cases[] = {{"at Execute", true, false}, {"describing before a transaction", false, true}};
+    for (const Case& c : cases) {
+        if (c.started && !tx.Active()) tx.Start();
+        const std::string sql = "SELECT NOPE, '資産' AS T FROM ALLTYPES WHERE ID = :ID";
+        TFbStatement q(tx, sql);
+        q.SetString("ID", "secret-value");
+        try {
+            if (c.describeFirst)
+                (void)q.HasColumn("T");
+            else
+                q.Execute();
+            ADD_FAILURE() << c.what;
+        } catch (const EFbError& e) {
+            EXPECT_EQ(e.Sql(), sql) << c.what;
+            EXPECT_EQ(e.Sql().find("secret-value"), std::string::npos) << c.what;
+            EXPECT_EQ(e.EngineCode(), fbcode::kDsqlError) << c.what;
+            EXPECT_EQ(std::string(e.what()), e.EngineMessage()) << c.what;
+        }
+    }
+    // An error of a prepared statement's run is the engine's alone, as before.
+    TFbStatement dup(tx, "INSERT INTO ALLTYPES (ID) VALUES (:ID)");
+    dup.SetInt("ID", 9);
+    dup.Execute();
+    try {
+        dup.Execute();
+        FAIL() << "duplicate key accepted";
+    } catch (const EFbError& e) {
+        EXPECT_EQ(e.SqlCode(), -803);
+    }
+}
+
+TEST_F(FbStatementTest, ColumnsAreFoundByNameInAnyCase) {
+    TFbTransaction tx(*db.conn);
+    tx.Start();
+    TFbStatement ins(tx, "INSERT INTO ALLTYPES (ID, VC, I_INT) VALUES (1, 'v', 7)");
+    ins.Execute();
+    // A name given twice reads its first column, as the statement lists them.
+    TFbStatement q(tx,
+                   "SELECT ID, VC AS Label, I_INT, I_INT + 1 AS I_INT, \"MixedCase\" FROM ALLTYPES, "
+                   "(SELECT 'm' AS \"MixedCase\" FROM RDB$DATABASE)");
+    EXPECT_EQ(q.ColumnNames(), (std::vector<std::string>{"ID", "LABEL", "I_INT", "I_INT", "MIXEDCASE"}));
+    q.Execute();
+    ASSERT_TRUE(q.Fetch());
+    struct Case {
+        const char* name;
+        const char* value;
+    } cases[] = {{"ID", "1"},    {"id", "1"},    {"Id", "1"},        {"LABEL", "v"},    {"label", "v"},
+                 {"i_int", "7"}, {"I_INT", "7"}, {"mixedcase", "m"}, {"MIXEDCASE", "m"}};
+    for (const Case& c : cases) {
+        EXPECT_TRUE(q.HasColumn(c.name)) << c.name;
+        EXPECT_EQ(q.AsString(c.name), c.value) << c.name;
+    }
+    for (const char* missing : {"VC", "NOPE", "", "I_IN", "I_INTX", "ID "}) {
+        EXPECT_FALSE(q.HasColumn(missing)) << missing;
+        try {
+            (void)q.AsString(missing);
+            ADD_FAILURE() << missing;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(missing), std::string::npos) << e.what();
+        }
+        EXPECT_THROW((void)q.IsNull(missing), std::invalid_argument) << missing;
+        EXPECT_THROW((void)q.AsInt(missing), std::invalid_argument) << missing;
+    }
+    // Before it runs, a statement has no row to read from.
+    TFbStatement notRun(tx, "SELECT ID FROM ALLTYPES");
+    EXPECT_THROW((void)notRun.AsInt("ID"), std::logic_error);
+}
