@@ -95,7 +95,7 @@ struct TFbStatement::Param {
     int msec = 0;
 };
 
-struct TFbStatement::Column {
+struct TFbStatement::ColumnInfo {
     std::string name;  // upper case
     unsigned type = 0;
     int subType = 0;
@@ -111,18 +111,22 @@ struct TFbStatement::Input {
     std::vector<std::int64_t> buf;  // 8-byte aligned message buffer
 };
 
+namespace {
+constexpr unsigned char AsciiUpper(char c) {
+    auto b = static_cast<unsigned char>(c);
+    return b >= 'a' && b <= 'z' ? static_cast<unsigned char>(b - 32) : b;
+}
+}  // namespace
+
 std::size_t TFbStatement::NameHash::operator()(std::string_view s) const noexcept {
     std::size_t h = 14695981039346656037ull;
-    for (char c : s)
-        h = (h ^ static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)))) * 1099511628211ull;
+    for (char c : s) h = (h ^ AsciiUpper(c)) * 1099511628211ull;
     return h;
 }
 
 bool TFbStatement::NameEqual::operator()(std::string_view a, std::string_view b) const noexcept {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
 }
 
 TFbStatement::TFbStatement(TFbTransaction& transaction, const std::string& sqlUtf8, bool paramCheck)
@@ -161,9 +165,9 @@ void TFbStatement::Prepare() {
         unsigned type = stmt->getType(&st);
         fbapi::Ref<Firebird::IMessageMetadata> meta(stmt->getOutputMetadata(&st));
         unsigned n = meta->getCount(&st);
-        std::vector<Column> columns(n);
+        std::vector<ColumnInfo> columns(n);
         for (unsigned i = 0; i < n; ++i) {
-            Column& c = columns[i];
+            ColumnInfo& c = columns[i];
             const char* alias = meta->getAlias(&st, i);
             c.name = Upper(alias && *alias ? alias : meta->getField(&st, i));
             c.type = meta->getType(&st, i) & ~1u;
@@ -393,7 +397,7 @@ void TFbStatement::Close() {
     cursor_.reset();
 }
 
-const TFbStatement::Column& TFbStatement::Col(std::string_view name) const {
+const TFbStatement::ColumnInfo& TFbStatement::Col(std::string_view name) const {
     if (auto known = columnIndex_.find(name); known != columnIndex_.end()) return columns_[known->second];
     if (!stmt_) throw std::logic_error("no current row");
     throw std::invalid_argument("unknown column: " + std::string(name));
@@ -407,23 +411,19 @@ bool TFbStatement::HasColumn(std::string_view column) {
 std::vector<std::string> TFbStatement::ColumnNames() {
     Prepare();
     std::vector<std::string> out;
-    for (const Column& c : columns_) out.push_back(c.name);
+    for (const ColumnInfo& c : columns_) out.push_back(c.name);
     return out;
 }
 
-const unsigned char* TFbStatement::Field(const Column& c) const {
+const unsigned char* TFbStatement::Field(const ColumnInfo& c) const {
     return reinterpret_cast<const unsigned char*>(outBuf_.data()) + c.offset;
 }
 
-bool TFbStatement::NullAt(const Column& c) const {
+bool TFbStatement::NullAt(const ColumnInfo& c) const {
     if (!onRow_) throw std::logic_error("no current row");
     short flag;
     std::memcpy(&flag, reinterpret_cast<const unsigned char*>(outBuf_.data()) + c.nullOffset, sizeof flag);
     return flag != 0;
-}
-
-bool TFbStatement::IsNull(const std::string& column) const {
-    return NullAt(Col(column));
 }
 
 namespace {
@@ -457,7 +457,7 @@ bool ScaledValue(unsigned type, const unsigned char* f, std::int64_t& v) {
 
 }  // namespace
 
-std::string TFbStatement::ReadBlob(const Column& c) const {
+std::string TFbStatement::ReadBlob(const ColumnInfo& c) const {
     Firebird::IAttachment* att = tx_->conn->Attachment();
     if (!tx_->tra) throw std::logic_error("transaction not active");
     ISC_QUAD id = Load<ISC_QUAD>(Field(c));
@@ -478,8 +478,7 @@ std::string TFbStatement::ReadBlob(const Column& c) const {
     return out;
 }
 
-std::string TFbStatement::AsString(const std::string& column) const {
-    const Column& c = Col(column);
+std::string TFbStatement::StringAt(const ColumnInfo& c) const {
     if (NullAt(c)) return {};
     const unsigned char* f = Field(c);
     std::int64_t v;
@@ -521,8 +520,7 @@ std::string TFbStatement::AsString(const std::string& column) const {
     }
 }
 
-std::int64_t TFbStatement::AsInt64(const std::string& column) const {
-    const Column& c = Col(column);
+std::int64_t TFbStatement::Int64At(const ColumnInfo& c) const {
     if (NullAt(c)) return 0;
     const unsigned char* f = Field(c);
     std::int64_t v;
@@ -541,7 +539,7 @@ std::int64_t TFbStatement::AsInt64(const std::string& column) const {
             return Load<ISC_DATE>(f) - kIscDateOfZero;
         case SQL_TEXT:
         case SQL_VARYING: {
-            std::string t = Trim(AsString(column));
+            std::string t = Trim(StringAt(c));
             std::int64_t out = 0;
             auto r = std::from_chars(t.data(), t.data() + t.size(), out);
             if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size())
@@ -553,15 +551,14 @@ std::int64_t TFbStatement::AsInt64(const std::string& column) const {
     }
 }
 
-std::int32_t TFbStatement::AsInt(const std::string& column) const {
-    std::int64_t v = AsInt64(column);
+std::int32_t TFbStatement::IntAt(const ColumnInfo& c) const {
+    std::int64_t v = Int64At(c);
     if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
-        throw std::overflow_error("column " + column + " out of the integer range");
+        throw std::overflow_error("column " + c.name + " out of the integer range");
     return static_cast<std::int32_t>(v);
 }
 
-TDate TFbStatement::AsDate(const std::string& column) const {
-    const Column& c = Col(column);
+TDate TFbStatement::DateAt(const ColumnInfo& c) const {
     if (NullAt(c)) return TDate();
     const unsigned char* f = Field(c);
     switch (c.type) {
@@ -571,7 +568,7 @@ TDate TFbStatement::AsDate(const std::string& column) const {
             return TDate::FromSerial(Load<ISC_TIMESTAMP>(f).timestamp_date - kIscDateOfZero);
         case SQL_TEXT:
         case SQL_VARYING: {
-            std::string t = Trim(AsString(column));
+            std::string t = Trim(StringAt(c));
             int y, m, d;
             char s1, s2;
             if (std::sscanf(t.c_str(), "%d%c%d%c%d", &y, &s1, &m, &s2, &d) == 5 && s1 == s2 &&
@@ -584,16 +581,14 @@ TDate TFbStatement::AsDate(const std::string& column) const {
     }
 }
 
-int TFbStatement::AsMsecOfDay(const std::string& column) const {
-    const Column& c = Col(column);
+int TFbStatement::MsecOfDayAt(const ColumnInfo& c) const {
     if (NullAt(c)) return 0;
     if (c.type == SQL_TIMESTAMP) return static_cast<int>(Load<ISC_TIMESTAMP>(Field(c)).timestamp_time / 10);
     if (c.type == SQL_TYPE_TIME) return static_cast<int>(Load<ISC_TIME>(Field(c)) / 10);
     return 0;
 }
 
-TCurrency TFbStatement::AsCurrency(const std::string& column) const {
-    const Column& c = Col(column);
+TCurrency TFbStatement::CurrencyAt(const ColumnInfo& c) const {
     if (NullAt(c)) return TCurrency();
     const unsigned char* f = Field(c);
     std::int64_t v;
@@ -614,7 +609,7 @@ TCurrency TFbStatement::AsCurrency(const std::string& column) const {
         case SQL_TEXT:
         case SQL_VARYING:
             try {
-                return TCurrency::Parse(Trim(AsString(column)));
+                return TCurrency::Parse(Trim(StringAt(c)));
             } catch (const std::invalid_argument&) {
                 throw std::runtime_error("column " + c.name + " is not an amount");
             }
@@ -623,8 +618,7 @@ TCurrency TFbStatement::AsCurrency(const std::string& column) const {
     }
 }
 
-double TFbStatement::AsDouble(const std::string& column) const {
-    const Column& c = Col(column);
+double TFbStatement::DoubleAt(const ColumnInfo& c) const {
     if (NullAt(c)) return 0;
     const unsigned char* f = Field(c);
     std::int64_t v;
@@ -648,7 +642,7 @@ double TFbStatement::AsDouble(const std::string& column) const {
         }
         case SQL_TEXT:
         case SQL_VARYING: {
-            std::string t = Trim(AsString(column));
+            std::string t = Trim(StringAt(c));
             char* end = nullptr;
             double d = std::strtod(t.c_str(), &end);
             if (t.empty() || *end) throw std::runtime_error("column " + c.name + " is not a number: " + t);
@@ -659,8 +653,7 @@ double TFbStatement::AsDouble(const std::string& column) const {
     }
 }
 
-std::string TFbStatement::AsBlobBytes(const std::string& column) const {
-    const Column& c = Col(column);
+std::string TFbStatement::BlobBytesAt(const ColumnInfo& c) const {
     if (NullAt(c)) return {};
     if (c.type == SQL_BLOB) return ReadBlob(c);
     if (c.type == SQL_VARYING)
@@ -669,15 +662,109 @@ std::string TFbStatement::AsBlobBytes(const std::string& column) const {
     throw std::runtime_error("column " + c.name + " cannot be read as bytes");
 }
 
-std::string TFbStatement::AsBlobText(const std::string& column) const {
-    const Column& c = Col(column);
+std::string TFbStatement::BlobTextAt(const ColumnInfo& c) const {
     if (NullAt(c)) return {};
     if (c.type == SQL_BLOB) return tx_->conn->FromDb(ReadBlob(c));
-    return AsString(column);
+    return StringAt(c);
 }
 
 int TFbStatement::RowsAffected() const {
     if (!stmt_) return 0;
     Status st;
     return static_cast<int>(Guard([&] { return stmt_->getAffectedRecords(&st); }));
+}
+
+const TFbStatement::ColumnInfo& TFbStatement::At(TFbColumn column) const {
+    return columns_.at(column.Index);
+}
+
+bool TFbStatement::IsNull(const std::string& column) const {
+    return NullAt(Col(column));
+}
+bool TFbStatement::IsNull(TFbColumn column) const {
+    return NullAt(At(column));
+}
+std::string TFbStatement::AsString(const std::string& column) const {
+    return StringAt(Col(column));
+}
+std::string TFbStatement::AsString(TFbColumn column) const {
+    return StringAt(At(column));
+}
+std::int32_t TFbStatement::AsInt(const std::string& column) const {
+    return IntAt(Col(column));
+}
+std::int32_t TFbStatement::AsInt(TFbColumn column) const {
+    return IntAt(At(column));
+}
+std::int64_t TFbStatement::AsInt64(const std::string& column) const {
+    return Int64At(Col(column));
+}
+std::int64_t TFbStatement::AsInt64(TFbColumn column) const {
+    return Int64At(At(column));
+}
+TDate TFbStatement::AsDate(const std::string& column) const {
+    return DateAt(Col(column));
+}
+TDate TFbStatement::AsDate(TFbColumn column) const {
+    return DateAt(At(column));
+}
+int TFbStatement::AsMsecOfDay(const std::string& column) const {
+    return MsecOfDayAt(Col(column));
+}
+int TFbStatement::AsMsecOfDay(TFbColumn column) const {
+    return MsecOfDayAt(At(column));
+}
+TCurrency TFbStatement::AsCurrency(const std::string& column) const {
+    return CurrencyAt(Col(column));
+}
+TCurrency TFbStatement::AsCurrency(TFbColumn column) const {
+    return CurrencyAt(At(column));
+}
+double TFbStatement::AsDouble(const std::string& column) const {
+    return DoubleAt(Col(column));
+}
+double TFbStatement::AsDouble(TFbColumn column) const {
+    return DoubleAt(At(column));
+}
+std::string TFbStatement::AsBlobBytes(const std::string& column) const {
+    return BlobBytesAt(Col(column));
+}
+std::string TFbStatement::AsBlobBytes(TFbColumn column) const {
+    return BlobBytesAt(At(column));
+}
+std::string TFbStatement::AsBlobText(const std::string& column) const {
+    return BlobTextAt(Col(column));
+}
+std::string TFbStatement::AsBlobText(TFbColumn column) const {
+    return BlobTextAt(At(column));
+}
+
+TFbColumn TFbStatement::Column(std::string_view name) {
+    Prepare();
+    auto known = columnIndex_.find(name);
+    if (known == columnIndex_.end()) throw std::invalid_argument("unknown column: " + std::string(name));
+    return TFbColumn{known->second};
+}
+
+std::string_view TFbStatement::AsTextBytes(TFbColumn column) const {
+    const ColumnInfo& c = At(column);
+    if (NullAt(c)) return {};
+    const unsigned char* f = Field(c);
+    const char* text = reinterpret_cast<const char*>(f);
+    switch (c.type) {
+        case SQL_TEXT: {
+            std::string_view bytes(text, c.length);
+            if (c.charset == kCharsetOctets) return bytes;
+            std::size_t end = bytes.find_last_not_of(' ');
+            return bytes.substr(0, end == std::string_view::npos ? 0 : end + 1);
+        }
+        case SQL_VARYING:
+            return std::string_view(text + 2, Load<unsigned short>(f));
+        default:
+            throw std::runtime_error("column " + c.name + " is not text");
+    }
+}
+
+bool TFbStatement::TextIsCp932() const {
+    return tx_->conn->cp932;
 }

@@ -16,6 +16,12 @@ namespace fbdetail {
 struct TxState;
 }
 
+// A column of a prepared statement, found once by name (TFbStatement::Column): rows read millions
+// of times read through it without looking the name up.
+struct TFbColumn {
+    std::size_t Index = 0;
+};
+
 class TFbStatement {
   public:
     // ":NAME" outside quotes and comments becomes a bound parameter; the same name may appear
@@ -51,29 +57,46 @@ class TFbStatement {
     void Close();
 
     // Columns by name or alias, without regard to case; an unknown column throws
-    // std::invalid_argument. NULL reads as "", 0, the zero date or an empty blob.
+    // std::invalid_argument. NULL reads as "", 0, the zero date or an empty blob. A name given to
+    // more than one column names the first.
     bool HasColumn(std::string_view column);
+    TFbColumn Column(std::string_view column);
+    std::vector<std::string> ColumnNames();  // upper case, in the statement's order
+
     bool IsNull(const std::string& column) const;
+    bool IsNull(TFbColumn column) const;
     // UTF-8. CHAR columns lose their trailing blanks (the padding the engine adds); VARCHAR
     // comes exactly as stored. Numbers, dates and times as text.
     std::string AsString(const std::string& column) const;
+    std::string AsString(TFbColumn column) const;
+    // A text column as the connection sends it, unconverted: code page 932 bytes when
+    // TextIsCp932(), UTF-8 otherwise; CHAR without its padding. Valid until the next Fetch.
+    std::string_view AsTextBytes(TFbColumn column) const;
+    bool TextIsCp932() const;
     // Scaled and floating columns are rounded half to even; out of range throws.
     std::int32_t AsInt(const std::string& column) const;
+    std::int32_t AsInt(TFbColumn column) const;
     std::int64_t AsInt64(const std::string& column) const;
+    std::int64_t AsInt64(TFbColumn column) const;
     TDate AsDate(const std::string& column) const;  // the date part of a timestamp
+    TDate AsDate(TFbColumn column) const;
     int AsMsecOfDay(const std::string& column) const;
+    int AsMsecOfDay(TFbColumn column) const;
     // Exact: scaled integers are rescaled to four decimals without floating point.
     TCurrency AsCurrency(const std::string& column) const;
+    TCurrency AsCurrency(TFbColumn column) const;
     double AsDouble(const std::string& column) const;
+    double AsDouble(TFbColumn column) const;
     std::string AsBlobBytes(const std::string& column) const;
+    std::string AsBlobBytes(TFbColumn column) const;
     std::string AsBlobText(const std::string& column) const;
-    std::vector<std::string> ColumnNames();  // upper case, in the statement's order
+    std::string AsBlobText(TFbColumn column) const;
 
     int RowsAffected() const;
 
   private:
     struct Param;
-    struct Column;
+    struct ColumnInfo;
     struct Input;
     // Column names compare without regard to (ASCII) case, so a lookup needs no upper-cased copy.
     struct NameHash {
@@ -86,17 +109,27 @@ class TFbStatement {
     };
     std::vector<Param*> ParamsNamed(const std::string& name);
     Input BindInput();
-    const Column& Col(std::string_view name) const;
-    const unsigned char* Field(const Column& c) const;
-    bool NullAt(const Column& c) const;
-    std::string ReadBlob(const Column& c) const;
+    const ColumnInfo& Col(std::string_view name) const;
+    const ColumnInfo& At(TFbColumn column) const;
+    std::string StringAt(const ColumnInfo& c) const;
+    std::int32_t IntAt(const ColumnInfo& c) const;
+    std::int64_t Int64At(const ColumnInfo& c) const;
+    TDate DateAt(const ColumnInfo& c) const;
+    int MsecOfDayAt(const ColumnInfo& c) const;
+    TCurrency CurrencyAt(const ColumnInfo& c) const;
+    double DoubleAt(const ColumnInfo& c) const;
+    std::string BlobBytesAt(const ColumnInfo& c) const;
+    std::string BlobTextAt(const ColumnInfo& c) const;
+    const unsigned char* Field(const ColumnInfo& c) const;
+    bool NullAt(const ColumnInfo& c) const;
+    std::string ReadBlob(const ColumnInfo& c) const;
 
     std::shared_ptr<fbdetail::TxState> tx_;
     std::string sqlText_;  // as the caller wrote it (UTF-8), for errors
     std::string sql_;      // as sent to the engine (code page 932 for an SJIS connection)
     std::vector<std::string> names_;
     std::vector<std::unique_ptr<Param>> params_;
-    std::vector<Column> columns_;
+    std::vector<ColumnInfo> columns_;
     // First column of each name, resolved when the statement is prepared.
     std::unordered_map<std::string, std::size_t, NameHash, NameEqual> columnIndex_;
     fbapi::StatementRef stmt_;  // declared before the cursor, which must end first

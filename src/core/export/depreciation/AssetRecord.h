@@ -10,8 +10,12 @@
 #include "util/Gengo.h"
 
 struct TAssetRecord {
-    std::string KName;          // account name (KAMOKUMST.KNAME), UTF-8
-    std::string Meisyou;        // asset name, UTF-8
+    std::string KName;    // account name (KAMOKUMST.KNAME), UTF-8
+    std::string Meisyou;  // asset name, UTF-8
+    // The two names as code page 932 bytes when the reader has them already (the register's query
+    // does); empty otherwise, and then taken from the UTF-8 forms.
+    std::string KNameCp932;
+    std::string MeisyouCp932;
     TDate SyutoDate;            // acquisition date; the zero date when missing
     std::int32_t TaiyouYY = 0;  // useful life in years; the lease period for leases
     std::int32_t SyouKikanStr = 0;

@@ -20,6 +20,7 @@
 #include "export/depreciation/GenkaMath.h"
 #include "export/depreciation/GenkaSectionFragment.h"
 #include "export/depreciation/RateTables.h"
+#include "util/Cp932.h"
 #include "util/MojiBunkatu.h"
 #include "util/SjisBytes.h"
 
@@ -59,6 +60,15 @@ TDate D7() {
 TDate D12() {
     static const TDate d = TDate::FromYmd(2012, 4, 1);
     return d;
+}
+
+// A name cut or padded to the fixed width of its element (PadCutUtf8). From the code page 932 bytes
+// when the record has them: a name that fits is then the UTF-8 text padded, with no conversion.
+std::string PadCutName(const std::string& utf8, const std::string& cp932, std::size_t n) {
+    if (cp932.empty() && !utf8.empty()) return PadCutUtf8(utf8, n);
+    std::string cut = PadCut(cp932, n);
+    if (cp932.size() <= n && cut.compare(0, cp932.size(), cp932) == 0) return utf8 + cut.substr(cp932.size());
+    return cp932::Decode(cut);
 }
 
 void CheckSyutoDate(const TAssetRecord& a) {
@@ -211,8 +221,8 @@ void THojinZeiGenka19DataMake::FillTeigaku(const TAssetRecord& a) {
     using namespace genka_cell::teigaku;
     std::vector<std::string>& v = row_;
     v[kZOKUSEI] = "2";
-    v[k0100] = PadCutUtf8(a.KName, 16);
-    v[k0300] = PadCutUtf8(a.Meisyou, 16);
+    v[k0100] = PadCutName(a.KName, a.KNameCp932, 16);
+    v[k0300] = PadCutName(a.Meisyou, a.MeisyouCp932, 16);
     CheckSyutoDate(a);
     TEraTexts e = EraTexts(settings_, a.SyutoDate);
     v[k0410] = e.Era, v[k0420] = e.Year, v[k0430] = e.Month, v[k0440] = e.Day;
@@ -271,8 +281,8 @@ void THojinZeiGenka19DataMake::FillTeiritu(const TAssetRecord& a) {
         use200 = !(a.Teiritu250 == 1 && a.Teiritu200 != 1);
 
     v[kZOKUSEI] = "2";
-    v[k0100] = PadCutUtf8(a.KName, 16);
-    v[k0300] = PadCutUtf8(a.Meisyou, 16);
+    v[k0100] = PadCutName(a.KName, a.KNameCp932, 16);
+    v[k0300] = PadCutName(a.Meisyou, a.MeisyouCp932, 16);
     CheckSyutoDate(a);
     TEraTexts e = EraTexts(settings_, a.SyutoDate);
     v[k0410] = e.Era, v[k0420] = e.Year, v[k0430] = e.Month, v[k0440] = e.Day;
@@ -337,8 +347,8 @@ void THojinZeiGenka19DataMake::FillLease(const TAssetRecord& a) {
     using namespace genka_cell::lease;
     std::vector<std::string>& v = row_;
     v[kZOKUSEI] = "1";
-    v[k0100] = PadCutUtf8(a.KName, 16);
-    v[k0300] = PadCutUtf8(a.Meisyou, 16);
+    v[k0100] = PadCutName(a.KName, a.KNameCp932, 16);
+    v[k0300] = PadCutName(a.Meisyou, a.MeisyouCp932, 16);
     CheckSyutoDate(a);
     TEraTexts e = EraTexts(settings_, a.SyutoDate);
     v[k0410] = e.Era, v[k0420] = e.Year, v[k0430] = e.Month, v[k0440] = e.Day;
@@ -355,8 +365,8 @@ void THojinZeiGenka19DataMake::FillKintou(const TAssetRecord& a) {
     using namespace genka_cell::kintou;
     std::vector<std::string>& v = row_;
     v[kZOKUSEI] = "1";
-    v[k0110] = PadCutUtf8(a.KName, 16);
-    v[k0130] = PadCutUtf8(a.Meisyou, 16);
+    v[k0110] = PadCutName(a.KName, a.KNameCp932, 16);
+    v[k0130] = PadCutName(a.Meisyou, a.MeisyouCp932, 16);
     CheckSyutoDate(a);
     TEraTexts e = EraTexts(settings_, a.SyutoDate);
     v[k0210] = e.Era, v[k0220] = e.Year, v[k0230] = e.Month;
