@@ -313,3 +313,37 @@ TEST(GenkaExportResult, WithoutDataConnectionNothingIsRead) {
 }
 
 }  // namespace
+
+// Text written by other programs may hold bytes that are no code page 932 character. The run stops
+// at that asset and says which asset and which column, so that the user can correct it.
+TEST_F(GenkaExportTest, TextThatIsNotCodePage932NamesTheAssetAndTheColumn) {
+    const struct {
+        const char* what;
+        const char* sql;       // puts bytes that are no code page 932 character into one text
+        const char* expected;  // the message's cause
+    } cases[] = {
+        {"asset name", "UPDATE KS_SISAN SET MEISYOU = x'8540' WHERE REC = 2",
+         "資産（管理番号 31、REC 2）の列 MEISYOU に Shift_JIS で表せない文字があります。"},
+        {"account name, after a good asset of the section",
+         "UPDATE KAMOKUMST SET KNAME = x'8DE08EB381AD' WHERE KCODE = '1610'",
+         "資産（管理番号 10、REC 9）の列 KNAME に Shift_JIS で表せない文字があります。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<TFixtureAsset> assets = EveryKind();
+        assets[1].KANRI = 31;
+        assets[0].KANRI = 5;  // the first line of its section, before the account that is damaged
+        Build(assets);
+        conn->ExecuteScript(std::string(c.sql) + ";");
+        WriteFileBytes(output, "earlier link file");
+        ui.messages.clear();
+
+        auto exp = MakeExport();
+        EXPECT_EQ(RunExport(*exp), TExportOutcome::Failed);
+        ASSERT_EQ(ui.messages.size(), 2u) << ::testing::PrintToString(Texts());
+        EXPECT_EQ(ui.messages[0].kind, TMsgKind::Error);
+        EXPECT_EQ(ui.messages[0].text, std::string("例外エラー\r") + c.expected + "\r\r");
+        EXPECT_EQ(ui.messages[1].text, "減価償却資産の取得に失敗しました。\r\r");
+        EXPECT_EQ(ReadFileBytes(output), "earlier link file");
+    }
+}
