@@ -168,6 +168,7 @@ TXmlName::TXmlName(std::string_view name) : name_(name) {
             throw std::invalid_argument(e.what());
         }
     }
+    open_ = "<" + bytes_ + ">";
     close_ = "</" + bytes_ + ">";
 }
 
@@ -179,9 +180,7 @@ class TXmlSaveDoc::TWriter : public TXmlSink {
     explicit TWriter(TFlush flush) : flush_(std::move(flush)) { buf_.reserve(kChunkBytes + 4096); }
 
     void Open(const TXmlName& name) override {
-        buf_ += '<';
-        buf_ += name.bytes_;
-        buf_ += '>';
+        buf_ += name.open_;
         open_.push_back(&name);
         Spill();
     }
@@ -203,9 +202,7 @@ class TXmlSaveDoc::TWriter : public TXmlSink {
         Spill();
     }
     void TextElement(const TXmlName& name, std::string_view text) override {
-        buf_ += '<';
-        buf_ += name.bytes_;
-        buf_ += '>';
+        buf_ += name.open_;
         Text(name.name_, text, false);
         buf_ += name.close_;
         Spill();

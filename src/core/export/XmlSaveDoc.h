@@ -68,6 +68,7 @@ class TXmlName {
     friend class TXmlSaveDoc;
     std::string name_;   // UTF-8
     std::string bytes_;  // as written to the file
+    std::string open_;   // "<name>"
     std::string close_;  // "</name>"
 };
 

@@ -30,14 +30,14 @@ ConverterPtr OpenConverterByName(bool stopOnError) {
     return conv;
 }
 
-// Opening by name looks the converter up in ICU's alias tables each time; the link file of a large
-// register converts millions of texts, so each thread clones configured prototypes instead.
-ConverterPtr OpenConverter(bool stopOnError) {
+// Opening by name looks the converter up in ICU's alias tables, and even a clone takes a lock; the
+// link file of a large register converts millions of texts, so each thread keeps its two converters
+// and resets one before each use (no conversion calls another, so one use never overlaps another).
+UConverter* ThreadConverter(bool stopOnError) {
     thread_local ConverterPtr strict = OpenConverterByName(true);
     thread_local ConverterPtr lenient = OpenConverterByName(false);
-    UErrorCode status = U_ZERO_ERROR;
-    ConverterPtr conv(ucnv_clone(stopOnError ? strict.get() : lenient.get(), &status));
-    if (U_FAILURE(status) || !conv) throw CodecError("code page 932 converter is not available", 0);
+    UConverter* conv = stopOnError ? strict.get() : lenient.get();
+    ucnv_reset(conv);
     return conv;
 }
 
@@ -105,20 +105,20 @@ bool AllAscii(std::string_view s) {
 }
 
 std::string DecodeWith(std::string_view bytes, bool strict) {
-    ConverterPtr conv = OpenConverter(strict);
+    UConverter* conv = ThreadConverter(strict);
     if (bytes.empty()) return {};
     std::vector<UChar> target(bytes.size() + 1);
     UChar* out = target.data();
     const char* in = bytes.data();
     UErrorCode status = U_ZERO_ERROR;
-    ucnv_toUnicode(conv.get(), &out, target.data() + target.size(), &in, bytes.data() + bytes.size(), nullptr,
-                   true, &status);
+    ucnv_toUnicode(conv, &out, target.data() + target.size(), &in, bytes.data() + bytes.size(), nullptr, true,
+                   &status);
     if (U_FAILURE(status)) {
         // The converter stops just after the offending sequence; report where it began.
         char bad[8];
         int8_t badLength = sizeof bad;
         UErrorCode s2 = U_ZERO_ERROR;
-        ucnv_getInvalidChars(conv.get(), bad, &badLength, &s2);
+        ucnv_getInvalidChars(conv, bad, &badLength, &s2);
         std::size_t end = static_cast<std::size_t>(in - bytes.data());
         std::size_t offset = end >= static_cast<std::size_t>(badLength) ? end - badLength : 0;
         throw CodecError("byte sequence is not valid code page 932 text", offset);
@@ -161,20 +161,20 @@ std::string Encode(std::string_view utf8) {
     if (AllAscii(utf8)) return std::string(utf8);
     std::u16string wide = ToUtf16(utf8);
     for (char16_t& c : wide) c = Cp932Form(c);
-    ConverterPtr conv = OpenConverter(true);
+    UConverter* conv = ThreadConverter(true);
     std::string target(wide.size() * 2 + 1, '\0');
     char* out = target.data();
     const UChar* in = reinterpret_cast<const UChar*>(wide.data());
     const UChar* inEnd = in + wide.size();
     UErrorCode status = U_ZERO_ERROR;
-    ucnv_fromUnicode(conv.get(), &out, target.data() + target.size(), &in, inEnd, nullptr, true, &status);
+    ucnv_fromUnicode(conv, &out, target.data() + target.size(), &in, inEnd, nullptr, true, &status);
     if (U_FAILURE(status)) {
         // Offset of the offending character in the UTF-8 input.
         std::size_t units = static_cast<std::size_t>(in - reinterpret_cast<const UChar*>(wide.data()));
         UChar bad[4];
         int8_t badLength = 4;
         UErrorCode s2 = U_ZERO_ERROR;
-        ucnv_getInvalidUChars(conv.get(), bad, &badLength, &s2);
+        ucnv_getInvalidUChars(conv, bad, &badLength, &s2);
         units = units >= static_cast<std::size_t>(badLength) ? units - badLength : 0;
         int32_t offset = 0;
         UErrorCode s3 = U_ZERO_ERROR;
