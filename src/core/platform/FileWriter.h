@@ -74,7 +74,9 @@ class TFileWriter {
     unsigned mode_;
     TFileModeRule rule_;
     int fd_ = -1;
-    std::string tempPath_;  // empty while the temporary file has no name
+    unsigned long long written_ = 0;      // bytes written so far
+    unsigned long long writtenBack_ = 0;  // up to where the disk write was started
+    std::string tempPath_;                // empty while the temporary file has no name
     bool unnamed_ = false;
     bool stopOnRequest_ = false;
 };

@@ -147,6 +147,18 @@ void TFileWriter::Write(std::string_view bytes) {
         }
         done += static_cast<std::size_t>(n);
     }
+    written_ += bytes.size();
+#ifdef __linux__
+    // A file of hundreds of megabytes would otherwise go to the disk only in Commit's flush, with
+    // nothing else left to do meanwhile. Starting the disk write as the file grows lets it run beside
+    // the rest of the work; the flush still waits for all of it and reports its errors.
+    constexpr unsigned long long kWritebackBytes = 8ull << 20;
+    if (written_ - writtenBack_ >= kWritebackBytes) {
+        (void)sync_file_range(fd_, static_cast<off_t>(writtenBack_),
+                              static_cast<off_t>(written_ - writtenBack_), SYNC_FILE_RANGE_WRITE);
+        writtenBack_ = written_;
+    }
+#endif
 }
 
 void TFileWriter::ApplyMode() {
