@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -14,6 +15,7 @@
 
 #include "../tests/ui/ModalAnswer.h"
 #include "DemoInstallation.h"
+#include "ExportPreviewBox.h"
 #include "Form1.h"
 #include "Installation.h"
 #include "LogonBox.h"
@@ -193,7 +195,14 @@ int main(int argc, char** argv) {
     form->findChild<QLineEdit*>(QStringLiteral("Edit4a"))->setText(QStringLiteral("zormek.xml"));
     next->click();
     Save(form, "07-page5");
+    WithModal<TExportPreviewBox>(
+        [&] { form->findChild<QPushButton*>(QStringLiteral("btnPreview"))->click(); },
+        [](TExportPreviewBox* box) {
+            Save(box, "15-preview");
+            box->accept();
+        });
     UI().ProgressShow("連動データの作成中", "連動データの作成中です…");
+    UI().ProgressDetail("1/6 定額法 (HJK160119)  1,024 件");
     for (auto* w : QApplication::topLevelWidgets())
         if (auto* p = qobject_cast<TxProgressForm*>(w); p && p->isVisible()) Save(p, "08-progress");
     UI().ProgressHide();

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "ExportPreviewBox.h"
 #include "Form1CalcPages.h"
 #include "LogonBox.h"
 #include "app/AppInfo.h"
@@ -33,6 +34,7 @@
 #include "selection/ProcessingRegistry.h"
 #include "util/Folders.h"
 #include "wizard/DataSetOpening.h"
+#include "wizard/ExportPreview.h"
 #include "wizard/SharedDataSteps.h"
 #include "wizard/WizardSteps.h"
 
@@ -327,6 +329,10 @@ QWidget* TForm1::BuildPage5() {
     memo5b_->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo5b_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo5b_->setGeometry(24, 64, kClientWidth - 48, 262);
+    btnPreview_ = new QPushButton(Q("明細の確認(&V)..."), page);
+    btnPreview_->setObjectName(QStringLiteral("btnPreview"));
+    btnPreview_->setGeometry(kClientWidth - 24 - 130, 334, 130, 26);
+    connect(btnPreview_, &QPushButton::clicked, this, &TForm1::btnPreviewClick);
     return page;
 }
 
@@ -508,6 +514,13 @@ void TForm1::Wizard1NextClick(bool finalState) {
         RunFinishStep(*FExport, !args_.Child, FDocumentsDir, FResultCode, [this] { AfterExportStep(*this); });
     FResultCode = r.ResultCode;
     if (r.Close) CloseByProgram();
+}
+
+void TForm1::btnPreviewClick() {
+    TExportPreview preview;
+    if (!RunPreviewStep(*FExport, preview)) return;
+    TExportPreviewBox box(std::move(preview), this);
+    box.exec();
 }
 
 void TForm1::Wizard1PageChanged() {

@@ -63,6 +63,8 @@ class TForm1 : public QWidget {
     void btnDataSentakuClick();
     void BitBtn4aClick();
     void btnCancelClick();
+    // The confirmation page's look at the lines the finish would write.
+    void btnPreviewClick();
     // Rebuilds the summary of the confirmation page.
     void BuildSummaryText();
 
@@ -132,6 +134,7 @@ class TForm1 : public QWidget {
     QLineEdit* edit4a_ = nullptr;
     QPushButton* bitBtn4a_ = nullptr;
     QPlainTextEdit* memo5b_ = nullptr;
+    QPushButton* btnPreview_ = nullptr;
     QWidget* page3_ = nullptr;
     QWidget* page9_ = nullptr;
     QTimer* timerSyoriKidou_ = nullptr;

@@ -154,6 +154,10 @@ void QtUserInterface::ProgressStopAnimation() {
     if (progress_) progress_->SetAnimeActive(false);
 }
 
+void QtUserInterface::ProgressDetail(const std::string& text) {
+    if (progress_) progress_->SetDetailLabel(ToQt(text));
+}
+
 int QtUserInterface::LaunchProcessing(const std::string& name, int mode, std::string& paramText) {
     return ::LaunchProcessing(name, mode, paramText);
 }

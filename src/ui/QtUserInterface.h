@@ -27,6 +27,7 @@ class QtUserInterface final : public IUserInterface {
     void ProgressShow(const std::string& caption, const std::string& text) override;
     void ProgressHide() override;
     void ProgressStopAnimation() override;
+    void ProgressDetail(const std::string& text) override;
     int LaunchProcessing(const std::string& name, int mode, std::string& paramText) override;
     void RequestTerminate() override;
 

@@ -39,6 +39,7 @@ class ScriptedUI final : public IUserInterface {
     int progressShows = 0;
     std::vector<std::string> progressCaptions;  // caption of every show, in order
     int animationStops = 0;
+    std::vector<std::string> progressDetails;  // every second line, in order (empty: cleared)
     // The progress depth when each plain message was shown (0: no progress window over it).
     std::vector<int> progressDepthAtMessage;
     // Animation stops counted when each plain message was shown.
@@ -60,6 +61,7 @@ class ScriptedUI final : public IUserInterface {
     void ProgressShow(const std::string& caption, const std::string& text) override;
     void ProgressHide() override;
     void ProgressStopAnimation() override { ++animationStops; }
+    void ProgressDetail(const std::string& text) override { progressDetails.push_back(text); }
     int LaunchProcessing(const std::string& name, int mode, std::string& paramText) override;
     void RequestTerminate() override { terminateRequested = true; }
 

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -22,6 +23,7 @@
 #include <memory>
 
 #include "DataSentakuBox.h"
+#include "ExportPreviewBox.h"
 #include "Installation.h"
 #include "LogonBox.h"
 #include "ModalAnswer.h"
@@ -657,6 +659,57 @@ class Form1Test : public QObject {
             QCOMPARE(status(folder, "SHARE_STATUS"), 1);
             QCOMPARE(status(folder, "STATUS"), 1);
         }
+    }
+
+    // The summary page's look at the lines: read from the open data set, nothing written, the page,
+    // the result and the data set as they were; Finish afterwards writes as before.
+    void previewOnTheSummaryPageWritesNothing() {
+        auto data = WithAsset("㈱テスト&商事");
+        fixture::TFixtureAsset lump;
+        lump.GSHOUHOU = fixture::kLumpSum;
+        lump.MEISYOU = "一括";
+        lump.SYUTODATE = std::nullopt;
+        data.Assets.push_back(lump);
+        Build({data});
+        const std::string output = inst_.Root + "/out/wizard.xml";
+        std::filesystem::create_directories(inst_.Root + "/out");
+        auto program = Start({});
+        TForm1* form = program->Form();
+        Next(form);
+        Choose(form, inst_.DataSets[0].Folder);
+        Next(form);
+        Edit4a(form)->setText(Q(output));
+        Next(form);
+        QCOMPARE(form->Wizard1()->ActivePage(), QStringLiteral("page5"));
+
+        QStringList tabs, sections;
+        bool found = false;
+        OnNextModal<TExportPreviewBox>(&found, [&](TExportPreviewBox* box) {
+            for (int i = 0; i < box->Tabs()->count(); ++i) {
+                tabs << box->Tabs()->tabText(i);
+                sections << box->Tabs()->widget(i)->findChild<QLabel*>(QStringLiteral("lblSection"))->text();
+            }
+            box->findChild<QPushButton*>(QStringLiteral("btnClose"))->click();
+        });
+        form->findChild<QPushButton*>(QStringLiteral("btnPreview"))->click();
+        QVERIFY(found);
+        QCOMPARE(tabs, (QStringList{Q("定額法 (1件)"), Q("一括償却資産 (1件)")}));
+        QCOMPARE(
+            sections.at(0),
+            Q("HJK160119　明細 1 件　　合計: 取得価額 1,000,000　期末帳簿価額 200,000　当期償却額 200,000"));
+        QCOMPARE(sections.at(1), Q("HJK160819　明細 1 件　　合計: 取得価額 1,000,000　当期償却額 200,000"));
+        QVERIFY(!std::filesystem::exists(output));
+        QCOMPARE(form->Wizard1()->ActivePage(), QStringLiteral("page5"));
+        QCOMPARE(form->ResultCode(), 2);
+        QVERIFY(form->isVisible());
+        QCOMPARE(InfoStatus(inst_.DataSets[0].Folder), 2);  // still open for the finish
+
+        QString text;
+        AnswerBox(&found, &text);
+        Next(form);  // Finish
+        QCOMPARE(text, Q("中間ファイルが作成されました。\n"));
+        QCOMPARE(form->ResultCode(), 0);
+        QVERIFY(std::filesystem::exists(output));
     }
 
     void childRunsPostTheirResult() {

@@ -6,10 +6,66 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include "Installation.h"
 #include "ModalAnswer.h"
+#include "controls/ProgressDialogForm.h"
+#include "export/ComDataExport.h"
+#include "export/ExportProgress.h"
+#include "export/XmlSaveDoc.h"
+#include "wizard/WizardSteps.h"
+
+namespace {
+
+// What the progress window showed while the body was written.
+struct ProgressSeen {
+    QString caption, text, detail;
+    bool detailVisible = false;
+    QRect label, detailRect, form;
+};
+
+// A body that reports the counts of a section as the builder does and looks at the window meanwhile.
+class TCountingExport final : public TComDataExport {
+  public:
+    using TComDataExport::TComDataExport;
+    std::vector<ProgressSeen> seen;
+
+    void SetDataNode(TXmlSaveDoc& doc) override {
+        TExportProgressInfo info;
+        info.Section = 1;
+        info.Sections = 6;
+        info.Name = "HJK160119";
+        for (std::size_t done : {0, 1024, 2048}) {
+            info.AssetsDone = done;
+            info.SectionDone = done == 2048;
+            Progress()->Report(info);
+            Look();
+        }
+        doc.AddNode(nullptr, "DATA");
+    }
+
+  private:
+    void Look() {
+        ProgressSeen s;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* form = qobject_cast<TxProgressForm*>(w);
+            if (!form || !form->isVisible()) continue;
+            s.caption = form->windowTitle();
+            s.text = form->Label()->text();
+            s.detail = form->DetailLabel()->text();
+            s.detailVisible = form->DetailLabel()->isVisible();
+            s.label = form->Label()->geometry();
+            s.detailRect = form->DetailLabel()->geometry();
+            s.form = form->rect();
+        }
+        seen.push_back(s);
+    }
+};
+
+}  // namespace
 
 // The core's messages reach the person through these boxes: the text with its line breaks, the icon
 // and the answer must come through unchanged.
@@ -102,6 +158,48 @@ class QtUserInterfaceTest : public QObject {
             QCOMPARE(maxLength, 8);
             QCOMPARE(password, std::string(c.ok ? "Pw123456" : "unchanged"));
         }
+    }
+
+    // Finish's progress window keeps its caption and text and shows the export's counts as a second
+    // line inside the window; the line is gone when the export ends.
+    void finishProgressShowsTheExportCounts() {
+        QTemporaryDir dir;
+        fixture::TInstallation inst =
+            fixture::BuildInstallation(dir.filePath(QStringLiteral("inst")).toStdString());
+        fixture::TScopedInstallationEnv env(inst);
+        QWidget owner;
+        owner.resize(400, 300);
+        owner.show();
+        QtUserInterface ui(&owner);
+        IUserInterface* previous = SetUI(&ui);
+        TCountingExport exporter("", 0);
+        exporter.OutputFile = inst.Documents + "/counts.xml";
+        exporter.CompanyName = "A";
+        bool boxShown = false;
+        QString boxText;
+        OnNextModal<QMessageBox>(&boxShown, [&](QMessageBox* box) {
+            boxText = box->text();
+            box->buttons().at(0)->click();
+        });
+        const TFinishResult r = RunFinishStep(exporter, false, inst.Documents, 2);
+        SetUI(previous);
+        QVERIFY2(!boxShown, qPrintable(boxText));
+        QCOMPARE(r.ResultCode, 0);
+        QVERIFY(exporter.Progress() == nullptr);  // the counts went with the run
+        QCOMPARE(exporter.seen.size(), std::size_t(3));
+        QCOMPARE(exporter.seen[0].detail, QString::fromUtf8("1/6 定額法 (HJK160119)  0 件"));
+        // Within a section the counts come a few times a second (so seen[1] depends on the clock); the
+        // section's end always.
+        QCOMPARE(exporter.seen[2].detail, QString::fromUtf8("1/6 定額法 (HJK160119)  2,048 件"));
+        for (const auto& s : exporter.seen) {
+            QCOMPARE(s.caption, QString::fromUtf8("連動データの作成中"));
+            QCOMPARE(s.text, QString::fromUtf8("連動データの作成中です…"));
+            QVERIFY(s.detailVisible);
+            QVERIFY(s.form.contains(s.detailRect));
+            QVERIFY(s.detailRect.top() >= s.label.bottom());
+        }
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<TxProgressForm*>(w) || !w->isVisible());
     }
 
     void installedInterfaceIsTheOneInForce() {

@@ -63,6 +63,9 @@ class IUserInterface {
     virtual void ProgressShow(const std::string& /*caption*/, const std::string& text) { ProgressShow(text); }
     virtual void ProgressShow(const std::string& text) { (void)text; }
     virtual void ProgressHide() = 0;
+    // A second line under the progress window's text (the counts of a long step); empty clears it.
+    // An interface without one ignores it.
+    virtual void ProgressDetail(const std::string& text) { (void)text; }
     // Stops the progress window's animation (before a message box over it); the window stays.
     virtual void ProgressStopAnimation() {}
 

@@ -11,6 +11,7 @@
 #include "export/HojinZeiGenkaDataExport.h"
 #include "platform/Platform.h"
 #include "util/TextUtil.h"
+#include "wizard/ExportCounts.h"
 
 bool LoadOperatorSettings() {
     if (!DM().fnGetSysDef()) {
@@ -104,7 +105,10 @@ TFinishResult RunFinishStep(TComDataExport& exporter, bool startedAlone, const s
             genka->SetDataConnection(&DM().IBDatabaseDAT(), &DM().IBTransactionDAT());
         // The summary showed a bare name inside Documents; that is where it goes.
         exporter.OutputFile = ResolveOutputFile(output, documentsDir);
-        r.Outcome = RunExport(exporter);
+        {
+            const TExportCountsScope counts(exporter);
+            r.Outcome = RunExport(exporter);
+        }
         exporter.OutputFile = output;
         if (afterExport) afterExport();
     } catch (const std::exception& e) {

@@ -42,6 +42,13 @@ void TxAnimeProgressDialog::SetInfoLabel(const QString& text) {
     QThread::msleep(1);
 }
 
+void TxAnimeProgressDialog::SetDetailLabel(const QString& text) {
+    detailLabel_ = text;
+    if (!form_) return;
+    ApplyLabelPosition();
+    form_->repaint();
+}
+
 void TxAnimeProgressDialog::SetLabelPosition(TLabelPosition position) {
     labelPosition_ = position;
     if (form_) ApplyLabelPosition();
@@ -91,6 +98,16 @@ void TxAnimeProgressDialog::ApplyLabelPosition() {
     } else {
         label->move(form_->Scaled(60), cancelBtnShow_ ? form_->Scaled(24) : centredTop);
     }
+    // The second line under the first, as wide as the form leaves it; with it the pair stays centred.
+    QLabel* detail = form_->DetailLabel();
+    detail->setText(detailLabel_);
+    detail->setVisible(!detailLabel_.isEmpty());
+    if (detailLabel_.isEmpty()) return;
+    const int lineHeight = label->height();
+    if (labelPosition_ == TLabelPosition::Right && !cancelBtnShow_)
+        label->move(label->x(), centredTop - lineHeight / 2 - form_->Scaled(2));
+    detail->setGeometry(label->x(), label->y() + lineHeight + form_->Scaled(4),
+                        form_->width() - label->x() - form_->Scaled(12), lineHeight);
 }
 
 void TxAnimeProgressDialog::Execute(QWidget* owner) {

@@ -43,6 +43,9 @@ class TxAnimeProgressDialog final : public QObject {
     void SetCaption(const QString& caption);
     QString InfoLabel() const { return infoLabel_; }
     void SetInfoLabel(const QString& text);
+    // A second line under the information label (counts of the work); empty hides it.
+    QString DetailLabel() const { return detailLabel_; }
+    void SetDetailLabel(const QString& text);
     TLabelPosition LabelPosition() const { return labelPosition_; }
     void SetLabelPosition(TLabelPosition position);
     TCommonAVI CommonAVI() const { return commonAvi_; }
@@ -77,6 +80,7 @@ class TxAnimeProgressDialog final : public QObject {
     QPointer<TxProgressForm> form_;
     QString caption_;
     QString infoLabel_;
+    QString detailLabel_;
     TLabelPosition labelPosition_ = TLabelPosition::Right;
     TCommonAVI commonAvi_ = TCommonAVI::None;
     QString aviFile_;

@@ -53,6 +53,9 @@ TxProgressForm::TxProgressForm(QWidget* owner, bool withCancel)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     animation_ = new TxSpinner(this);
     label_ = new QLabel(this);
+    detail_ = new QLabel(this);
+    detail_->setObjectName(QStringLiteral("lblDetail"));
+    detail_->hide();
     if (withCancel) cancel_ = new QPushButton(QString::fromUtf8("キャンセル"), this);
     LayOut(1.0);
 }

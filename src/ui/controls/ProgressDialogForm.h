@@ -1,6 +1,6 @@
 #pragma once
-// The waiting window of TxAnimeProgressDialog, built in code: an animation, a one-line message and an
-// optional cancel button.
+// The waiting window of TxAnimeProgressDialog, built in code: an animation, a one-line message, an
+// optional second line and an optional cancel button.
 #include <QDialog>
 #include <QTimer>
 #include <functional>
@@ -44,6 +44,8 @@ class TxProgressForm final : public QDialog {
 
     TxSpinner* Animation() const { return animation_; }
     QLabel* Label() const { return label_; }
+    // The second line under the text ("lblDetail"), hidden while it is empty.
+    QLabel* DetailLabel() const { return detail_; }
     QPushButton* CancelButton() const { return cancel_; }  // nullptr without the button
 
     // Only the component closes the form; Esc and the window manager's close are refused until then.
@@ -56,6 +58,7 @@ class TxProgressForm final : public QDialog {
   private:
     TxSpinner* animation_;
     QLabel* label_;
+    QLabel* detail_;
     QPushButton* cancel_ = nullptr;
     bool closeAllowed_ = false;
     double scale_ = 1.0;

@@ -11,6 +11,7 @@
 #include "ScriptedUI.h"
 #include "app/Startup.h"
 #include "export/DataExportError.h"
+#include "export/ExportProgress.h"
 #include "util/Gengo.h"
 #include "wizard/CommandLine.h"
 #include "wizard/Summary.h"
@@ -188,6 +189,52 @@ TEST_F(FinishStepTest, OutcomesResultCodesAndTheProgressWindow) {
         // The outcome and failure boxes come after the progress window closed.
         if (!ui.messages.empty() && c.result != 1) {
             EXPECT_EQ(ui.progressDepthAtMessage.back(), 0);
+        }
+    }
+}
+
+// The progress window's second line follows the export's sections; an export object that reports to
+// somebody else keeps doing so.
+TEST_F(FinishStepTest, ExportCountsGoToTheProgressWindow) {
+    struct TOwnProgress final : TExportProgress {
+        int reports = 0;
+        void Report(const TExportProgressInfo&) noexcept override { ++reports; }
+    } own;
+    for (bool ownProgress : {false, true}) {
+        SCOPED_TRACE(ownProgress);
+        ui.progressDetails.clear();
+        auto e = Export();
+        e->OutputFile = "counts.xml";
+        if (ownProgress) e->SetProgress(&own);
+        e->onData = [&](TXmlSaveDoc& doc) {
+            const struct {
+                int section;
+                const char* name;
+                std::size_t done;
+                bool end;
+            } reports[] = {
+                {1, "HJK160119", 0, false}, {1, "HJK160119", 1500, true}, {3, "HJK160419", 0, false}};
+            for (const auto& r : reports) {
+                TExportProgressInfo info;
+                info.Section = r.section;
+                info.Sections = 6;
+                info.Name = r.name;
+                info.AssetsDone = r.done;
+                info.SectionDone = r.end;
+                e->Progress()->Report(info);
+            }
+            doc.AddNode(nullptr, "DATA");
+        };
+        EXPECT_EQ(RunFinishStep(*e, false, env.Documents(), 2).ResultCode, 0);
+        if (ownProgress) {
+            EXPECT_EQ(own.reports, 3);
+            EXPECT_EQ(e->Progress(), &own);
+        } else {
+            EXPECT_EQ(
+                ui.progressDetails,
+                (std::vector<std::string>{"1/6 定額法 (HJK160119)  0 件", "1/6 定額法 (HJK160119)  1,500 件",
+                                          "3/6 リース期間定額法 (HJK160419)  0 件", ""}));
+            EXPECT_EQ(e->Progress(), nullptr);
         }
     }
 }
