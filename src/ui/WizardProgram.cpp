@@ -4,12 +4,14 @@
 #include <QCursor>
 
 #include "DataSentakuBox.h"
+#include "JapaneseQtTexts.h"
 #include "app/Startup.h"
 #include "app/UserInterface.h"
 #include "wizard/WizardSteps.h"
 
 TWizardProgram::TWizardProgram(const std::vector<std::string>& args, TForm1::TExportFactory exportFactory)
     : previousUI_(SetUI(&ui_)) {
+    InstallJapaneseQtTexts();
     lock_ = AcquireSingleInstance();
     if (!lock_) return;
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));

@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -15,6 +17,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
 #include <filesystem>
@@ -710,6 +713,49 @@ class Form1Test : public QObject {
         QCOMPARE(text, Q("中間ファイルが作成されました。\n"));
         QCOMPARE(form->ResultCode(), 0);
         QVERIFY(std::filesystem::exists(output));
+    }
+
+    // The output file's dialog speaks Japanese throughout, its overwrite question included.
+    void saveDialogIsJapanese() {
+        Build({WithAsset("A")});
+        auto program = Start({});
+        TForm1* form = program->Form();
+        const std::string existing = form->DocumentsDir() + "/link.xml";
+        std::ofstream(existing) << "old";
+        Edit4a(form)->setText(Q(existing));
+
+        QString title, lookIn, fileName, fileType, question;
+        QStringList buttons, header, questionButtons;
+        bool found = false, asked = false;
+        OnNextModal<QFileDialog>(&found, [&](QFileDialog* d) {
+            title = d->windowTitle();
+            lookIn = d->findChild<QLabel*>(QStringLiteral("lookInLabel"))->text();
+            fileName = d->findChild<QLabel*>(QStringLiteral("fileNameLabel"))->text();
+            fileType = d->findChild<QLabel*>(QStringLiteral("fileTypeLabel"))->text();
+            for (QAbstractButton* b : d->findChild<QDialogButtonBox*>()->buttons()) buttons << b->text();
+            auto* tree = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+            for (int i = 0; i < 4; ++i) header << tree->model()->headerData(i, Qt::Horizontal).toString();
+            OnNextModal<QMessageBox>(&asked, [&](QMessageBox* box) {
+                question = box->text();
+                for (QAbstractButton* b : box->buttons()) questionButtons << b->text();
+                box->button(QMessageBox::Yes)->click();
+            });
+            static_cast<QDialog*>(d)->accept();  // the file dialog's own accept, as its button
+        });
+        form->BitBtn4aClick();
+        QVERIFY(found);
+        QCOMPARE(title, Q("中間ﾌｧｲﾙの指定"));
+        QCOMPARE(lookIn, Q("場所:"));
+        QCOMPARE(fileName, Q("ファイル名(&N):"));
+        QCOMPARE(fileType, Q("ファイルの種類:"));
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{Q("キャンセル"), Q("保存(&S)")}));
+        QCOMPARE(header, (QStringList{Q("名前"), Q("サイズ"), Q("種類"), Q("更新日時")}));
+        QVERIFY(asked);
+        QCOMPARE(question, Q("link.xml は既に存在します。\n上書きしますか？"));
+        questionButtons.sort();
+        QCOMPARE(questionButtons, (QStringList{Q("いいえ(&N)"), Q("はい(&Y)")}));
+        QCOMPARE(Edit4a(form)->text(), Q(existing));
     }
 
     void childRunsPostTheirResult() {
