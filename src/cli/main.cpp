@@ -30,15 +30,16 @@
 #include "export/HojinZeiGenkaDataExport.h"
 #include "platform/Signals.h"
 #include "wizard/DataSetOpening.h"
+#include "wizard/WizardSteps.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // Result codes handed back to a caller, as the wizard hands them: 0 written, 1 stopped, 2 failed.
-constexpr int kWritten = 0;
-constexpr int kStopped = 1;
-constexpr int kFailed = 2;
+constexpr int kWritten = kResultWritten;
+constexpr int kStopped = kResultCancelled;
+constexpr int kFailed = kResultFailed;
 constexpr int kUsage = 64;
 
 const char* const kUsageText =
@@ -316,18 +317,20 @@ class TLogonSession {
         TCliUserInterface& ui = static_cast<TCliUserInterface&>(UI());
         const int errors = ui.errorsShown;
         try {
-            if (!dm_.DefConnected()) dm_.fnAccDefConnected(SystemDef().HostName, true);
-            dm_.DeleteLogonInfo();
+            // The window's log-off.
+            LogOff();
         } catch (const std::exception& e) {
             UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok,
                              std::string("ログイン情報の削除に失敗しました。\r") + e.what());
-        }
-        try {
-            dm_.AccDefDisConnect();
-        } catch (const std::exception&) {
+            try {
+                dm_.AccDefDisConnect();
+            } catch (const std::exception&) {
+            }
         }
         return ui.errorsShown == errors;
     }
+    // The logon record is gone already (the operator's settings could not be read).
+    void Ended() { ended_ = true; }
 
   private:
     TDM& dm_;
@@ -339,10 +342,11 @@ struct TDataSetResult {
     bool releaseFailed = false;  // written, but a step after it failed
 };
 
-// Releases the data set (marked free, data list refreshed) on every way out of ExportOne.
+// Releases the data set (marked free, data list refreshed) on every way out of ExportOne, with the
+// window's release step.
 class TDataSetHold {
   public:
-    explicit TDataSetHold(std::string folder) : folder_(std::move(folder)) {}
+    TDataSetHold() = default;
     ~TDataSetHold() {
         try {
             Release();
@@ -354,14 +358,15 @@ class TDataSetHold {
 
     // False when the release reported an error.
     bool Release() {
-        if (released_) return true;
-        released_ = true;
+        if (!opened_) return true;
         TCliUserInterface& ui = static_cast<TCliUserInterface&>(UI());
         const int errors = ui.errorsShown;
         try {
-            // Connected for it when closed, so the data set is marked free in every case.
-            ReleaseDataSet(folder_, true, true);
+            // The data set opened last is the one in DataPath; the operator stays logged on.
+            bool loggedOn = false;
+            ReleaseOnClose(opened_, loggedOn);
         } catch (const std::exception& e) {
+            opened_ = false;
             UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok,
                              std::string("データの解放に失敗しました。\r") + e.what());
         }
@@ -369,8 +374,7 @@ class TDataSetHold {
     }
 
   private:
-    std::string folder_;
-    bool released_ = false;
+    bool opened_ = true;
 };
 
 // One data set from opening to release.
@@ -380,7 +384,7 @@ TDataSetResult ExportOne(THojinZeiGenkaDataExport& exporter, const std::string& 
     platform::InstallFatalSignalMessage(FatalMessage(folder), kFailed);
     TOpenDataOutcome opened = OpenDataSetForExport(SystemDef().HostName, folder, exporter.RequiredVersion());
     if (opened.Result != TOpenDataResult::Opened) return result;
-    TDataSetHold hold(folder);
+    TDataSetHold hold;
     try {
         platform::ThrowIfStopRequested();
         HandDataSetToExport(exporter);
@@ -468,8 +472,12 @@ int Run(int argc, char** argv) {
         return platform::StopSignal() ? StopStatus(platform::StopSignal()) : kFailed;
     }
     TLogonSession session(dm);
-    if (!dm.fnGetSysDef()) return kFailed;
-    dm.LoadGengoList();
+    // The window's step after the logon: on failure the logon record is deleted and the system
+    // database closed.
+    if (!LoadOperatorSettings()) {
+        session.Ended();
+        return kFailed;
+    }
 
     int worst = kWritten;
     bool stepFailed = false;
@@ -485,12 +493,7 @@ int Run(int argc, char** argv) {
     if (ui.terminateRequested) worst = kFailed;
 
     if (!session.End()) stepFailed = true;
-    try {
-        exporter->SaveSettings();
-    } catch (const std::exception& e) {
-        UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok, e.what());
-        stepFailed = true;
-    }
+    if (!SaveRememberedSettings(*exporter)) stepFailed = true;
     if (const int signal = platform::StopSignal()) {
         ReportStop(signal);
         return StopStatus(signal);
