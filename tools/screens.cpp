@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
     WithModal<TExportPreviewBox>(
         [&] { form->findChild<QPushButton*>(QStringLiteral("btnPreview"))->click(); },
         [](TExportPreviewBox* box) {
-            Save(box, "15-preview");
+            Save(box, "19-preview");
             box->accept();
         });
     UI().ProgressShow("連動データの作成中", "連動データの作成中です…");

@@ -97,7 +97,7 @@ TExportPreviewBox::TExportPreviewBox(TExportPreview preview, QWidget* parent)
     setObjectName(QStringLiteral("ExportPreviewBox"));
     setWindowTitle(Q("連動データの明細"));
     if (parent) setFont(parent->font());
-    resize(760, 540);
+    resize(880, 560);  // the six sections' tabs side by side
 
     auto* layout = new QVBoxLayout(this);
     auto* intro = new QLabel(
