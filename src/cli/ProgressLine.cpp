@@ -4,25 +4,11 @@
 
 #include <cstdio>
 
+#include "wizard/ExportCounts.h"
+
 namespace {
 
 bool showing = false;
-
-// What the six sections hold, as a person calls them.
-const char* SectionTitle(int section) {
-    static const char* const kTitles[] = {"定額法",   "定率法",           "リース期間定額法",
-                                          "均等償却", "少額減価償却資産", "一括償却資産"};
-    return section >= 1 && section <= 6 ? kTitles[section - 1] : "";
-}
-
-std::string Grouped(std::size_t n) {
-    std::string digits = std::to_string(n), out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -36,8 +22,8 @@ TProgressLine::~TProgressLine() {
 }
 
 std::string TProgressLine::Text(const std::string& label, const TExportProgressInfo& info) {
-    return label + "  " + std::to_string(info.Section) + "/" + std::to_string(info.Sections) + " " +
-           SectionTitle(info.Section) + " (" + info.Name + ")  " + Grouped(info.AssetsDone) + " 件";
+    // The same counts as the wizard's progress window.
+    return label + "  " + ExportCountsText(info);
 }
 
 void TProgressLine::Report(const TExportProgressInfo& info) noexcept {
