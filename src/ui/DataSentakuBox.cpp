@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -298,7 +300,21 @@ void TDataSentakuBox::BuildWindow() {
     top->addStretch(1);
     pnlDataMan_ = new QFrame(this);
     pnlDataMan_->setObjectName("pnlDataMan");
-    pnlDataMan_->setVisible(false);
+    pnlDataMan_->setVisible(SystemDef().ConnectionMode != 0);
+    auto* placeRow = new QHBoxLayout(pnlDataMan_);
+    placeRow->setContentsMargins(0, 0, 0, 0);
+    auto* placeLabel = new QLabel("データの場所:", pnlDataMan_);
+    placeLabel->setObjectName("Label1");
+    placeRow->addWidget(placeLabel);
+    cmbDataMan_ = new QComboBox(pnlDataMan_);
+    cmbDataMan_->setObjectName("cmbDataMan");
+    cmbDataMan_->setMaxVisibleItems(10);
+    cmbDataMan_->setMinimumWidth(200);
+    placeLabel->setBuddy(cmbDataMan_);
+    placeRow->addWidget(cmbDataMan_);
+    // The place is taken as soon as the user picks it: with the grid and the search buttons
+    // disabled while the choice is open there would be nowhere else to move the focus to.
+    connect(cmbDataMan_, &QComboBox::activated, this, [this](int index) { DataPlaceChosen(index); });
     top->addWidget(pnlDataMan_);
     cboxKyoyuDataAuto_ = new QCheckBox("共有データの取得と保管を自動化する", this);
     cboxKyoyuDataAuto_->setObjectName("cboxKyoyuDataAuto");
@@ -438,6 +454,7 @@ void TDataSentakuBox::PrepareList() {
     }
     sortColumn_ = active_.SORTCOL;
     sortDesc_ = active_.SORTTYPE == 1;
+    if (SystemDef().ConnectionMode != 0) FillDataPlaces();
     ReadList();
     cboxKyoyuDataAuto_->blockSignals(true);
     cboxKyoyuDataAuto_->setChecked(AutoShareData());
@@ -453,6 +470,25 @@ void TDataSentakuBox::ReadList() {
     for (int i = 0; i < ctl_.DataListCnt(); ++i)
         if (PassesConditions(active_, ctl_.List()[static_cast<std::size_t>(i)].Rec)) shown_.push_back(i);
     FillGrid();
+}
+
+void TDataSentakuBox::FillDataPlaces() {
+    places_ = ReadDataPlaces();
+    cmbDataMan_->clear();
+    for (const auto& p : places_) cmbDataMan_->addItem(Q(p.Name));
+    const TDataPlace* place = FindDataPlace(places_, DMExists() ? DM().Shared.ServerDataPlace : 0);
+    ctl_.DataPlace = place ? place->Rec : 0;
+    dataPlacePath_ = place ? place->Path : std::string();
+    if (place) cmbDataMan_->setCurrentIndex(static_cast<int>(place - places_.data()));
+}
+
+void TDataSentakuBox::DataPlaceChosen(int index) {
+    if (index < 0 || index >= static_cast<int>(places_.size())) return;
+    const TDataPlace& place = places_[static_cast<std::size_t>(index)];
+    ctl_.DataPlace = place.Rec;
+    dataPlacePath_ = place.Path;
+    ReadList();
+    grid_->setFocus();
 }
 
 void TDataSentakuBox::FillGrid() {

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "selection/DataListCtl.h"
+#include "selection/DataPlaces.h"
 #include "selection/DataSentaku.h"
 #include "selection/ProcessingRegistry.h"
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -103,6 +105,9 @@ class TDataSentakuBox final : public QDialog, public TProcessingUnitBase {
     QPushButton* FunctionKey(const QString& name) const;
     QPushButton* Button(const QString& name) const;
     QCheckBox* AutoShareBox() const { return cboxKyoyuDataAuto_; }
+    // Client/server operation: the data places and the one whose list is shown.
+    QComboBox* DataPlaceBox() const { return cmbDataMan_; }
+    const std::string& DataPlacePath() const { return dataPlacePath_; }
     QLineEdit* IncSearchEdit() const { return txtIncSerch_; }
     QTimer* IncSearchTimer() const { return incTimer_; }
     TDataSentakuListCtl& ListCtl() { return ctl_; }
@@ -138,6 +143,8 @@ class TDataSentakuBox final : public QDialog, public TProcessingUnitBase {
     void BuildWindow();
     void PrepareList();
     void FillGrid();
+    void FillDataPlaces();
+    void DataPlaceChosen(int index);
     void PlaceCursorOnDataPath();
     bool IncSearchKey(QKeyEvent* event);
     void IncSearchFire();
@@ -178,6 +185,9 @@ class TDataSentakuBox final : public QDialog, public TProcessingUnitBase {
     QLineEdit* txtIncSerch_ = nullptr;
     QTimer* incTimer_ = nullptr;
     QFrame* pnlDataMan_ = nullptr;
+    QComboBox* cmbDataMan_ = nullptr;
+    std::vector<TDataPlace> places_;
+    std::string dataPlacePath_;
     QFrame* bottomPanel_ = nullptr;
     std::vector<QPushButton*> keys_;
     std::vector<QPushButton*> buttons_;

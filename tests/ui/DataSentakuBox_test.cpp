@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -91,6 +92,7 @@ class DataSentakuBoxTest : public QObject {
     std::unique_ptr<TDM> dm_;
     RecordingUI ui_;
     IUserInterface* previousUI_ = nullptr;
+    int installs_ = 0;
 
     // Slots: 1 Bravo (corporation 12.0, code BX1), 2 Alpha (individual), 3 Charlie (medical 12.1, AB2),
     // 4 Delta (corporation 11.9), 5 Echo (corporation 12.0, AB1), 6 free.
@@ -102,8 +104,15 @@ class DataSentakuBoxTest : public QObject {
         o.DataSets.push_back(Set("Delta", fixture::kCorporation, "11.9.0", 3, "DD1"));
         o.DataSets.push_back(Set("Echo", fixture::kCorporation, "12.0.0", 8, "AB1"));
         o.FreeSlots = 1;
+        Install(o);
+    }
+
+    void Install(fixture::TInstallationOptions o) {
+        dm_.reset();
+        env_.reset();
         o.Operators[0].SysDefRow = true;
-        inst_ = fixture::BuildInstallation(dir_->filePath(QStringLiteral("inst")).toStdString(), o);
+        const QString folder = QStringLiteral("inst%1").arg(++installs_);
+        inst_ = fixture::BuildInstallation(dir_->filePath(folder).toStdString(), o);
         env_ = std::make_unique<fixture::TScopedInstallationEnv>(inst_);
         TSystemDef& def = SystemDef();
         def = TSystemDef{};
@@ -230,6 +239,77 @@ class DataSentakuBoxTest : public QObject {
         });
         QCOMPARE(r, 2);
         QCOMPARE(SystemDef().DataPath, std::string());
+    }
+
+    // Client/server operation: the data places of DATAPLACEMAN in the box, the remembered one first;
+    // choosing another shows its own data sets and is remembered on close.
+    void dataPlacesOfClientServerOperation() {
+        fixture::TInstallationOptions o;
+        o.DataSets.push_back(Set("Alpha", fixture::kCorporation, "12.0.0", 5, "AA1"));
+        auto placed = Set("Kilo", fixture::kCorporation, "12.0.0", 6, "KK1");
+        placed.DataPlace = 1;
+        o.DataSets.push_back(placed);
+        o.DataPlaces.push_back({1, "東京事務所", ""});
+        o.DataPlaces.push_back({2, "", ""});  // unnamed: not offered
+        Install(o);
+        SystemDef().ConnectionMode = 1;
+        QStringList places, first, second;
+        bool panel = false, autoShare = true, gridFocus = false;
+        std::string path;
+        // Everything is looked at after the window closed: a failed check inside would leave it open.
+        const int r = Launch("SyoriType=3", [&](TDataSentakuBox* box) {
+            panel = box->findChild<QWidget*>("pnlDataMan")->isVisible();
+            autoShare = box->AutoShareBox()->isVisible();
+            for (int i = 0; i < box->DataPlaceBox()->count(); ++i) places << box->DataPlaceBox()->itemText(i);
+            first = Column(box, 3);
+            box->DataPlaceBox()->setFocus();
+            QTest::keyClick(box->DataPlaceBox(), Qt::Key_Down);
+            second = Column(box, 3);
+            path = box->DataPlacePath();
+            gridFocus = box->focusWidget() == box->Grid();
+            QTest::keyClick(box->Grid(), Qt::Key_Escape);
+        });
+        QCOMPARE(r, 2);
+        QVERIFY(panel);
+        QVERIFY(!autoShare);
+        QCOMPARE(path, inst_.SysDir + "01");
+        QVERIFY(gridFocus);
+        QCOMPARE(places, QStringList({Q("標準の場所"), Q("東京事務所")}));
+        QVERIFY(first.contains("Alpha") && !first.contains("Kilo"));
+        QCOMPARE(second, QStringList{"Kilo"});
+        QCOMPARE(dm_->Shared.ServerDataPlace, 1);
+
+        // Opened again: the remembered place.
+        QString shown;
+        QStringList rows;
+        Launch("SyoriType=3", [&](TDataSentakuBox* box) {
+            shown = box->DataPlaceBox()->currentText();
+            rows = Column(box, 3);
+            QTest::keyClick(box->Grid(), Qt::Key_Escape);
+        });
+        QCOMPARE(shown, Q("東京事務所"));
+        QCOMPARE(rows, QStringList{"Kilo"});
+    }
+
+    // An empty list of places is seeded: the standard place and 99 unnamed ones.
+    void emptyDataPlaceListIsSeeded() {
+        SystemDef().ConnectionMode = 1;
+        QStringList places;
+        Launch("SyoriType=3", [&](TDataSentakuBox* box) {
+            for (int i = 0; i < box->DataPlaceBox()->count(); ++i) places << box->DataPlaceBox()->itemText(i);
+            QTest::keyClick(box->Grid(), Qt::Key_Escape);
+        });
+        const QString standard =
+            inst_.SysDir.size() > 20 ? Q("標準の場所") : QString::fromStdString(inst_.SysDir);
+        QCOMPARE(places, QStringList{standard});
+        TFbTransaction& tx = dm_->IBTransactionDEF();
+        tx.Start();
+        TFbStatement st(tx, "SELECT COUNT(*) AS N, MAX(ORDERKBN) AS M FROM DATAPLACEMAN");
+        st.Execute();
+        QVERIFY(st.Fetch());
+        QCOMPARE(st.AsInt("N"), 100);
+        QCOMPARE(st.AsInt("M"), 100);
+        tx.Commit();
     }
 
     void missingDataFileIsRefusedAndTheRowBecomesFree() {
