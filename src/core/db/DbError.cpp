@@ -10,6 +10,7 @@
 #include "db/fb/FbError.h"
 #include "platform/Platform.h"
 #include "util/Cp932.h"
+#include "util/TextUtil.h"
 
 namespace {
 
@@ -58,20 +59,6 @@ std::string OnOneLine(std::string_view text) {
         }
     }
     return out;
-}
-
-// Length of the UTF-8 sequence starting at s[i]; 0 when it is malformed.
-std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const std::size_t n = c < 0x80                  ? 1
-                          : (c >= 0xC2 && c < 0xE0) ? 2
-                          : (c >= 0xE0 && c < 0xF0) ? 3
-                          : (c >= 0xF0 && c < 0xF5) ? 4
-                                                    : 0;
-    if (n == 0 || i + n > s.size()) return 0;
-    for (std::size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
-    return n;
 }
 
 // Code page 932 form of a log text. A character the code page cannot hold becomes "?": the report

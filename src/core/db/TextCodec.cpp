@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "util/TextUtil.h"
+
 namespace {
 
 constexpr char kPrefix[] = "#1";
@@ -10,19 +12,6 @@ constexpr char kHex[] = "0123456789ABCDEF";
 
 unsigned char Shift(std::size_t i) {
     return static_cast<unsigned char>((0x5A + 7 * i) & 0xFF);
-}
-
-bool ValidUtf8(const std::string& s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (n == 0 || i + n > s.size()) return false;
-        for (std::size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += n;
-    }
-    return true;
 }
 
 int HexValue(char c) {
@@ -64,7 +53,7 @@ int THexShiftCodec::Check1(const std::string& text, int mode, TTextBuffer& out) 
             if (hi < 0 || lo < 0) return 0;
             result += static_cast<char>(static_cast<unsigned char>((hi << 4 | lo) - Shift(i)));
         }
-        if (!ValidUtf8(result)) return 0;
+        if (!IsUtf8(result)) return 0;
     } else {
         return 0;
     }

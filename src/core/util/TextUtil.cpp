@@ -63,3 +63,25 @@ std::string TrimBlanks(std::string_view text) {
     while (e > b && static_cast<unsigned char>(text[e - 1]) <= 0x20) --e;
     return std::string(text.substr(b, e - b));
 }
+
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const std::size_t n = c < 0x80                  ? 1
+                          : (c >= 0xC2 && c < 0xE0) ? 2
+                          : (c >= 0xE0 && c < 0xF0) ? 3
+                          : (c >= 0xF0 && c < 0xF5) ? 4
+                                                    : 0;
+    if (n == 0 || i + n > text.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+    return n;
+}
+
+bool IsUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = Utf8SequenceLength(text, i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}

@@ -15,6 +15,12 @@ std::string FormatThousands(std::int64_t value);
 // The text without any TAB, CR or LF.
 std::string StripLineBreaks(std::string_view text);
 
+// Length of the well-formed UTF-8 sequence starting at text[i] (1 to 4), 0 when it is malformed or
+// cut off (overlong lead bytes C0/C1 and leads above F4 are malformed).
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t i);
+// Whether the whole text is well-formed UTF-8 by that rule.
+bool IsUtf8(std::string_view text);
+
 // Letters a..z to A..Z; every other byte unchanged.
 std::string AsciiUpper(std::string_view text);
 // Removes bytes 0x00..0x20 at both ends.

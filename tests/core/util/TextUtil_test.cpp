@@ -73,3 +73,28 @@ TEST(TextUtil, IsSjisLeadByte) {
 }
 
 }  // namespace
+
+TEST(TextUtil, Utf8Sequences) {
+    struct Case {
+        std::string text;
+        std::size_t firstLength;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"a", 1, true},
+        {"\xC3\xA9", 2, true},            // é
+        {"\xE3\x81\x82", 3, true},        // あ
+        {"\xF0\xA0\xAE\xB7", 4, true},    // 𠮷
+        {"\xC0\xAF", 0, false},           // overlong
+        {"\xF5\x80\x80\x80", 0, false},   // above U+10FFFF
+        {"\xE3\x81", 0, false},           // cut off
+        {"\xE3\x41\x82", 0, false},       // not a continuation
+        {"\x82\xA0", 0, false},           // code page 932 bytes
+        {"a\xE3\x81\x82\xFF", 1, false},  // bad at the end
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Utf8SequenceLength(c.text, 0), c.firstLength) << c.text;
+        EXPECT_EQ(IsUtf8(c.text), c.whole) << c.text;
+    }
+    EXPECT_TRUE(IsUtf8(""));
+}

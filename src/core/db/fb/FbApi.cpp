@@ -10,6 +10,7 @@
 
 #include "db/fb/FbError.h"
 #include "util/Cp932.h"
+#include "util/TextUtil.h"
 
 namespace fbapi {
 namespace {
@@ -27,23 +28,6 @@ void PrepareLockFolder() {
     own /= "firebird-" + std::to_string(getuid());
     std::filesystem::create_directories(own, ec);
     setenv("FIREBIRD_LOCK", own.c_str(), 0);
-}
-
-bool IsUtf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        std::size_t n = c < 0x80                  ? 0
-                        : (c >= 0xC2 && c < 0xE0) ? 1
-                        : (c >= 0xE0 && c < 0xF0) ? 2
-                        : (c >= 0xF0 && c < 0xF5) ? 3
-                                                  : 99;
-        if (n == 99 || i + n >= s.size()) return false;
-        for (std::size_t k = 1; k <= n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += n + 1;
-    }
-    return true;
 }
 
 // The engine turns UTF-8 file names into the locale's character set. A program that never chose
