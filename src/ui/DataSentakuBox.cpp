@@ -20,6 +20,7 @@
 #include <filesystem>
 
 #include "DataListKensakuBox.h"
+#include "DataPlaceBox.h"
 #include "DataSyosaiInfoBox.h"
 #include "ServerSentakuBox.h"
 #include "app/SystemDef.h"
@@ -315,6 +316,12 @@ void TDataSentakuBox::BuildWindow() {
     // The place is taken as soon as the user picks it: with the grid and the search buttons
     // disabled while the choice is open there would be nowhere else to move the focus to.
     connect(cmbDataMan_, &QComboBox::activated, this, [this](int index) { DataPlaceChosen(index); });
+    auto* placeButton = new QPushButton("設定", pnlDataMan_);
+    placeButton->setObjectName("btnDataMan");
+    placeButton->setAutoDefault(false);
+    placeButton->setFocusPolicy(Qt::TabFocus);
+    connect(placeButton, &QPushButton::clicked, this, [this] { DataManClick(); });
+    placeRow->addWidget(placeButton);
     top->addWidget(pnlDataMan_);
     cboxKyoyuDataAuto_ = new QCheckBox("共有データの取得と保管を自動化する", this);
     cboxKyoyuDataAuto_->setObjectName("cboxKyoyuDataAuto");
@@ -454,7 +461,7 @@ void TDataSentakuBox::PrepareList() {
     }
     sortColumn_ = active_.SORTCOL;
     sortDesc_ = active_.SORTTYPE == 1;
-    if (SystemDef().ConnectionMode != 0) FillDataPlaces();
+    if (SystemDef().ConnectionMode != 0) FillDataPlaces(DMExists() ? DM().Shared.ServerDataPlace : 0);
     ReadList();
     cboxKyoyuDataAuto_->blockSignals(true);
     cboxKyoyuDataAuto_->setChecked(AutoShareData());
@@ -472,11 +479,11 @@ void TDataSentakuBox::ReadList() {
     FillGrid();
 }
 
-void TDataSentakuBox::FillDataPlaces() {
+void TDataSentakuBox::FillDataPlaces(std::int32_t remembered) {
     places_ = ReadDataPlaces();
     cmbDataMan_->clear();
     for (const auto& p : places_) cmbDataMan_->addItem(Q(p.Name));
-    const TDataPlace* place = FindDataPlace(places_, DMExists() ? DM().Shared.ServerDataPlace : 0);
+    const TDataPlace* place = FindDataPlace(places_, remembered);
     ctl_.DataPlace = place ? place->Rec : 0;
     dataPlacePath_ = place ? place->Path : std::string();
     if (place) cmbDataMan_->setCurrentIndex(static_cast<int>(place - places_.data()));
@@ -488,6 +495,16 @@ void TDataSentakuBox::DataPlaceChosen(int index) {
     ctl_.DataPlace = place.Rec;
     dataPlacePath_ = place.Path;
     ReadList();
+    grid_->setFocus();
+}
+
+void TDataSentakuBox::DataManClick() {
+    TDataPlaceBox box(this);
+    if (box.exec() != QDialog::Accepted) return;
+    const std::int32_t before = ctl_.DataPlace;
+    FillDataPlaces(before);
+    // The place in use lost its name: the standard place's list is shown.
+    if (ctl_.DataPlace != before) ReadList();
     grid_->setFocus();
 }
 

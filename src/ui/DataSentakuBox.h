@@ -143,7 +143,7 @@ class TDataSentakuBox final : public QDialog, public TProcessingUnitBase {
     void BuildWindow();
     void PrepareList();
     void FillGrid();
-    void FillDataPlaces();
+    void FillDataPlaces(std::int32_t remembered);
     void DataPlaceChosen(int index);
     void PlaceCursorOnDataPath();
     bool IncSearchKey(QKeyEvent* event);
@@ -162,6 +162,8 @@ class TDataSentakuBox final : public QDialog, public TProcessingUnitBase {
     void KyoyuDataDownClick();
     void KyoyuDataUpClick();
     void AutoShareClick();
+    // "設定" beside the data places: the place list edited, the box filled again.
+    void DataManClick();
 
   private:
     TDataSentakuParams params_;

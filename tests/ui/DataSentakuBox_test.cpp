@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "DataPlaceBox.h"
 #include "Installation.h"
 #include "ModalAnswer.h"
 #include "app/AppInfo.h"
@@ -289,6 +291,49 @@ class DataSentakuBoxTest : public QObject {
         });
         QCOMPARE(shown, Q("東京事務所"));
         QCOMPARE(rows, QStringList{"Kilo"});
+    }
+
+    // "設定": the place list edited; a new name is offered at once, the place in use that lost its name
+    // gives way to the standard place and its list.
+    void dataPlaceListIsEditedFromTheSelectionWindow() {
+        fixture::TInstallationOptions o;
+        o.DataSets.push_back(Set("Alpha", fixture::kCorporation, "12.0.0", 5, "AA1"));
+        auto placed = Set("Kilo", fixture::kCorporation, "12.0.0", 6, "KK1");
+        placed.DataPlace = 1;
+        o.DataSets.push_back(placed);
+        o.DataPlaces.push_back({1, "東京事務所", ""});
+        o.DataPlaces.push_back({2, "", ""});
+        Install(o);
+        SystemDef().ConnectionMode = 1;
+        dm_->Shared.ServerDataPlace = 1;
+        QStringList before, after, rows, tooLong;
+        bool editor = false, refused = false;
+        Launch("SyoriType=3", [&](TDataSentakuBox* box) {
+            for (int i = 0; i < box->DataPlaceBox()->count(); ++i) before << box->DataPlaceBox()->itemText(i);
+            OnNextModal<TDataPlaceBox>(&editor, [&](TDataPlaceBox* d) {
+                QTableWidget* t = d->Table();
+                // The standard place and the folders are not edited.
+                refused = !(t->item(0, 0)->flags() & Qt::ItemIsEditable) &&
+                          !(t->item(1, 1)->flags() & Qt::ItemIsEditable);
+                t->item(1, 0)->setText("");
+                t->item(2, 0)->setText(QString(21, QChar(u'長')));
+                d->OkButton()->click();  // refused: the name is too long
+                tooLong << QString::fromStdString(ui_.texts.empty() ? std::string() : ui_.texts.back());
+                t->item(2, 0)->setText(Q("大阪事務所"));
+                d->OkButton()->click();
+            });
+            box->findChild<QPushButton*>("btnDataMan")->click();
+            for (int i = 0; i < box->DataPlaceBox()->count(); ++i) after << box->DataPlaceBox()->itemText(i);
+            rows = Column(box, 3);
+            QTest::keyClick(box->Grid(), Qt::Key_Escape);
+        });
+        QVERIFY(editor);
+        QVERIFY(refused);
+        QCOMPARE(tooLong, QStringList{Q("データの場所の名前は20文字以内で入力して下さい。")});
+        QCOMPARE(before, QStringList({Q("標準の場所"), Q("東京事務所")}));
+        QCOMPARE(after, QStringList({Q("標準の場所"), Q("大阪事務所")}));
+        QVERIFY(rows.contains("Alpha") && !rows.contains("Kilo"));
+        QCOMPARE(dm_->Shared.ServerDataPlace, 0);
     }
 
     // An empty list of places is seeded: the standard place and 99 unnamed ones.

@@ -11,9 +11,6 @@
 
 namespace {
 
-// NAME holds 20 characters.
-constexpr std::size_t kNameLength = 20;
-
 std::size_t Characters(const std::string& utf8) {
     std::size_t n = 0;
     for (unsigned char c : utf8)
@@ -30,9 +27,9 @@ void Seed(TFbTransaction& tx) {
         std::snprintf(number, sizeof number, "%.2d", rec);
         st.SetInt("REC", rec);
         st.SetInt("ORDERKBN", rec + 1);
-        st.SetString("NAME", rec != 0                           ? std::string()
-                             : Characters(sysDir) > kNameLength ? kStandardPlaceName
-                                                                : sysDir);
+        st.SetString("NAME", rec != 0                                    ? std::string()
+                             : Characters(sysDir) > kDataPlaceNameLength ? kStandardPlaceName
+                                                                         : sysDir);
         st.SetString("PATH", rec == 0 ? sysDir : sysDir + number);
         st.Execute();
     }
@@ -40,7 +37,7 @@ void Seed(TFbTransaction& tx) {
 
 }  // namespace
 
-std::vector<TDataPlace> ReadDataPlaces() {
+std::vector<TDataPlace> ReadDataPlaces(bool all) {
     std::vector<TDataPlace> places;
     TFbTransaction& tx = DM().IBTransactionDEF();
     TOwnedTransaction own(tx, TTxOnFailure::Rollback);
@@ -52,8 +49,8 @@ std::vector<TDataPlace> ReadDataPlaces() {
             empty = !st.Fetch() || st.AsInt("N") == 0;
         }
         if (empty) Seed(tx);
-        TFbStatement st(
-            tx, "SELECT REC,ORDERKBN,NAME,PATH FROM DATAPLACEMAN WHERE NAME<>'' ORDER BY ORDERKBN,REC");
+        TFbStatement st(tx, std::string("SELECT REC,ORDERKBN,NAME,PATH FROM DATAPLACEMAN ") +
+                                (all ? "" : "WHERE NAME<>'' ") + "ORDER BY ORDERKBN,REC");
         st.Execute();
         while (st.Fetch())
             places.push_back(
@@ -65,6 +62,25 @@ std::vector<TDataPlace> ReadDataPlaces() {
         places.clear();
     }
     return places;
+}
+
+bool WriteDataPlaceNames(const std::vector<TDataPlace>& places) {
+    TFbTransaction& tx = DM().IBTransactionDEF();
+    TOwnedTransaction own(tx, TTxOnFailure::Rollback);
+    try {
+        TFbStatement st(tx, "UPDATE DATAPLACEMAN SET NAME=:NAME WHERE REC=:REC");
+        for (const auto& p : places) {
+            st.SetString("NAME", p.Name);
+            st.SetInt("REC", p.Rec);
+            st.Execute();
+        }
+        own.Commit();
+        return true;
+    } catch (const EFbError& e) {
+        own.EndAfterFailure();
+        ReportDbError(e, "TDataPlaceBox.btnOKClick", "データの場所の更新に失敗しました。", true);
+        return false;
+    }
 }
 
 const TDataPlace* FindDataPlace(const std::vector<TDataPlace>& places, std::int32_t rec) {
