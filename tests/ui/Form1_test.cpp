@@ -247,6 +247,22 @@ class Form1Test : public QObject {
     }
     static QLineEdit* Edit4a(TForm1* form) { return form->findChild<QLineEdit*>(QStringLiteral("Edit4a")); }
 
+    // From the data page on: the output file named on page4, then Finish, which writes it and closes the
+    // window with result 0.
+    static void FinishWith(TForm1* form, const std::string& output) {
+        Next(form);
+        Edit4a(form)->setText(Q(output));
+        Next(form);
+        bool found = false;
+        QString text;
+        AnswerBox(&found, &text);
+        Next(form);  // Finish
+        QVERIFY(found);
+        QCOMPARE(text, Q("中間ファイルが作成されました。\n"));
+        QVERIFY(!form->isVisible());
+        QCOMPARE(form->ResultCode(), 0);
+    }
+
     static void Choose(TForm1* form, const std::string& folder) {
         gStandIn.folder = folder;
         gStandIn.result = 1;
@@ -582,17 +598,8 @@ class Form1Test : public QObject {
             ChooseInWindow(form, inst_.DataSets[0].Folder);
             QCOMPARE(SystemDef().DataPath, inst_.DataSets[0].Folder);
             QCOMPARE(DataInfo(form)->topLevelItem(1)->text(1), Q("㈱テスト&商事"));
-            Next(form);
-            Edit4a(form)->setText(Q(output));
-            Next(form);
-            bool found = false;
-            QString text;
-            AnswerBox(&found, &text);
-            Next(form);  // Finish
-            QVERIFY(found);
-            QCOMPARE(text, Q("中間ファイルが作成されました。\n"));
-            QVERIFY(!form->isVisible());
-            QCOMPARE(form->ResultCode(), 0);
+            FinishWith(form, output);
+            if (QTest::currentTestFailed()) return;
             QCOMPARE(InfoStatus(inst_.DataSets[0].Folder), 1);
         }
         QVERIFY(std::filesystem::exists(output));
@@ -640,17 +647,8 @@ class Form1Test : public QObject {
             QCOMPARE(DataInfo(form)->topLevelItem(1)->text(1), Q("共有商事"));
             QCOMPARE(ListValue("KYOYULOCK", d.Rec), 1);
             QCOMPARE(status(d.Folder, "SHARE_STATUS"), 2);
-            Next(form);
-            Edit4a(form)->setText(Q(output));
-            Next(form);
-            bool found = false;
-            QString text;
-            AnswerBox(&found, &text);
-            Next(form);  // Finish
-            QVERIFY(found);
-            QCOMPARE(text, Q("中間ファイルが作成されました。\n"));
-            QVERIFY(!form->isVisible());
-            QCOMPARE(form->ResultCode(), 0);
+            FinishWith(form, output);
+            if (QTest::currentTestFailed()) return;
         }
         const std::string link = cp932::Decode(ReadAll(output));
         QVERIFY(link.find("共有商事") != std::string::npos);
