@@ -19,6 +19,7 @@
 #include "LogonBox.h"
 #include "ModalAnswer.h"
 #include "WizardProgram.h"
+#include "WizardRoad.h"
 #include "app/AppInfo.h"
 #include "app/SystemDef.h"
 #include "controls/KikanPanel16.h"
@@ -96,22 +97,6 @@ class Form1CalcPagesTest : public QObject {
         env_ = std::make_unique<fixture::TScopedInstallationEnv>(inst_);
     }
 
-    static std::unique_ptr<TWizardProgram> Start(const std::vector<std::string>& args,
-                                                 TForm1::TExportFactory factory) {
-        auto program = std::make_unique<TWizardProgram>(args, std::move(factory));
-        if (!program->Form()) return program;
-        bool found = false;
-        OnNextModal<TLogonBox>(&found, [](TLogonBox* box) {
-            box->OpCodeEdit()->setText(QStringLiteral("99"));
-            box->PasswordEdit()->clear();
-            box->RunOk();
-        });
-        program->Form()->show();
-        [&] { QTRY_VERIFY(program->Form()->LoggedOn()); }();
-        return program;
-    }
-
-    static void Next(TForm1* form) { form->findChild<QPushButton*>(QStringLiteral("Button2"))->click(); }
     static TCalcPage3* Page3(TForm1* form) { return form->findChild<TCalcPage3*>(QStringLiteral("page3")); }
 
   private slots:
@@ -190,14 +175,14 @@ class Form1CalcPagesTest : public QObject {
         const std::string output = inst_.Root + "/hj.xml";
         const std::string znRendo = inst_.TempDir + "/ZnRendo.ini";
         {
-            auto program = Start({}, FamilyFactory("HJ"));
+            auto program = StartLoggedOn({}, FamilyFactory("HJ"));
             TForm1* form = program->Form();
             QCOMPARE(form->Wizard1()->Pages().join(QLatin1Char(' ')),
                      QStringLiteral("page1 page2 page3 page9 page4 page5"));
-            Next(form);
+            ClickNext(form);
             gFolder = inst_.DataSets[0].Folder;
             form->btnDataSentakuClick();
-            Next(form);
+            ClickNext(form);
             QCOMPARE(form->Wizard1()->ActivePage(), QStringLiteral("page3"));
             QCOMPARE(ReadAll(znRendo), cp932::Encode(kSettings));
 
@@ -210,11 +195,11 @@ class Form1CalcPagesTest : public QObject {
             QTest::mouseClick(panel, Qt::LeftButton, {}, panel->CellRect(4).center());
             QCOMPARE(std::make_pair(panel->Stno(), panel->Edno()), std::make_pair(0, 7));
 
-            Next(form);
+            ClickNext(form);
             QCOMPARE(form->Wizard1()->ActivePage(), QStringLiteral("page9"));
-            Next(form);
+            ClickNext(form);
             form->findChild<QLineEdit*>(QStringLiteral("Edit4a"))->setText(QString::fromStdString(output));
-            Next(form);
+            ClickNext(form);
             QCOMPARE(form->Wizard1()->ActivePage(), QStringLiteral("page5"));
             const QStringList lines = form->findChild<QPlainTextEdit*>(QStringLiteral("Memo5b"))
                                           ->toPlainText()
@@ -234,7 +219,7 @@ class Form1CalcPagesTest : public QObject {
             std::ofstream(znRendo, std::ios::binary | std::ios::trunc) << cp932::Encode(changed);
             bool found = false;
             OnNextModal<QMessageBox>(&found, [](QMessageBox* box) { box->buttons().at(0)->click(); });
-            Next(form);  // Finish
+            ClickNext(form);  // Finish
             QVERIFY(found);
             QCOMPARE(form->ResultCode(), 0);
         }
@@ -259,13 +244,13 @@ class Form1CalcPagesTest : public QObject {
         d.DATATYPE = 3;
         d.Assets.push_back({});
         Build({d});
-        auto program = Start({}, FamilyFactory("RC"));
+        auto program = StartLoggedOn({}, FamilyFactory("RC"));
         TForm1* form = program->Form();
-        Next(form);
+        ClickNext(form);
         gFolder = inst_.DataSets[0].Folder;
         form->btnDataSentakuClick();
-        Next(form);
-        Next(form);
+        ClickNext(form);
+        ClickNext(form);
         QCOMPARE(form->Wizard1()->ActivePage(), QStringLiteral("page9"));
         auto* page9 = form->findChild<TCalcPage9*>(QStringLiteral("page9"));
         QVERIFY(!page9->SakuseiCheck9()->isChecked());

@@ -31,6 +31,7 @@
 #include "LogonBox.h"
 #include "ModalAnswer.h"
 #include "WizardProgram.h"
+#include "WizardRoad.h"
 #include "app/AppInfo.h"
 #include "app/SystemDef.h"
 #include "controls/MessageBox2.h"
@@ -221,23 +222,6 @@ class Form1Test : public QObject {
         return d;
     }
 
-    // Starts the program, logs operator 99 on (no password) and waits for page1.
-    static std::unique_ptr<TWizardProgram> Start(const std::vector<std::string>& args,
-                                                 TForm1::TExportFactory factory = {}) {
-        auto program = std::make_unique<TWizardProgram>(args, std::move(factory));
-        if (!program->Form()) return program;
-        bool found = false;
-        OnNextModal<TLogonBox>(&found, [](TLogonBox* box) {
-            box->OpCodeEdit()->setText(QStringLiteral("99"));
-            box->PasswordEdit()->clear();
-            box->RunOk();
-        });
-        program->Form()->show();
-        [&] { QTRY_VERIFY(program->Form()->LoggedOn()); }();
-        return program;
-    }
-
-    static void Next(TForm1* form) { form->findChild<QPushButton*>(QStringLiteral("Button2"))->click(); }
     static void Back(TForm1* form) { form->findChild<QPushButton*>(QStringLiteral("Button1"))->click(); }
     static QTreeWidget* DataInfo(TForm1* form) {
         return form->findChild<QTreeWidget*>(QStringLiteral("listDataInfo"));
@@ -250,13 +234,13 @@ class Form1Test : public QObject {
     // From the data page on: the output file named on page4, then Finish, which writes it and closes the
     // window with result 0.
     static void FinishWith(TForm1* form, const std::string& output) {
-        Next(form);
+        ClickNext(form);
         Edit4a(form)->setText(Q(output));
-        Next(form);
+        ClickNext(form);
         bool found = false;
         QString text;
         AnswerBox(&found, &text);
-        Next(form);  // Finish
+        ClickNext(form);  // Finish
         QVERIFY(found);
         QCOMPARE(text, Q("中間ファイルが作成されました。\n"));
         QVERIFY(!form->isVisible());
@@ -497,17 +481,17 @@ class Form1Test : public QObject {
         old.Version = "11.9.9";
         old.OptionalColumns = false;
         Build({WithAsset("㈱テスト&商事"), old});
-        auto program = Start({});
+        auto program = StartLoggedOn({});
         TForm1* form = program->Form();
         QVERIFY(form);
-        Next(form);
+        ClickNext(form);
         QCOMPARE(form->Wizard1()->ActivePage(), QStringLiteral("page2"));
 
         // Nothing chosen.
         bool found = false;
         QString text;
         AnswerBox(&found, &text);
-        Next(form);
+        ClickNext(form);
         QVERIFY(found);
         QCOMPARE(
             text,
@@ -538,26 +522,26 @@ class Form1Test : public QObject {
         QVERIFY(shown.at(0).startsWith(Q("データ区分=")));
         QCOMPARE(InfoStatus(inst_.DataSets[0].Folder), 2);
 
-        Next(form);
+        ClickNext(form);
         QCOMPARE(form->Wizard1()->ActivePage(), QStringLiteral("page4"));
         Back(form);
         QCOMPARE(form->Wizard1()->ActivePage(), QStringLiteral("page2"));
         QCOMPARE(DataInfo(form)->topLevelItemCount(), 4);
-        Next(form);
+        ClickNext(form);
 
         // Output file checks.
         for (const char* bad : {"", "/tmp/folder/"}) {
             Edit4a(form)->setText(QString::fromUtf8(bad));
             found = false;
             AnswerBox(&found, &text);
-            Next(form);
+            ClickNext(form);
             QVERIFY(found);
             QCOMPARE(text, Q("中間ﾌｧｲﾙが指定されていません。\n指定してから[次へ]をｸﾘｯｸしてください。\n"));
             QCOMPARE(form->Wizard1()->ActivePage(), QStringLiteral("page4"));
             QCOMPARE(form->findChild<QPushButton*>(QStringLiteral("Button2"))->text(), Q("次へ(&N) >"));
         }
         Edit4a(form)->setText(QStringLiteral("link.xml"));
-        Next(form);
+        ClickNext(form);
         QCOMPARE(form->Wizard1()->ActivePage(), QStringLiteral("page5"));
         QCOMPARE(form->findChild<QPushButton*>(QStringLiteral("Button2"))->text(), Q("完了(&F)"));
         QCOMPARE(
@@ -592,9 +576,9 @@ class Form1Test : public QObject {
         const std::string output = inst_.Root + "/out/wizard.xml";
         std::filesystem::create_directories(inst_.Root + "/out");
         {
-            auto program = Start({});
+            auto program = StartLoggedOn({});
             TForm1* form = program->Form();
-            Next(form);
+            ClickNext(form);
             ChooseInWindow(form, inst_.DataSets[0].Folder);
             QCOMPARE(SystemDef().DataPath, inst_.DataSets[0].Folder);
             QCOMPARE(DataInfo(form)->topLevelItem(1)->text(1), Q("㈱テスト&商事"));
@@ -633,9 +617,9 @@ class Form1Test : public QObject {
         const std::string output = inst_.Root + "/out/shared.xml";
         fs::create_directories(inst_.Root + "/out");
         {
-            auto program = Start({});
+            auto program = StartLoggedOn({});
             TForm1* form = program->Form();
-            Next(form);
+            ClickNext(form);
             ChooseInWindow(form, d.WorkFolder, [](TDataSentakuBox* box) {
                 QVERIFY(!box->AutoShareBox()->isChecked());
                 QTest::mouseClick(box->AutoShareBox(), Qt::LeftButton, {},
@@ -674,13 +658,13 @@ class Form1Test : public QObject {
         Build({data});
         const std::string output = inst_.Root + "/out/wizard.xml";
         std::filesystem::create_directories(inst_.Root + "/out");
-        auto program = Start({});
+        auto program = StartLoggedOn({});
         TForm1* form = program->Form();
-        Next(form);
+        ClickNext(form);
         Choose(form, inst_.DataSets[0].Folder);
-        Next(form);
+        ClickNext(form);
         Edit4a(form)->setText(Q(output));
-        Next(form);
+        ClickNext(form);
         QCOMPARE(form->Wizard1()->ActivePage(), QStringLiteral("page5"));
 
         QStringList tabs, sections;
@@ -707,7 +691,7 @@ class Form1Test : public QObject {
 
         QString text;
         AnswerBox(&found, &text);
-        Next(form);  // Finish
+        ClickNext(form);  // Finish
         QCOMPARE(text, Q("中間ファイルが作成されました。\n"));
         QCOMPARE(form->ResultCode(), 0);
         QVERIFY(std::filesystem::exists(output));
@@ -716,7 +700,7 @@ class Form1Test : public QObject {
     // The output file's dialog speaks Japanese throughout, its overwrite question included.
     void saveDialogIsJapanese() {
         Build({WithAsset("A")});
-        auto program = Start({});
+        auto program = StartLoggedOn({});
         TForm1* form = program->Form();
         const std::string existing = form->DocumentsDir() + "/link.xml";
         std::ofstream(existing) << "old";
@@ -779,18 +763,18 @@ class Form1Test : public QObject {
             ++window;
             const std::string output = inst_.Root + "/child" + std::to_string(window) + ".xml";
             {
-                auto program = Start({std::to_string(window) + ",1025,77," + output});
+                auto program = StartLoggedOn({std::to_string(window) + ",1025,77," + output});
                 TForm1* form = program->Form();
                 QCOMPARE(form->Wizard1()->Pages(), (QStringList{"page1", "page2", "page5"}));
-                Next(form);
+                ClickNext(form);
                 Choose(form, inst_.DataSets[c.dataSet].Folder);
-                Next(form);
+                ClickNext(form);
                 QCOMPARE(form->Wizard1()->ActivePage(), QStringLiteral("page5"));
                 QVERIFY(!Summary(form)->toPlainText().contains(Q("【中間ﾌｧｲﾙ】")));
                 QVERIFY(Summary(form)->toPlainText().contains(Q(" 会社名        : ")));
                 QStringList texts;
                 if (*c.box) AnswerBoxes(c.boxes, &texts);
-                Next(form);  // Finish
+                ClickNext(form);  // Finish
                 if (*c.box) {
                     QTRY_COMPARE(texts.size(), c.boxes);
                     QVERIFY2(texts.join(QLatin1Char('|')).contains(Q(c.box)),
@@ -815,7 +799,7 @@ class Form1Test : public QObject {
 
     void timersLaunchThePendingRequestAndCloseAWindow() {
         Build({WithAsset("㈱テスト&商事")});
-        auto program = Start({});
+        auto program = StartLoggedOn({});
         TForm1* form = program->Form();
         gStandIn.result = 2;
         gStandIn.params.clear();
