@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <filesystem>
 
@@ -150,6 +153,8 @@ TEST_F(IniFileTest, AnUpdateBlockIsWrittenOnceOrNotAtAll) {
     EXPECT_EQ(TIniFile(path).ReadInteger("I", "CODE", 0), 7);
 }
 
+#ifndef _WIN32
+// File modes are the POSIX side's; on Windows a file's access follows its folder's rights.
 TEST_F(IniFileTest, APrivateFileIsForItsOwnerOnly) {
     const mode_t old = ::umask(022);
     TIniFile fresh(path);
@@ -163,10 +168,18 @@ TEST_F(IniFileTest, APrivateFileIsForItsOwnerOnly) {
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u) << "a wider mode is narrowed";
     ::chmod(path.c_str(), 0400);
-    fresh.WriteString("LOCAL", "USER", "y");
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
     if (geteuid() == 0) {
+        // Root may write a read-only file; the stricter mode stays.
+        fresh.WriteString("LOCAL", "USER", "y");
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0400u) << "a stricter mode is kept";
+        EXPECT_EQ(TIniFile(path).ReadString("LOCAL", "USER"), "y");
+    } else {
+        // Anyone else is refused, as for every read-only file, and the file stays as it was.
+        EXPECT_THROW(fresh.WriteString("LOCAL", "USER", "y"), EIniWriteError);
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0400u);
+        EXPECT_EQ(TIniFile(path).ReadString("LOCAL", "USER"), "x");
     }
     // Other files keep the mode they have.
     TIniFile plain(dir / "plain.ini");
@@ -175,6 +188,7 @@ TEST_F(IniFileTest, APrivateFileIsForItsOwnerOnly) {
     EXPECT_EQ(st.st_mode & 0777, 0644u);
     ::umask(old);
 }
+#endif
 
 TEST_F(IniFileTest, SurvivesHostileInput) {
     std::string big(1 << 20, 'x');
