@@ -1,20 +1,12 @@
 #include "CliUserInterface.h"
 
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <cstring>
 #include <iostream>
 
 #include "ProgressLine.h"
+#include "platform/Console.h"
 
 namespace {
-
-// The terminal's settings while ReadSecretFromTerminal has echo off, for RestoreTerminal.
-std::atomic<int> g_quietTerminal{-1};
-termios g_terminalBefore{};
 
 std::string Lines(std::string text) {
     for (char& c : text)
@@ -103,42 +95,9 @@ bool TCliUserInterface::PromptPassword(const TPasswordPrompt& request, std::stri
 }
 
 bool ReadSecretFromTerminal(const std::string& prompt, std::string& secret) {
-    int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
-    if (fd < 0) return false;
-    termios old{};
-    bool restore = ::tcgetattr(fd, &old) == 0;
-    if (restore) {
-        termios quiet = old;
-        quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
-        quiet.c_lflag |= ECHONL;
-        g_terminalBefore = old;
-        g_quietTerminal = fd;
-        ::tcsetattr(fd, TCSAFLUSH, &quiet);
-    }
-    std::string shown = prompt + ": ";
-    (void)!::write(fd, shown.data(), shown.size());
-    std::string line;
-    char c;
-    bool got = false;
-    while (::read(fd, &c, 1) == 1) {
-        got = true;
-        if (c == '\n' || c == '\r') break;
-        line += c;
-    }
-    if (restore) {
-        g_quietTerminal = -1;
-        ::tcsetattr(fd, TCSAFLUSH, &old);
-    }
-    ::close(fd);
-    if (!got) return false;
-    secret = line;
-    return true;
+    return platform::ReadSecretFromTerminal(prompt, secret);
 }
 
 void RestoreTerminal() {
-    const int fd = g_quietTerminal.exchange(-1);
-    if (fd >= 0) {
-        ::tcsetattr(fd, TCSANOW, &g_terminalBefore);
-        (void)!::write(fd, "\n", 1);
-    }
+    platform::RestoreTerminal();
 }

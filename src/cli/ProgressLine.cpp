@@ -1,9 +1,8 @@
 #include "ProgressLine.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
+#include "platform/Console.h"
 #include "wizard/ExportCounts.h"
 
 namespace {
@@ -13,7 +12,7 @@ bool showing = false;
 }  // namespace
 
 std::unique_ptr<TProgressLine> TProgressLine::ForStandardError(const std::string& label) {
-    if (!isatty(STDERR_FILENO)) return nullptr;
+    if (!platform::StandardErrorIsTerminal()) return nullptr;
     return std::unique_ptr<TProgressLine>(new TProgressLine(label));
 }
 

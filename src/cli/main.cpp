@@ -2,9 +2,6 @@
 // Logs the operator on, opens each named data set with the wizard's checks, writes its link file and
 // releases it again, then logs off. Messages go to standard error; one line per data set to standard
 // output.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -28,6 +25,7 @@
 #include "export/ExportDriver.h"
 #include "export/ExportProductCheck.h"
 #include "export/HojinZeiGenkaDataExport.h"
+#include "platform/Console.h"
 #include "platform/Signals.h"
 #include "wizard/DataSetOpening.h"
 #include "wizard/WizardSteps.h"
@@ -173,18 +171,17 @@ void InstallFaultHandling() {
     platform::StopEndsAtOnce(true, [](int signal) {
         RestoreTerminal();
         const std::string text = "rendo-cli: " + StopText(signal) + " により中断しました。\n";
-        (void)!::write(STDERR_FILENO, text.data(), text.size());
+        platform::WriteStandardError(text);
     });
     platform::InstallFatalSignalMessage(FatalMessage({}), kFailed);
-    // A closed standard output must not kill the program while it holds a data set.
-    std::signal(SIGPIPE, SIG_IGN);
+    platform::IgnoreBrokenPipe();
 }
 
 // From here on a stop is answered at the safe points: the program holds something.
 void StopAtSafePoints() {
     platform::StopEndsAtOnce(false, [](int signal) {
         const std::string text = "rendo-cli: " + StopText(signal) + " を再び受けたため、直ちに終了します。\n";
-        (void)!::write(STDERR_FILENO, text.data(), text.size());
+        platform::WriteStandardError(text);
     });
 }
 
@@ -240,25 +237,7 @@ std::string OutputFor(const TOptions& o, const std::string& folder) {
 
 // Why an output file cannot be written, found before anything runs; empty when it can be tried.
 std::string OutputProblem(const std::string& output) {
-    const fs::path path(output);
-    const std::string folder = path.has_parent_path() ? path.parent_path().string() : std::string(".");
-    const std::string name = path.filename().string();
-    errno = 0;
-    const long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    if (name.size() > static_cast<std::size_t>(nameMax > 0 ? nameMax : NAME_MAX) || output.size() >= PATH_MAX)
-        return "ファイル名が長すぎます。";
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return "保存先のフォルダが見つかりません。";
-        if (errno == EACCES) return "保存先のフォルダに入る権限がありません。";
-        return std::string("保存先のフォルダを確認できません: ") + std::strerror(errno);
-    }
-    if (!S_ISDIR(st.st_mode)) return "保存先のフォルダが見つかりません。";
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) return "保存先に書き込む権限がありません。";
-    if (IsDirectory(output)) return "同じ名前のフォルダがあります。";
-    if (::access(output.c_str(), F_OK) == 0 && ::access(output.c_str(), W_OK) != 0)
-        return "保存先に書き込む権限がありません。";
-    return {};
+    return platform::OutputPathProblem(output);
 }
 
 // The output files of all data sets, checked before the logon: a bad name, a folder that cannot be

@@ -1,6 +1,10 @@
 #include "TestEnv.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
@@ -10,11 +14,51 @@
 
 namespace fs = std::filesystem;
 
+#ifdef _WIN32
+namespace {
+
+std::wstring Wide(const std::string& text) {
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+    return out;
+}
+
+void SetVariable(const std::string& name, const std::optional<std::string>& value) {
+    _wputenv_s(Wide(name).c_str(), value ? Wide(*value).c_str() : L"");
+}
+
+}  // namespace
+
+ScopedTempDir::ScopedTempDir() {
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path candidate = fs::temp_directory_path() / ("rendo-test-" + std::to_string(random()));
+        if (fs::create_directory(candidate)) {
+            path_ = candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot create a temporary folder");
+}
+#else
+namespace {
+
+void SetVariable(const std::string& name, const std::optional<std::string>& value) {
+    if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+    else
+        unsetenv(name.c_str());
+}
+
+}  // namespace
+
 ScopedTempDir::ScopedTempDir() {
     std::string pattern = (fs::temp_directory_path() / "rendo-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
     path_ = pattern;
 }
+#endif
 
 ScopedTempDir::~ScopedTempDir() {
     std::error_code ec;
@@ -27,17 +71,11 @@ ScopedTempDir::~ScopedTempDir() {
 
 ScopedEnv::ScopedEnv(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
     if (const char* old = std::getenv(name_.c_str())) old_ = old;
-    if (value)
-        setenv(name_.c_str(), value->c_str(), 1);
-    else
-        unsetenv(name_.c_str());
+    SetVariable(name_, value);
 }
 
 ScopedEnv::~ScopedEnv() {
-    if (old_)
-        setenv(name_.c_str(), old_->c_str(), 1);
-    else
-        unsetenv(name_.c_str());
+    SetVariable(name_, old_);
 }
 
 ScopedPlatformRoot::ScopedPlatformRoot()

@@ -39,8 +39,7 @@ IDbReconnect* gReconnect = nullptr;
 
 std::string NowText() {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = platform::LocalTime(now);
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y/%m/%d %H:%M:%S", &local);
     return buf;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "platform/Platform.h"
 #include "util/TextUtil.h"
 
 namespace {
@@ -50,8 +51,7 @@ bool ReadNumber(std::string_view& s, int maxDigits, int& out) {
 
 int CurrentYear() {
     const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
+    const std::tm tm = platform::LocalTime(now);
     return tm.tm_year + 1900;
 }
 

@@ -12,6 +12,7 @@
 #include "db/SettingsStore.h"
 #include "db/SettingsStoreRows.h"
 #include "db/fb/FbStatement.h"
+#include "platform/Platform.h"
 #include "util/Cp932.h"
 
 namespace {
@@ -61,8 +62,7 @@ std::string ReadWholeFile(const std::string& path) {
 
 std::string LocalStamp() {
     const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
+    const std::tm tm = platform::LocalTime(now);
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y%m%d%H%M%S", &tm);
     return buf;

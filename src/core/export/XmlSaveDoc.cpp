@@ -1,9 +1,5 @@
 #include "export/XmlSaveDoc.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -138,7 +134,9 @@ std::string ErrnoText(int err) {
             plain = "保存先のフォルダが見つかりません。";
             break;
         case ENOSPC:
+#ifdef EDQUOT
         case EDQUOT:
+#endif
             plain = "ディスクの空き容量が足りません。";
             break;
         case ENAMETOOLONG:

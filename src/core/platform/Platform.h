@@ -11,6 +11,7 @@
 //   RENDO_RUNTIME_DIR      where named locks and window notifications live
 //   RENDO_REGISTRY_FILE    the registry file standing for the local machine's registry
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,7 +19,11 @@
 
 namespace platform {
 
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+#else
 constexpr char kSeparator = '/';
+#endif
 
 // Full path of the running executable (RENDO_PROGRAM_DIR replaces its folder).
 std::string ExecutablePath();
@@ -37,9 +42,20 @@ std::string TempVariable();
 std::string DrivePart(const std::string& path);
 bool HasDrives();
 
+// The local calendar time of a moment (thread-safe).
+std::tm LocalTime(std::time_t moment);
+
 std::string ComputerName();  // empty when it cannot be read
 std::string UserName();      // empty when it cannot be read
 int OsMajorVersion();
+
+// The network name of a path on a network drive ("\\\\server\\share\\..."); other paths as they are.
+std::string UniversalPath(const std::string& path);
+
+// Reads a plain file of this user into bytes. False when it is missing or is anything else (a link,
+// a folder, another user's file): such a file was not written by this program. Throws
+// std::runtime_error when reading fails.
+bool ReadOwnFile(const std::string& path, std::string& bytes);
 
 // Named mutexes. On POSIX an advisory lock on a file named after the mutex in the runtime folder;
 // the lock dies with its process.
@@ -53,8 +69,8 @@ class NamedLock {
     static std::unique_ptr<NamedLock> Acquire(const std::string& name);
 
   private:
-    explicit NamedLock(int fd) : fd_(fd) {}
-    int fd_;
+    explicit NamedLock(std::intptr_t native) : native_(native) {}
+    std::intptr_t native_;  // the lock file's descriptor; on Windows the mutex's handle
 };
 
 // The local machine's registry, read only. Key paths are written as on Windows ("\SOFTWARE\ZORMEK"),

@@ -8,11 +8,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "platform/Platform.h"
-#include "util/IniFile.h"
+#include "platform/RegistryFile.h"
 
 namespace fs = std::filesystem;
 
@@ -49,40 +51,6 @@ std::string LockFileName(const std::string& name) {
     std::string safe;
     for (char c : name) safe += (c == '/' || c == '\0') ? '_' : c;
     return RuntimeFolder() + kSeparator + safe + ".lock";
-}
-
-std::string NormaliseKey(const std::string& key) {
-    std::string out;
-    for (char c : key) {
-        char u = c == '/' ? '\\' : c;
-        if (u == '\\' && (out.empty() || out.back() == '\\')) continue;
-        out += (u >= 'a' && u <= 'z') ? static_cast<char>(u - 'a' + 'A') : u;
-    }
-    while (!out.empty() && out.back() == '\\') out.pop_back();
-    return out;
-}
-
-// Key path components as the file spells them.
-std::vector<std::string> Components(const std::string& keyPath) {
-    std::vector<std::string> out;
-    std::string part;
-    for (char c : keyPath) {
-        if (c == '\\' || c == '/') {
-            if (!part.empty()) out.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    if (!part.empty()) out.push_back(part);
-    return out;
-}
-
-// The sections of the registry file, with their normalised key path.
-std::vector<std::pair<std::string, std::string>> RegistrySections(const TIniFile& ini) {
-    std::vector<std::pair<std::string, std::string>> out;
-    for (const auto& s : ini.ReadSections()) out.emplace_back(NormaliseKey(s), s);
-    return out;
 }
 
 void AppendWindowLine(std::int64_t window, const std::string& line) {
@@ -154,6 +122,41 @@ bool HasDrives() {
     return false;
 }
 
+std::string UniversalPath(const std::string& path) {
+    return path;  // no network drives here: a share is mounted into the one tree
+}
+
+bool ReadOwnFile(const std::string& path, std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ELOOP) return false;
+        throw std::runtime_error(std::strerror(errno));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        return false;
+    }
+    std::string why;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) why = std::strerror(errno);
+        if (n <= 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (!why.empty()) throw std::runtime_error(why);
+    return true;
+}
+
+std::tm LocalTime(std::time_t moment) {
+    std::tm out{};
+    localtime_r(&moment, &out);
+    return out;
+}
+
 std::string ComputerName() {
     char buf[256] = {};
     if (gethostname(buf, sizeof buf - 1) != 0) return {};
@@ -206,8 +209,9 @@ std::unique_ptr<NamedLock> NamedLock::Acquire(const std::string& name) {
 }
 
 NamedLock::~NamedLock() {
-    ::flock(fd_, LOCK_UN);
-    ::close(fd_);
+    const int fd = static_cast<int>(native_);
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
 }
 
 std::string RegistryFile() {
@@ -216,37 +220,15 @@ std::string RegistryFile() {
 }
 
 bool RegistryKeyExists(const std::string& keyPath) {
-    TIniFile ini(RegistryFile());
-    std::string key = NormaliseKey(keyPath);
-    for (const auto& [path, section] : RegistrySections(ini))
-        if (path == key || path.rfind(key + "\\", 0) == 0) return true;
-    return false;
+    return registry_file::KeyExists(RegistryFile(), keyPath);
 }
 
 std::vector<std::string> RegistrySubkeys(const std::string& keyPath) {
-    TIniFile ini(RegistryFile());
-    std::vector<std::string> key = Components(keyPath);
-    std::vector<std::string> out;
-    for (const auto& section : ini.ReadSections()) {
-        std::vector<std::string> path = Components(section);
-        if (path.size() <= key.size()) continue;
-        bool under = true;
-        for (std::size_t i = 0; i < key.size() && under; ++i)
-            under = NormaliseKey(path[i]) == NormaliseKey(key[i]);
-        if (!under) continue;
-        bool dup = false;
-        for (const auto& have : out) dup = dup || NormaliseKey(have) == NormaliseKey(path[key.size()]);
-        if (!dup) out.push_back(path[key.size()]);
-    }
-    return out;
+    return registry_file::Subkeys(RegistryFile(), keyPath);
 }
 
 std::optional<std::string> RegistryReadString(const std::string& keyPath, const std::string& valueName) {
-    TIniFile ini(RegistryFile());
-    std::string key = NormaliseKey(keyPath);
-    for (const auto& [path, section] : RegistrySections(ini))
-        if (path == key && ini.ValueExists(section, valueName)) return ini.ReadString(section, valueName);
-    return std::nullopt;
+    return registry_file::ReadString(RegistryFile(), keyPath, valueName);
 }
 
 std::string WindowMessageFile(std::int64_t window) {

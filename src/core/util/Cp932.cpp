@@ -1,77 +1,11 @@
 #include "util/Cp932.h"
 
-#include <unicode/ucnv.h>
-#include <unicode/ucnv_err.h>
-#include <unicode/ustring.h>
-#include <unicode/utf8.h>
-
-#include <memory>
-#include <vector>
-
+#include "util/Cp932Backend.h"
 #include "util/SjisBytes.h"
+#include "util/TextUtil.h"
 
 namespace cp932 {
-namespace {
-
-struct ConverterCloser {
-    void operator()(UConverter* c) const { ucnv_close(c); }
-};
-using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
-
-ConverterPtr OpenConverterByName(bool stopOnError) {
-    UErrorCode status = U_ZERO_ERROR;
-    ConverterPtr conv(ucnv_open("windows-31j", &status));
-    if (U_FAILURE(status) || !conv) throw CodecError("code page 932 converter is not available", 0);
-    if (stopOnError) {
-        ucnv_setToUCallBack(conv.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-        ucnv_setFromUCallBack(conv.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    }
-    if (U_FAILURE(status)) throw CodecError("code page 932 converter cannot be configured", 0);
-    return conv;
-}
-
-// Opening by name looks the converter up in ICU's alias tables, and even a clone takes a lock; the
-// link file of a large register converts millions of texts, so each thread keeps its two converters
-// and resets one before each use (no conversion calls another, so one use never overlaps another).
-UConverter* ThreadConverter(bool stopOnError) {
-    thread_local ConverterPtr strict = OpenConverterByName(true);
-    thread_local ConverterPtr lenient = OpenConverterByName(false);
-    UConverter* conv = stopOnError ? strict.get() : lenient.get();
-    ucnv_reset(conv);
-    return conv;
-}
-
-std::u16string ToUtf16(std::string_view utf8) {
-    std::u16string out(utf8.size() + 1, u'\0');
-    int32_t length = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    u_strFromUTF8(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()), &length,
-                  utf8.data(), static_cast<int32_t>(utf8.size()), &status);
-    if (U_FAILURE(status)) {
-        // Find the first malformed byte for the report.
-        std::size_t offset = 0;
-        for (std::size_t i = 0; i <= utf8.size(); ++i) {
-            UErrorCode s = U_ZERO_ERROR;
-            int32_t n = 0;
-            u_strFromUTF8(nullptr, 0, &n, utf8.data(), static_cast<int32_t>(i), &s);
-            if (s != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(s)) break;
-            offset = i;
-        }
-        throw CodecError("malformed UTF-8 text", offset);
-    }
-    out.resize(static_cast<std::size_t>(length));
-    return out;
-}
-
-std::string ToUtf8(const UChar* text, int32_t length) {
-    std::string out(static_cast<std::size_t>(length) * 3 + 1, '\0');
-    int32_t written = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &written, text, length, &status);
-    if (U_FAILURE(status)) throw CodecError("text cannot be turned into UTF-8", 0);
-    out.resize(static_cast<std::size_t>(written));
-    return out;
-}
+namespace detail {
 
 // Input methods and pasted text on this platform give the JIS code points where code page 932 has
 // its own (the wave dash where Japanese Windows text has the full-width tilde, and so on). They are
@@ -98,39 +32,21 @@ char16_t Cp932Form(char16_t c) {
     }
 }
 
+}  // namespace detail
+
+namespace {
+
 bool AllAscii(std::string_view s) {
     for (unsigned char c : s)
         if (c >= 0x80) return false;
     return true;
 }
 
-std::string DecodeWith(std::string_view bytes, bool strict) {
-    UConverter* conv = ThreadConverter(strict);
-    if (bytes.empty()) return {};
-    std::vector<UChar> target(bytes.size() + 1);
-    UChar* out = target.data();
-    const char* in = bytes.data();
-    UErrorCode status = U_ZERO_ERROR;
-    ucnv_toUnicode(conv, &out, target.data() + target.size(), &in, bytes.data() + bytes.size(), nullptr, true,
-                   &status);
-    if (U_FAILURE(status)) {
-        // The converter stops just after the offending sequence; report where it began.
-        char bad[8];
-        int8_t badLength = sizeof bad;
-        UErrorCode s2 = U_ZERO_ERROR;
-        ucnv_getInvalidChars(conv, bad, &badLength, &s2);
-        std::size_t end = static_cast<std::size_t>(in - bytes.data());
-        std::size_t offset = end >= static_cast<std::size_t>(badLength) ? end - badLength : 0;
-        throw CodecError("byte sequence is not valid code page 932 text", offset);
-    }
-    return ToUtf8(target.data(), static_cast<int32_t>(out - target.data()));
-}
-
 }  // namespace
 
 std::string Decode(std::string_view bytes) {
     if (AllAscii(bytes)) return std::string(bytes);
-    return DecodeWith(bytes, true);
+    return detail::DecodeStrict(bytes);
 }
 
 std::string DecodeLenient(std::string_view bytes) {
@@ -140,11 +56,11 @@ std::string DecodeLenient(std::string_view bytes) {
     std::size_t pos = 0;
     while (pos < bytes.size()) {
         try {
-            out += DecodeWith(bytes.substr(pos), true);
+            out += detail::DecodeStrict(bytes.substr(pos));
             break;
         } catch (const CodecError& e) {
             std::size_t bad = pos + e.offset();
-            if (bad > pos) out += DecodeWith(bytes.substr(pos, bad - pos), true);
+            if (bad > pos) out += detail::DecodeStrict(bytes.substr(pos, bad - pos));
             out += "\xEF\xBF\xBD";
             // A lead byte swallows its follower only when that follower is a valid trail byte.
             std::size_t skip = 1;
@@ -159,41 +75,17 @@ std::string DecodeLenient(std::string_view bytes) {
 
 std::string Encode(std::string_view utf8) {
     if (AllAscii(utf8)) return std::string(utf8);
-    std::u16string wide = ToUtf16(utf8);
-    for (char16_t& c : wide) c = Cp932Form(c);
-    UConverter* conv = ThreadConverter(true);
-    std::string target(wide.size() * 2 + 1, '\0');
-    char* out = target.data();
-    const UChar* in = reinterpret_cast<const UChar*>(wide.data());
-    const UChar* inEnd = in + wide.size();
-    UErrorCode status = U_ZERO_ERROR;
-    ucnv_fromUnicode(conv, &out, target.data() + target.size(), &in, inEnd, nullptr, true, &status);
-    if (U_FAILURE(status)) {
-        // Offset of the offending character in the UTF-8 input.
-        std::size_t units = static_cast<std::size_t>(in - reinterpret_cast<const UChar*>(wide.data()));
-        UChar bad[4];
-        int8_t badLength = 4;
-        UErrorCode s2 = U_ZERO_ERROR;
-        ucnv_getInvalidUChars(conv, bad, &badLength, &s2);
-        units = units >= static_cast<std::size_t>(badLength) ? units - badLength : 0;
-        int32_t offset = 0;
-        UErrorCode s3 = U_ZERO_ERROR;
-        u_strToUTF8(nullptr, 0, &offset, reinterpret_cast<const UChar*>(wide.data()),
-                    static_cast<int32_t>(units), &s3);
-        throw CodecError("text holds a character that code page 932 cannot hold",
-                         static_cast<std::size_t>(offset));
-    }
-    target.resize(static_cast<std::size_t>(out - target.data()));
-    return target;
+    return detail::EncodeStrict(utf8);
 }
 
 char32_t DecodeCodePoint(std::string_view bytes) {
     const std::string utf8 = Decode(bytes);
-    UChar32 cp = 0;
-    int32_t i = 0;
-    U8_NEXT(reinterpret_cast<const uint8_t*>(utf8.data()), i, static_cast<int32_t>(utf8.size()), cp);
-    if (cp < 0) throw CodecError("byte sequence is not valid code page 932 text", 0);
-    return static_cast<char32_t>(cp);
+    const std::size_t n = utf8.empty() ? 0 : Utf8SequenceLength(utf8, 0);
+    if (n == 0) throw CodecError("byte sequence is not valid code page 932 text", 0);
+    static constexpr unsigned char kLeadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t cp = static_cast<unsigned char>(utf8[0]) & kLeadMask[n];
+    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[k]) & 0x3F);
+    return cp;
 }
 
 std::size_t ByteWidth(std::string_view utf8) {

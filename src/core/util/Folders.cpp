@@ -73,9 +73,7 @@ std::string ExcludeTrailingSeparator(const std::string& path) {
 }
 
 std::string GetUniversalPath(const std::string& path) {
-    // Network drives exist only where the platform has drives; a Windows build asks the network
-    // provider here.
-    return path;
+    return platform::UniversalPath(path);
 }
 
 std::string GetWindowsUserName() {

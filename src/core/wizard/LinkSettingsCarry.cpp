@@ -1,11 +1,5 @@
 #include "wizard/LinkSettingsCarry.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
@@ -17,6 +11,7 @@
 #include "db/fb/FbError.h"
 #include "db/fb/FbStatement.h"
 #include "platform/FileWriter.h"
+#include "platform/Platform.h"
 #include "util/Cp932.h"
 
 namespace fs = std::filesystem;
@@ -25,36 +20,6 @@ namespace {
 
 const char* const kReadFailed = "連動設定情報の取得に失敗しました。";
 const char* const kStoreFailed = "連動設定情報の保存に失敗しました。";
-
-std::string ErrnoText() {
-    return std::strerror(errno);
-}
-
-// Only a plain file of this user is read back; anything else under the name was not written here.
-bool ReadOwnFile(const std::string& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ELOOP) return false;
-        throw std::runtime_error(ErrnoText());
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
-        ::close(fd);
-        return false;
-    }
-    std::string why;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) why = ErrnoText();
-        if (n <= 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    if (!why.empty()) throw std::runtime_error(why);
-    return true;
-}
 
 void ShowFileError(const std::string& text, const std::exception& e) {
     UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok, text + "\r" + e.what());
@@ -110,7 +75,7 @@ bool StoreLinkSettings(TFbTransaction& tx) {
     std::string text;
     try {
         std::string bytes;
-        if (!ReadOwnFile(file, bytes)) return true;
+        if (!platform::ReadOwnFile(file, bytes)) return true;
         text = cp932::Decode(bytes);
     } catch (const std::exception& e) {
         ShowFileError(file + " を読み込めません", e);

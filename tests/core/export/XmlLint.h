@@ -1,7 +1,9 @@
 #pragma once
 // Reading a saved link file back the way another program does: through xmllint.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cstdio>
 #include <string>
@@ -12,6 +14,12 @@ namespace xmllint {
 
 // Runs a command, returning its exit status and (standard output and error) text.
 inline int Run(const std::string& command, std::string* output = nullptr) {
+#ifdef _WIN32
+    // No xmllint where the Windows build's tests run: every check through it is skipped.
+    (void)command;
+    if (output) output->clear();
+    return -1;
+#else
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     if (!pipe) return -1;
     std::string text;
@@ -20,6 +28,7 @@ inline int Run(const std::string& command, std::string* output = nullptr) {
     const int status = pclose(pipe);
     if (output) *output = text;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
 }
 
 inline bool Available() {

@@ -1,14 +1,18 @@
 #include "export/XmlSaveDoc.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 
+#ifndef _WIN32
 #include "ReadOnlyFolder.h"
+#endif
 #include "TestEnv.h"
 #include "XmlLint.h"
 #include "util/Cp932.h"
@@ -237,6 +241,7 @@ TEST_F(XmlSaveFailureTest, TargetIsAFolder) {
     ExpectTargetUntouched();
 }
 
+#ifndef _WIN32
 TEST_F(XmlSaveFailureTest, ReadOnlyFolder) {
     ReadOnlyFolder readOnly(folder);
     if (!readOnly.Effective()) GTEST_SKIP() << "cannot make a read-only folder here";
@@ -245,8 +250,12 @@ TEST_F(XmlSaveFailureTest, ReadOnlyFolder) {
     ExpectTargetUntouched();
 }
 
+#endif
+
 TEST_F(XmlSaveFailureTest, ReadOnlyFileIsNotReplaced) {
+#ifndef _WIN32
     if (geteuid() == 0) GTEST_SKIP() << "root may write read-only files";
+#endif
     fs::permissions(target, fs::perms::owner_read);
     SampleDoc sample;
     EXPECT_THROW(sample.doc.SaveToFile(target), EXmlSaveError);
@@ -547,6 +556,7 @@ TEST_F(XmlSaveFailureTest, StreamedFileReplacesTheTargetOnlyWhenFinished) {
 
 // The new file has no name while it is written: a process killed at any point of a long run leaves
 // the old file and nothing else.
+#ifndef _WIN32
 TEST_F(XmlSaveFailureTest, KilledWhileStreamingLeavesTheOldFileAndNoTemporary) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -565,3 +575,4 @@ TEST_F(XmlSaveFailureTest, KilledWhileStreamingLeavesTheOldFileAndNoTemporary) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     ExpectTargetUntouched();
 }
+#endif

@@ -1,11 +1,16 @@
 #include "db/fb/FbApi.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <vector>
 
 #include "db/fb/FbError.h"
@@ -14,6 +19,58 @@
 
 namespace fbapi {
 namespace {
+
+#ifdef _WIN32
+using MasterEntry = Firebird::IMaster*(ISC_EXPORT*)();
+
+std::wstring ProgramFolderW() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0) return {};
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    const auto slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+// The client library beside the program wins, so that an installation carries the version it was
+// tested with; otherwise the one the system finds (an installed client puts it there).
+HMODULE LoadClient() {
+    static HMODULE client = nullptr;
+    if (client) return client;
+    const std::wstring beside = ProgramFolderW() + L"\\fbclient.dll";
+    client = LoadLibraryExW(beside.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!client) client = LoadLibraryW(L"fbclient.dll");
+    return client;
+}
+
+ISC_LONG SqlCode(const ISC_STATUS* errors) {
+    using SqlCodeEntry = ISC_LONG(ISC_EXPORT*)(const ISC_STATUS*);
+    HMODULE client = LoadClient();
+    auto entry =
+        client
+            ? reinterpret_cast<SqlCodeEntry>(reinterpret_cast<void*>(GetProcAddress(client, "isc_sqlcode")))
+            : nullptr;
+    return entry ? entry(errors) : 0;
+}
+
+Firebird::IMaster* LoadMaster() {
+    HMODULE client = LoadClient();
+    if (!client) throw std::runtime_error("Firebird client library (fbclient.dll) not found");
+    auto entry = reinterpret_cast<MasterEntry>(
+        reinterpret_cast<void*>(GetProcAddress(client, "fb_get_master_interface")));
+    if (!entry) throw std::runtime_error("fbclient.dll has no fb_get_master_interface");
+    return entry();
+}
+#else
+ISC_LONG SqlCode(const ISC_STATUS* errors) {
+    return isc_sqlcode(errors);
+}
 
 // The embedded engine keeps its lock files in /tmp/firebird. A user that may not write there
 // (the folder made by another account) would fail every local open, so such a user gets a
@@ -37,15 +94,20 @@ void PrepareFileNameCodeset() {
     if (current && (std::strcmp(current, "C") == 0 || std::strcmp(current, "POSIX") == 0))
         std::setlocale(LC_CTYPE, "C.UTF-8");
 }
+#endif
 
 }  // namespace
 
 Firebird::IMaster* Master() {
+#ifdef _WIN32
+    static Firebird::IMaster* master = LoadMaster();
+#else
     static Firebird::IMaster* master = [] {
         PrepareLockFolder();
         PrepareFileNameCodeset();
         return Firebird::fb_get_master_interface();
     }();
+#endif
     return master;
 }
 
@@ -65,7 +127,7 @@ EFbError MakeError(Firebird::IStatus* status, const std::string& sql) {
         text.pop_back();
     const ISC_STATUS* errors = status->getErrors();
     long code = (errors && errors[0] == isc_arg_gds) ? static_cast<long>(errors[1]) : 0;
-    int sqlCode = errors ? static_cast<int>(isc_sqlcode(errors)) : 0;
+    int sqlCode = errors ? static_cast<int>(SqlCode(errors)) : 0;
     return EFbError(MessageToUtf8(text), sqlCode, code, sql);
 }
 
