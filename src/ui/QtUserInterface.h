@@ -27,9 +27,15 @@ class QtUserInterface final : public IUserInterface {
     void ProgressShow(const std::string& caption, const std::string& text) override;
     void ProgressHide() override;
     void ProgressStopAnimation() override;
+    // Also lets the window system's requests in (a close of the window while the file is written);
+    // the person's input waits.
     void ProgressDetail(const std::string& text) override;
     int LaunchProcessing(const std::string& name, int mode, std::string& paramText) override;
     void RequestTerminate() override;
+    bool ShowsWaitingWindow() const override { return true; }
+    // The progress window with キャンセル, modal over the window in front.
+    bool WaitWithCancel(const std::string& caption, const std::string& text,
+                        const std::function<bool()>& done) override;
 
   private:
     QPointer<QWidget> owner_;

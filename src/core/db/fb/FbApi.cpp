@@ -2,32 +2,80 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
 #include "db/fb/FbError.h"
+#include "platform/Platform.h"
+#include "platform/Signals.h"
 #include "util/Cp932.h"
 #include "util/TextUtil.h"
 
 namespace fbapi {
 namespace {
 
-// The embedded engine keeps its lock files in /tmp/firebird. A user that may not write there
-// (the folder made by another account) would fail every local open, so such a user gets a
-// folder of its own unless FIREBIRD_LOCK already says where.
-void PrepareLockFolder() {
+bool SameWord(const std::string& a, const char* b) {
+    return a.size() == std::strlen(b) && std::equal(a.begin(), a.end(), b, [](char x, char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+// Whether the engine opens a database file for one process alone (its standard mode). In the other
+// modes processes share a file and meet in the lock folder, which must then be the common one.
+bool EngineKeepsFilesToItself(Firebird::IMaster* master) {
+    Firebird::IConfigManager* config = master->getConfigManager();
+    Firebird::IFirebirdConf* conf = config ? config->getFirebirdConf() : nullptr;
+    if (!conf) return false;
+    const char* mode = conf->asString(conf->getKey("ServerMode"));
+    const std::string value = mode ? mode : "";
+    conf->release();
+    return SameWord(value, "Super") || SameWord(value, "SuperServer") || SameWord(value, "ThreadedShared");
+}
+
+// The embedded engine keeps its shared files (lock tables, the trace and monitoring areas) in its
+// lock folder, /tmp/firebird for every program on the machine. One that a process of another program
+// left locked when it died makes every later attach wait forever. Unless FIREBIRD_LOCK says where,
+// this program keeps a folder of its own beside its other runtime files, where the engine's mode
+// allows it; otherwise the common folder, or one per user where that may not be written.
+void PrepareLockFolder(Firebird::IMaster* master) {
     if (std::getenv("FIREBIRD_LOCK")) return;
-    const char* standard = "/tmp/firebird";
     std::error_code ec;
+    if (EngineKeepsFilesToItself(master)) {
+        const std::string own = platform::RuntimeFolder() + "/firebird";
+        std::filesystem::create_directories(own, ec);
+        if (access(own.c_str(), W_OK | X_OK) == 0) {
+            setenv("FIREBIRD_LOCK", own.c_str(), 0);
+            return;
+        }
+    }
+    const char* standard = "/tmp/firebird";
     if (!std::filesystem::exists(standard, ec) || access(standard, W_OK | X_OK) == 0) return;
     std::filesystem::path own = std::filesystem::temp_directory_path(ec);
     if (ec) own = "/tmp";
     own /= "firebird-" + std::to_string(getuid());
     std::filesystem::create_directories(own, ec);
     setenv("FIREBIRD_LOCK", own.c_str(), 0);
+}
+
+// The client library answers SIGINT and SIGTERM by shutting its engine down under the running
+// program, which then neither ends nor works. The programs take those signals themselves
+// (platform/Signals.h); should one reach the library anyway, its shutdown is refused and the
+// request left to the program's safe points.
+int RefuseSignalShutdown(const int reason, const int, void*) {
+    if (reason != fb_shutrsn_signal) return 0;
+    platform::RequestStop(SIGTERM);
+    return 1;
+}
+
+void KeepSignalsFromEngine() {
+    ISC_STATUS_ARRAY status{};
+    fb_shutdown_callback(status, RefuseSignalShutdown, fb_shut_confirmation, nullptr);
 }
 
 // The engine turns UTF-8 file names into the locale's character set. A program that never chose
@@ -42,9 +90,12 @@ void PrepareFileNameCodeset() {
 
 Firebird::IMaster* Master() {
     static Firebird::IMaster* master = [] {
-        PrepareLockFolder();
         PrepareFileNameCodeset();
-        return Firebird::fb_get_master_interface();
+        Firebird::IMaster* m = Firebird::fb_get_master_interface();
+        // Before the first attach loads the engine, which reads the lock folder once.
+        PrepareLockFolder(m);
+        KeepSignalsFromEngine();
+        return m;
     }();
     return master;
 }
