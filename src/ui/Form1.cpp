@@ -20,6 +20,7 @@
 #include "ExportPreviewBox.h"
 #include "Form1CalcPages.h"
 #include "LogonBox.h"
+#include "QtUserInterface.h"
 #include "app/AppInfo.h"
 #include "app/LocalSettings.h"
 #include "app/Startup.h"
@@ -521,8 +522,11 @@ void TForm1::Wizard1NextClick(bool finalState) {
     if (!finalState) return;
     finishing_ = true;
     closeDuringFinish_ = false;
+    auto* qtUI = dynamic_cast<QtUserInterface*>(&UI());
+    if (qtUI) qtUI->LetWindowRequestsIn(true);
     TFinishResult r =
         RunFinishStep(*FExport, !args_.Child, FDocumentsDir, FResultCode, [this] { AfterExportStep(*this); });
+    if (qtUI) qtUI->LetWindowRequestsIn(false);
     finishing_ = false;
     platform::ClearStopWithoutSignal();
     FResultCode = r.ResultCode;

@@ -157,7 +157,7 @@ void QtUserInterface::ProgressStopAnimation() {
 
 void QtUserInterface::ProgressDetail(const std::string& text) {
     if (progress_) progress_->SetDetailLabel(ToQt(text));
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (letWindowRequestsIn_) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 bool QtUserInterface::WaitWithCancel(const std::string& caption, const std::string& text,

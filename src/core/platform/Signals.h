@@ -41,8 +41,6 @@ void WatchStopSignals();
 int StopSignal();
 // Throws EStopRequested when a stop has been requested.
 void ThrowIfStopRequested();
-// True while a request is waiting for a safe point (not taken yet).
-bool StopPending();
 // While true (the start), a request ends the process at once. Whenever the watching thread ends the
 // process, beforeExit runs on it first (restore the terminal, say why, tell a caller), then
 // _exit(128 + signal). Set false once the program holds something that has to be released.

@@ -130,11 +130,6 @@ int StopSignal() {
     return g_stopSignal.load();
 }
 
-bool StopPending() {
-    sigset_t pending;
-    return g_watching && g_stopSignal.load() == 0 && sigpending(&pending) == 0 && Pending(pending);
-}
-
 void ThrowIfStopRequested() {
     if (const int signal = StopSignal()) throw EStopRequested(signal);
     if (g_programStop) throw EStopRequested(0);

@@ -619,15 +619,18 @@ TEST_F(CliTest, AHangingAttachEndsOnSigtermAfterItsWait) {
     EXPECT_LT(waited, std::chrono::seconds(30));
 }
 
-// Without FIREBIRD_LOCK the embedded engine keeps its shared files in the program's own runtime
-// folder, not in the folder every program on the machine shares.
+// Without FIREBIRD_LOCK the embedded engine keeps its shared files in a folder of the programs' own
+// in the user's session folder, not in the folder every program on the machine shares.
 TEST_F(CliTest, TheEnginesSharedFilesLiveInTheProgramsOwnFolder) {
     Build({DataSet("会社")});
+    const std::string session = dir / "session";
+    fs::create_directories(session);
     // putenv with a bare name removes the variable in the child.
-    const CliRun run = RunCli({"-u", "99", "-o", dir / "out.xml", Folder(0)},
-                              {"RENDO_OPERATOR_PASSWORD=secret", "FIREBIRD_LOCK"});
+    const CliRun run =
+        RunCli({"-u", "99", "-o", dir / "out.xml", Folder(0)},
+               {"RENDO_OPERATOR_PASSWORD=secret", "FIREBIRD_LOCK", "XDG_RUNTIME_DIR=" + session});
     EXPECT_LE(run.exitCode, 1) << run.err;
-    EXPECT_TRUE(fs::exists(inst.RuntimeDir + "/firebird/fb_init"));
+    EXPECT_TRUE(fs::exists(session + "/rendo-firebird/fb_init"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "db/fb/FbApi.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include <vector>
 
 #include "db/fb/FbError.h"
-#include "platform/Platform.h"
 #include "platform/Signals.h"
 #include "util/Cp932.h"
 #include "util/TextUtil.h"
@@ -38,17 +38,25 @@ bool EngineKeepsFilesToItself(Firebird::IMaster* master) {
     return SameWord(value, "Super") || SameWord(value, "SuperServer") || SameWord(value, "ThreadedShared");
 }
 
+// The programs' own lock folder: per user, and lasting as long as the user's session (not the
+// runtime folder, which tests point into folders that go away while the engine still uses them).
+std::string OwnLockFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime) return std::string(runtime) + "/rendo-firebird";
+    return "/tmp/rendo-firebird-" + std::to_string(getuid());
+}
+
 // The embedded engine keeps its shared files (lock tables, the trace and monitoring areas) in its
 // lock folder, /tmp/firebird for every program on the machine. One that a process of another program
 // left locked when it died makes every later attach wait forever. Unless FIREBIRD_LOCK says where,
-// this program keeps a folder of its own beside its other runtime files, where the engine's mode
-// allows it; otherwise the common folder, or one per user where that may not be written.
+// these programs keep a folder of their own, where the engine's mode allows it; otherwise the common
+// folder, or one per user where that may not be written.
 void PrepareLockFolder(Firebird::IMaster* master) {
     if (std::getenv("FIREBIRD_LOCK")) return;
     std::error_code ec;
     if (EngineKeepsFilesToItself(master)) {
-        const std::string own = platform::RuntimeFolder() + "/firebird";
-        std::filesystem::create_directories(own, ec);
+        const std::string own = OwnLockFolder();
+        if (std::filesystem::create_directories(own, ec)) chmod(own.c_str(), 0700);
         if (access(own.c_str(), W_OK | X_OK) == 0) {
             setenv("FIREBIRD_LOCK", own.c_str(), 0);
             return;
