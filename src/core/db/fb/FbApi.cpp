@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "db/fb/FbError.h"
@@ -26,16 +27,35 @@ bool SameWord(const std::string& a, const char* b) {
            });
 }
 
+// The engine's configuration file: in the folder FIREBIRD names, else where the packages put it.
+std::string EngineConfigFile() {
+    const char* root = std::getenv("FIREBIRD");
+    return root && *root ? std::string(root) + "/firebird.conf"
+                         : std::string("/etc/firebird/3.0/firebird.conf");
+}
+
 // Whether the engine opens a database file for one process alone (its standard mode). In the other
-// modes processes share a file and meet in the lock folder, which must then be the common one.
-bool EngineKeepsFilesToItself(Firebird::IMaster* master) {
-    Firebird::IConfigManager* config = master->getConfigManager();
-    Firebird::IFirebirdConf* conf = config ? config->getFirebirdConf() : nullptr;
-    if (!conf) return false;
-    const char* mode = conf->asString(conf->getKey("ServerMode"));
-    const std::string value = mode ? mode : "";
-    conf->release();
-    return SameWord(value, "Super") || SameWord(value, "SuperServer") || SameWord(value, "ThreadedShared");
+// modes processes share a file and meet in the lock folder, which must then be the common one. Read
+// from the file itself: the engine fixes its lock folder when the library starts, before it could be
+// asked.
+bool EngineKeepsFilesToItself() {
+    std::ifstream in(EngineConfigFile());
+    std::string line, value;
+    while (std::getline(in, line)) {
+        const std::size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#') continue;
+        const std::size_t equals = line.find('=', start);
+        if (equals == std::string::npos) continue;
+        std::string key = line.substr(start, equals - start);
+        key.erase(key.find_last_not_of(" \t") + 1);
+        if (!SameWord(key, "ServerMode")) continue;
+        value = line.substr(equals + 1);
+        value.erase(0, value.find_first_not_of(" \t"));
+        value.erase(value.find_last_not_of(" \t\r") + 1);
+    }
+    // Not set: the engine's default.
+    return value.empty() || SameWord(value, "Super") || SameWord(value, "SuperServer") ||
+           SameWord(value, "ThreadedShared");
 }
 
 // The programs' own lock folder: per user, and lasting as long as the user's session (not the
@@ -50,25 +70,26 @@ std::string OwnLockFolder() {
 // lock folder, /tmp/firebird for every program on the machine. One that a process of another program
 // left locked when it died makes every later attach wait forever. Unless FIREBIRD_LOCK says where,
 // these programs keep a folder of their own, where the engine's mode allows it; otherwise the common
-// folder, or one per user where that may not be written.
-void PrepareLockFolder(Firebird::IMaster* master) {
-    if (std::getenv("FIREBIRD_LOCK")) return;
+// folder, or one per user where that may not be written. True when FIREBIRD_LOCK was set here.
+bool PrepareLockFolder() {
+    if (std::getenv("FIREBIRD_LOCK")) return false;
     std::error_code ec;
-    if (EngineKeepsFilesToItself(master)) {
+    if (EngineKeepsFilesToItself()) {
         const std::string own = OwnLockFolder();
         if (std::filesystem::create_directories(own, ec)) chmod(own.c_str(), 0700);
         if (access(own.c_str(), W_OK | X_OK) == 0) {
             setenv("FIREBIRD_LOCK", own.c_str(), 0);
-            return;
+            return true;
         }
     }
     const char* standard = "/tmp/firebird";
-    if (!std::filesystem::exists(standard, ec) || access(standard, W_OK | X_OK) == 0) return;
+    if (!std::filesystem::exists(standard, ec) || access(standard, W_OK | X_OK) == 0) return false;
     std::filesystem::path own = std::filesystem::temp_directory_path(ec);
     if (ec) own = "/tmp";
     own /= "firebird-" + std::to_string(getuid());
     std::filesystem::create_directories(own, ec);
     setenv("FIREBIRD_LOCK", own.c_str(), 0);
+    return true;
 }
 
 // The client library answers SIGINT and SIGTERM by shutting its engine down under the running
@@ -98,10 +119,18 @@ void PrepareFileNameCodeset() {
 
 Firebird::IMaster* Master() {
     static Firebird::IMaster* master = [] {
+        // Before the library starts: it reads the lock folder once.
+        const bool ownLockFolder = PrepareLockFolder();
         PrepareFileNameCodeset();
         Firebird::IMaster* m = Firebird::fb_get_master_interface();
-        // Before the first attach loads the engine, which reads the lock folder once.
-        PrepareLockFolder(m);
+        if (ownLockFolder) {
+            // Reading the configuration fixes it; child processes (another user's among them) choose
+            // their own again.
+            if (Firebird::IConfigManager* config = m->getConfigManager()) {
+                if (Firebird::IFirebirdConf* conf = config->getFirebirdConf()) conf->release();
+            }
+            unsetenv("FIREBIRD_LOCK");
+        }
         KeepSignalsFromEngine();
         return m;
     }();
