@@ -168,7 +168,7 @@ std::string StopText(int signal) {
 // Before anything is held a stop ends the program at once (the password prompt included).
 void InstallFaultHandling() {
     platform::WatchStopSignals();
-    platform::StopEndsAtOnce(true, [](int signal) {
+    platform::StopEndsAtOnce(true, [](int signal, platform::TStopEnd) {
         RestoreTerminal();
         const std::string text = "rendo-cli: " + StopText(signal) + " により中断しました。\n";
         platform::WriteStandardError(text);
@@ -179,8 +179,13 @@ void InstallFaultHandling() {
 
 // From here on a stop is answered at the safe points: the program holds something.
 void StopAtSafePoints() {
-    platform::StopEndsAtOnce(false, [](int signal) {
-        const std::string text = "rendo-cli: " + StopText(signal) + " を再び受けたため、直ちに終了します。\n";
+    platform::StopEndsAtOnce(false, [](int signal, platform::TStopEnd why) {
+        // A hanging call (the database engine waiting on a lock) would otherwise keep the run forever.
+        const std::string text =
+            "rendo-cli: " + StopText(signal) +
+            (why == platform::TStopEnd::NoSafePoint ? " を受けましたが、処理が応答しないため直ちに終了します "
+                                                      "(使用中のままのデータは次回の接続時に確認されます)。\n"
+                                                    : " を再び受けたため、直ちに終了します。\n");
         platform::WriteStandardError(text);
     });
 }

@@ -20,6 +20,7 @@
 #include "ExportPreviewBox.h"
 #include "Form1CalcPages.h"
 #include "LogonBox.h"
+#include "QtUserInterface.h"
 #include "app/AppInfo.h"
 #include "app/LocalSettings.h"
 #include "app/Startup.h"
@@ -31,6 +32,7 @@
 #include "export/ExportProductCheck.h"
 #include "export/HojinZeiGenkaDataExport.h"
 #include "platform/Platform.h"
+#include "platform/Signals.h"
 #include "selection/ProcessingRegistry.h"
 #include "util/Folders.h"
 #include "wizard/DataSetOpening.h"
@@ -440,6 +442,14 @@ void TForm1::CloseByProgram() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    if (finishing_) {
+        // Not under the running export: the writing stops at its next line, drops the new file, and
+        // the window closes once the finish step has let go of the data set.
+        event->ignore();
+        closeDuringFinish_ = true;
+        platform::RequestStopWithoutSignal();
+        return;
+    }
     // The system's close command cancels the run.
     if (!closingByProgram_) FResultCode = kResultCancelled;
     ReleaseOnClose(
@@ -510,10 +520,29 @@ void TForm1::BuildSummaryText() {
 
 void TForm1::Wizard1NextClick(bool finalState) {
     if (!finalState) return;
+    finishing_ = true;
+    closeDuringFinish_ = false;
+    auto* qtUI = dynamic_cast<QtUserInterface*>(&UI());
+    if (qtUI) qtUI->LetWindowRequestsIn(true);
     TFinishResult r =
         RunFinishStep(*FExport, !args_.Child, FDocumentsDir, FResultCode, [this] { AfterExportStep(*this); });
+    if (qtUI) qtUI->LetWindowRequestsIn(false);
+    finishing_ = false;
+    platform::ClearStopWithoutSignal();
     FResultCode = r.ResultCode;
-    if (r.Close) CloseByProgram();
+    if (r.Close) {
+        CloseByProgram();
+    } else if (closeDuringFinish_) {
+        // The close came while the file was written and the finish keeps the window: close it now,
+        // as the system's close command does.
+        close();
+    }
+}
+
+void TForm1::CloseOnStopRequest() {
+    if (!isVisible()) return;
+    FResultCode = kResultCancelled;
+    CloseByProgram();
 }
 
 void TForm1::btnPreviewClick() {

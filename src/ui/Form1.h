@@ -49,6 +49,11 @@ class TForm1 : public QWidget {
     bool ApplicationEnded() const { return ended_; }
 
     int ResultCode() const { return FResultCode; }
+    // The link file is being written (Finish): a close request then stops the writing first.
+    bool Finishing() const { return finishing_; }
+    // A stop request (SIGINT, SIGTERM) taken at the window's own event loop: the window closes as its
+    // confirmed Cancel would.
+    void CloseOnStopRequest();
     bool LoggedOn() const { return FLoggedOn; }
     bool Child() const { return args_.Child; }
     const TLaunchArgs& LaunchArgs() const { return args_; }
@@ -120,6 +125,8 @@ class TForm1 : public QWidget {
     bool shownOnce_ = false;
     bool ran_ = false;
     bool closingByProgram_ = false;
+    bool finishing_ = false;
+    bool closeDuringFinish_ = false;
 
     TxWizard* wizard_ = nullptr;
     QPushButton* button1_ = nullptr;  // Back

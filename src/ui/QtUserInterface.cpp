@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include "controls/MessageBox.h"
@@ -156,6 +157,28 @@ void QtUserInterface::ProgressStopAnimation() {
 
 void QtUserInterface::ProgressDetail(const std::string& text) {
     if (progress_) progress_->SetDetailLabel(ToQt(text));
+    if (letWindowRequestsIn_) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool QtUserInterface::WaitWithCancel(const std::string& caption, const std::string& text,
+                                     const std::function<bool()>& done) {
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner) owner = owner_;
+    TxAnimeProgressDialog dialog;
+    dialog.SetCaption(ToQt(caption));
+    dialog.SetInfoLabel(ToQt(text));
+    dialog.SetCancelBtnShow(true);
+    dialog.SetAviFile(
+        QString::fromStdString(platform::ProgramFolder() + platform::kSeparator + "progress.avi"));
+    bool finished = false;
+    dialog.OnShow = [&] {
+        while (!(finished = done()) && !dialog.Cancelled()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(20);
+        }
+    };
+    dialog.Execute(owner);
+    return finished;
 }
 
 int QtUserInterface::LaunchProcessing(const std::string& name, int mode, std::string& paramText) {

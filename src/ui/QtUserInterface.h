@@ -27,9 +27,18 @@ class QtUserInterface final : public IUserInterface {
     void ProgressShow(const std::string& caption, const std::string& text) override;
     void ProgressHide() override;
     void ProgressStopAnimation() override;
+    // While LetWindowRequestsIn is on, also lets the window system's requests in (a close of the
+    // window while the file is written); the person's input waits.
     void ProgressDetail(const std::string& text) override;
+    // On only around the finish, whose writing a close stops; a close under any other step would
+    // release the data set it reads.
+    void LetWindowRequestsIn(bool on) { letWindowRequestsIn_ = on; }
     int LaunchProcessing(const std::string& name, int mode, std::string& paramText) override;
     void RequestTerminate() override;
+    bool ShowsWaitingWindow() const override { return true; }
+    // The progress window with キャンセル, modal over the window in front.
+    bool WaitWithCancel(const std::string& caption, const std::string& text,
+                        const std::function<bool()>& done) override;
 
   private:
     QPointer<QWidget> owner_;
@@ -37,4 +46,5 @@ class QtUserInterface final : public IUserInterface {
     // open.
     std::vector<std::pair<std::string, std::string>> progressTexts_;
     std::unique_ptr<TxAnimeProgressDialog> progress_;
+    bool letWindowRequestsIn_ = false;
 };

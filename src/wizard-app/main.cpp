@@ -3,10 +3,9 @@
 #include "WizardProgram.h"
 
 int main(int argc, char** argv) {
+    PrepareWizardProcess();
     QApplication app(argc, argv);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    RegisterProgramProcessings();
-    TWizardProgram program(args);
-    return program.Exec();
+    return RunWizard(args);
 }

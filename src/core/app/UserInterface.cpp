@@ -1,6 +1,14 @@
 #include "app/UserInterface.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <iostream>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/Signals.h"
 
 namespace {
 
@@ -54,4 +62,57 @@ IUserInterface* SetUI(IUserInterface* ui) {
 
 void ReportUnexpectedError(const std::exception& error) {
     UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok, error.what());
+}
+
+namespace {
+
+// Shared with the worker, which may outlive the wait when the person gave up.
+struct TWaitingCall {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::exception_ptr failure;
+};
+
+}  // namespace
+
+void RunWaiting(const std::string& caption, const std::string& text, const std::function<void()>& work) {
+    IUserInterface& ui = UI();
+    if (!ui.ShowsWaitingWindow()) {
+        work();
+        return;
+    }
+    auto call = std::make_shared<TWaitingCall>();
+    std::thread worker([call, work] {
+        std::exception_ptr failure;
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(call->mutex);
+        call->failure = failure;
+        call->done = true;
+        call->finished.notify_all();
+    });
+    bool done = false;
+    {
+        // The window's events wait meanwhile: nothing else may run on the half-made connection.
+        std::unique_lock<std::mutex> lock(call->mutex);
+        done = call->finished.wait_for(lock, std::chrono::milliseconds(kWaitingWindowDelayMs),
+                                       [&] { return call->done; });
+    }
+    if (!done) {
+        const platform::TWaitScope waiting;
+        const bool waited = ui.WaitWithCancel(caption, text, [call] {
+            std::lock_guard<std::mutex> lock(call->mutex);
+            return call->done;
+        });
+        if (!waited) {
+            worker.detach();
+            platform::EndProcessAtOnce(1);
+        }
+    }
+    worker.join();
+    if (call->failure) std::rethrow_exception(call->failure);
 }

@@ -2,6 +2,7 @@
 // The core's only way to speak to the person in front of the screen. The Qt windows implement it;
 // core tests use a scripted fake that records every message and answers from a script.
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,19 @@ class IUserInterface {
 
     // The application is asked to end (for example after a lost database connection).
     virtual void RequestTerminate() = 0;
+
+    // Waiting on a call that cannot be interrupted (RunWaiting): false when the person is never shown
+    // a waiting window, and the call then runs as it is.
+    virtual bool ShowsWaitingWindow() const { return false; }
+    // Shows the waiting window with キャンセル until done() is true; false when the person cancelled.
+    // Called only when ShowsWaitingWindow is true, after the first few seconds.
+    virtual bool WaitWithCancel(const std::string& caption, const std::string& text,
+                                const std::function<bool()>& done) {
+        (void)caption;
+        (void)text;
+        (void)done;
+        return true;
+    }
 };
 
 // The interface in force. Without one set, messages go to standard error and questions get the
@@ -86,3 +100,13 @@ IUserInterface* SetUI(IUserInterface* ui);
 // The application's general error report: an error box with the error's own text, for failures no
 // step expected.
 void ReportUnexpectedError(const std::exception& error);
+
+// How long a call runs before the waiting window comes up.
+inline constexpr int kWaitingWindowDelayMs = 3000;
+
+// Runs work, a call into the database engine that may hang (an attach waiting on a lock another
+// process left behind). Where the interface shows a waiting window, work runs on a thread of its own
+// and the window comes up after kWaitingWindowDelayMs; its キャンセル gives up: the call cannot be
+// taken back, so the process ends at once (platform::EndProcessAtOnce), leaving what it holds to the
+// next start's recovery as after a crash. Exceptions of work are raised again here.
+void RunWaiting(const std::string& caption, const std::string& text, const std::function<void()>& work);

@@ -17,8 +17,10 @@ namespace {
 std::atomic<bool> g_watching{false};
 std::atomic<int> g_stopSignal{0};
 std::atomic<bool> g_atOnce{true};
+std::atomic<bool> g_programStop{false};
+std::atomic<int> g_waits{0};
 std::mutex g_beforeExitMutex;
-std::function<void(int)> g_beforeExit;
+std::function<void(int, TStopEnd)> g_beforeExit;
 
 // Written by the fatal-signal handler, which may only use what is ready before the crash.
 char g_fatalMessage[1024];
@@ -34,14 +36,22 @@ sigset_t StopSet() {
     return set;
 }
 
-[[noreturn]] void EndNow(int signal) {
-    std::function<void(int)> beforeExit;
+[[noreturn]] void EndWith(int signal, TStopEnd why, int status) {
+    std::function<void(int, TStopEnd)> beforeExit;
     {
         std::lock_guard<std::mutex> lock(g_beforeExitMutex);
         beforeExit = g_beforeExit;
     }
-    if (beforeExit) beforeExit(signal);
-    _exit(128 + signal);
+    if (beforeExit) beforeExit(signal, why);
+    _exit(status);
+}
+
+[[noreturn]] void EndNow(int signal, TStopEnd why) {
+    EndWith(signal, why, 128 + signal);
+}
+
+bool Pending(const sigset_t& pending) {
+    return sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1;
 }
 
 // Takes a pending stop request off the process; 0 when there is none.
@@ -53,19 +63,38 @@ int TakePending() {
 }
 
 // Leaves a request to the program's safe points, unless it has to end the process at once (nothing
-// held yet, or a second request). Polled rather than waited for: a request is then taken by the
-// program itself at its next safe point, never half-way on another thread.
+// held yet, a second request, or no safe point within kSafePointWaitMs: the program hangs in a call
+// that never returns, such as an attach waiting on a lock another process left behind). Polled
+// rather than waited for: a request is then taken by the program itself at its next safe point,
+// never half-way on another thread.
 void Watch() {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point firstSeen{};
+    bool seen = false;
     for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         sigset_t pending;
         if (sigpending(&pending) != 0) continue;
-        const bool requested = sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1;
-        if (!requested || !(g_atOnce || g_stopSignal.load() != 0)) continue;
+        if (!Pending(pending)) {
+            seen = false;
+            continue;
+        }
+        TStopEnd why = TStopEnd::NothingHeld;
+        if (g_stopSignal.load() != 0) {
+            why = TStopEnd::Again;
+        } else if (!g_atOnce) {
+            if (!seen) {
+                seen = true;
+                firstSeen = Clock::now();
+                continue;
+            }
+            if (Clock::now() - firstSeen < std::chrono::milliseconds(kSafePointWaitMs)) continue;
+            why = TStopEnd::NoSafePoint;
+        }
         if (const int signal = TakePending()) {
             int none = 0;
             g_stopSignal.compare_exchange_strong(none, signal);
-            EndNow(signal);
+            EndNow(signal, why);
         }
     }
 }
@@ -96,23 +125,48 @@ int StopSignal() {
     if (const int signal = TakePending()) {
         int none = 0;
         g_stopSignal.compare_exchange_strong(none, signal);
-        if (g_atOnce) EndNow(signal);
+        if (g_atOnce) EndNow(signal, TStopEnd::NothingHeld);
     }
     return g_stopSignal.load();
 }
 
 void ThrowIfStopRequested() {
     if (const int signal = StopSignal()) throw EStopRequested(signal);
+    if (g_programStop) throw EStopRequested(0);
 }
 
-void StopEndsAtOnce(bool atOnce, std::function<void(int)> beforeExit) {
+void EndProcessAtOnce(int status) {
+    EndWith(0, TStopEnd::GaveUp, status);
+}
+
+TWaitScope::TWaitScope() {
+    ++g_waits;
+}
+
+TWaitScope::~TWaitScope() {
+    --g_waits;
+}
+
+bool InsideWait() {
+    return g_waits.load() > 0;
+}
+
+void RequestStopWithoutSignal() {
+    g_programStop = true;
+}
+
+void ClearStopWithoutSignal() {
+    g_programStop = false;
+}
+
+void StopEndsAtOnce(bool atOnce, std::function<void(int, TStopEnd)> beforeExit) {
     {
         std::lock_guard<std::mutex> lock(g_beforeExitMutex);
         g_beforeExit = std::move(beforeExit);
     }
     g_atOnce = atOnce;
     // A request that came while the flag was being changed is answered now.
-    if (atOnce && g_stopSignal.load() != 0) EndNow(g_stopSignal.load());
+    if (atOnce && g_stopSignal.load() != 0) EndNow(g_stopSignal.load(), TStopEnd::NothingHeld);
 }
 
 void RequestStop(int signal) {

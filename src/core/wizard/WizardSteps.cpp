@@ -10,6 +10,7 @@
 #include "export/ComDataExport.h"
 #include "export/HojinZeiGenkaDataExport.h"
 #include "platform/Platform.h"
+#include "platform/Signals.h"
 #include "util/TextUtil.h"
 #include "wizard/ExportCounts.h"
 
@@ -98,6 +99,7 @@ TFinishResult RunFinishStep(TComDataExport& exporter, bool startedAlone, const s
     auto* genka = dynamic_cast<THojinZeiGenkaDataExport*>(&exporter);
     const std::string output = exporter.OutputFile;
     bool unexpected = false;
+    bool stopped = false;
     std::string unexpectedText;
     r.Outcome = TExportOutcome::Written;
     try {
@@ -111,6 +113,8 @@ TFinishResult RunFinishStep(TComDataExport& exporter, bool startedAlone, const s
         }
         exporter.OutputFile = output;
         if (afterExport) afterExport();
+    } catch (const platform::EStopRequested&) {
+        stopped = true;
     } catch (const std::exception& e) {
         unexpected = true;
         unexpectedText = e.what();
@@ -121,6 +125,15 @@ TFinishResult RunFinishStep(TComDataExport& exporter, bool startedAlone, const s
     exporter.OutputFile = output;
     if (genka) genka->SetDataConnection(nullptr);
     UI().ProgressHide();
+    if (stopped) {
+        // Asked to stop while writing (a signal, the window closed): the new file is dropped and the
+        // window closes as its Cancel would.
+        r.Outcome = TExportOutcome::Stopped;
+        r.ResultCode = kResultCancelled;
+        r.Close = true;
+        r.StopRequested = true;
+        return r;
+    }
     if (unexpected) {
         ReportUnexpectedError(std::runtime_error(unexpectedText));
         r.Outcome = TExportOutcome::Failed;

@@ -59,6 +59,7 @@ struct TFinishResult {
     int ResultCode = kResultFailed;
     bool Close = false;
     TExportOutcome Outcome = TExportOutcome::Failed;
+    bool StopRequested = false;  // the writing stopped on a stop request; the new file was dropped
 };
 
 // Finish: the progress window "連動データの作成中", the link file written to the export object's
@@ -66,6 +67,7 @@ struct TFinishResult {
 // boxes. Started alone a written file is announced. Written: result 0, close. Stopped with
 // information: result 1, stay. Failed: the failure box, result 2, close. An unexpected error is shown
 // through the general error report; nothing counts as written, the result code stays resultCode and
-// the window stays.
+// the window stays. A stop request (platform/Signals.h) while the file is written drops it: result 1,
+// close, no box.
 TFinishResult RunFinishStep(TComDataExport& exporter, bool startedAlone, const std::string& documentsDir,
                             int resultCode, const std::function<void()>& afterExport = {});

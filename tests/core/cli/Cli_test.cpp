@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +20,7 @@
 
 #include "FixtureAsset.h"
 #include "Installation.h"
+#include "ProcessHold.h"
 #include "TestEnv.h"
 #include "db/fb/FbConnection.h"
 #include "db/fb/FbStatement.h"
@@ -474,35 +477,6 @@ TEST_F(CliTest, PathsAreEscapedOnStandardOutput) {
                                        dir / "out/0001.xml"});
 }
 
-// Whether the child is writing a new file in folder: it has a file open there that has no name yet.
-bool WritesInto(pid_t pid, const std::string& folder) {
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
-        std::error_code linkError;
-        const std::string target = fs::read_symlink(e.path(), linkError).string();
-        if (!linkError && target.rfind(folder + "/", 0) == 0 &&
-            target.find(" (deleted)") != std::string::npos)
-            return true;
-    }
-    return false;
-}
-
-// Samples the child stopped (SIGSTOP) until it stands at a point, and leaves it stopped there. The
-// samples follow the child's own progress, however busy the machine is. False when it ended first.
-bool HoldAt(pid_t pid, const std::function<bool()>& atPoint) {
-    for (int i = 0; i < 20000; ++i) {
-        if (kill(pid, SIGSTOP) != 0) return false;
-        siginfo_t info{};
-        if (waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WEXITED | WNOWAIT) != 0 ||
-            info.si_code != CLD_STOPPED)
-            return false;
-        if (atPoint()) return true;
-        kill(pid, SIGCONT);
-        usleep(500);
-    }
-    return false;
-}
-
 // The information file is whole: both sections with every key, old values or new ones.
 void ExpectWholeInformationFile(const std::string& folder) {
     const TIniFile ini(folder + "/vlacc.ini");
@@ -618,6 +592,45 @@ TEST_F(CliTest, ACrashIsReportedAndTheNextRunGoesOn) {
     ExpectWholeInformationFile(Folder(0));
     CliRun next = RunCli({"-u", "99", "-o", dir / "out.xml", Folder(0)}, {"RENDO_OPERATOR_PASSWORD=secret"});
     EXPECT_EQ(next.exitCode, 0) << next.err;
+}
+
+// The engine's shared files left locked by another process (here this test holds the lock folder's
+// init lock): the logon's attach waits for good. SIGTERM is then not left waiting for a safe point
+// that never comes: the run ends a few seconds later with 143 and says why.
+TEST_F(CliTest, AHangingAttachEndsOnSigtermAfterItsWait) {
+    Build({DataSet("会社")});
+    const std::string lock = dir / "fblock";
+    fs::create_directories(lock);
+    const int held = open((lock + "/fb_init").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    CliChild child = StartCli({"-u", "99", "-o", dir / "out.xml", Folder(0)},
+                              {"RENDO_OPERATOR_PASSWORD=secret", "FIREBIRD_LOCK=" + lock});
+    // Well into the attach, which never returns while the lock is held.
+    sleep(2);
+    const auto sent = std::chrono::steady_clock::now();
+    kill(child.pid, SIGTERM);
+    const CliRun run = child.Wait();
+    const auto waited = std::chrono::steady_clock::now() - sent;
+    close(held);
+    EXPECT_EQ(run.exitCode, 128 + SIGTERM) << run.err;
+    EXPECT_NE(run.err.find("応答しないため"), std::string::npos) << run.err;
+    EXPECT_GE(waited, std::chrono::milliseconds(4500));
+    EXPECT_LT(waited, std::chrono::seconds(30));
+}
+
+// Without FIREBIRD_LOCK the embedded engine keeps its shared files in a folder of the programs' own
+// in the user's session folder, not in the folder every program on the machine shares.
+TEST_F(CliTest, TheEnginesSharedFilesLiveInTheProgramsOwnFolder) {
+    Build({DataSet("会社")});
+    const std::string session = dir / "session";
+    fs::create_directories(session);
+    // putenv with a bare name removes the variable in the child.
+    const CliRun run =
+        RunCli({"-u", "99", "-o", dir / "out.xml", Folder(0)},
+               {"RENDO_OPERATOR_PASSWORD=secret", "FIREBIRD_LOCK", "XDG_RUNTIME_DIR=" + session});
+    EXPECT_LE(run.exitCode, 1) << run.err;
+    EXPECT_TRUE(fs::exists(session + "/rendo-firebird/fb_init"));
 }
 
 }  // namespace

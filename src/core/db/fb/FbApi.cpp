@@ -3,17 +3,23 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
+#include <algorithm>
+#include <cctype>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <vector>
 
 #include "db/fb/FbError.h"
+#include "platform/Signals.h"
 #include "util/Cp932.h"
 #include "util/TextUtil.h"
 
@@ -72,19 +78,90 @@ ISC_LONG SqlCode(const ISC_STATUS* errors) {
     return isc_sqlcode(errors);
 }
 
-// The embedded engine keeps its lock files in /tmp/firebird. A user that may not write there
-// (the folder made by another account) would fail every local open, so such a user gets a
-// folder of its own unless FIREBIRD_LOCK already says where.
-void PrepareLockFolder() {
-    if (std::getenv("FIREBIRD_LOCK")) return;
-    const char* standard = "/tmp/firebird";
+bool SameWord(const std::string& a, const char* b) {
+    return a.size() == std::strlen(b) && std::equal(a.begin(), a.end(), b, [](char x, char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+// The engine's configuration file: in the folder FIREBIRD names, else where the packages put it.
+std::string EngineConfigFile() {
+    const char* root = std::getenv("FIREBIRD");
+    return root && *root ? std::string(root) + "/firebird.conf"
+                         : std::string("/etc/firebird/3.0/firebird.conf");
+}
+
+// Whether the engine opens a database file for one process alone (its standard mode). In the other
+// modes processes share a file and meet in the lock folder, which must then be the common one. Read
+// from the file itself: the engine fixes its lock folder when the library starts, before it could be
+// asked.
+bool EngineKeepsFilesToItself() {
+    std::ifstream in(EngineConfigFile());
+    std::string line, value;
+    while (std::getline(in, line)) {
+        const std::size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#') continue;
+        const std::size_t equals = line.find('=', start);
+        if (equals == std::string::npos) continue;
+        std::string key = line.substr(start, equals - start);
+        key.erase(key.find_last_not_of(" \t") + 1);
+        if (!SameWord(key, "ServerMode")) continue;
+        value = line.substr(equals + 1);
+        value.erase(0, value.find_first_not_of(" \t"));
+        value.erase(value.find_last_not_of(" \t\r") + 1);
+    }
+    // Not set: the engine's default.
+    return value.empty() || SameWord(value, "Super") || SameWord(value, "SuperServer") ||
+           SameWord(value, "ThreadedShared");
+}
+
+// The programs' own lock folder: per user, and lasting as long as the user's session (not the
+// runtime folder, which tests point into folders that go away while the engine still uses them).
+std::string OwnLockFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime) return std::string(runtime) + "/rendo-firebird";
+    return "/tmp/rendo-firebird-" + std::to_string(getuid());
+}
+
+// The embedded engine keeps its shared files (lock tables, the trace and monitoring areas) in its
+// lock folder, /tmp/firebird for every program on the machine. One that a process of another program
+// left locked when it died makes every later attach wait forever. Unless FIREBIRD_LOCK says where,
+// these programs keep a folder of their own, where the engine's mode allows it; otherwise the common
+// folder, or one per user where that may not be written. True when FIREBIRD_LOCK was set here.
+bool PrepareLockFolder() {
+    if (std::getenv("FIREBIRD_LOCK")) return false;
     std::error_code ec;
-    if (!std::filesystem::exists(standard, ec) || access(standard, W_OK | X_OK) == 0) return;
+    if (EngineKeepsFilesToItself()) {
+        const std::string own = OwnLockFolder();
+        if (std::filesystem::create_directories(own, ec)) chmod(own.c_str(), 0700);
+        if (access(own.c_str(), W_OK | X_OK) == 0) {
+            setenv("FIREBIRD_LOCK", own.c_str(), 0);
+            return true;
+        }
+    }
+    const char* standard = "/tmp/firebird";
+    if (!std::filesystem::exists(standard, ec) || access(standard, W_OK | X_OK) == 0) return false;
     std::filesystem::path own = std::filesystem::temp_directory_path(ec);
     if (ec) own = "/tmp";
     own /= "firebird-" + std::to_string(getuid());
     std::filesystem::create_directories(own, ec);
     setenv("FIREBIRD_LOCK", own.c_str(), 0);
+    return true;
+}
+
+// The client library answers SIGINT and SIGTERM by shutting its engine down under the running
+// program, which then neither ends nor works. The programs take those signals themselves
+// (platform/Signals.h); should one reach the library anyway, its shutdown is refused and the
+// request left to the program's safe points.
+int RefuseSignalShutdown(const int reason, const int, void*) {
+    if (reason != fb_shutrsn_signal) return 0;
+    platform::RequestStop(SIGTERM);
+    return 1;
+}
+
+void KeepSignalsFromEngine() {
+    ISC_STATUS_ARRAY status{};
+    fb_shutdown_callback(status, RefuseSignalShutdown, fb_shut_confirmation, nullptr);
 }
 
 // The engine turns UTF-8 file names into the locale's character set. A program that never chose
@@ -103,9 +180,20 @@ Firebird::IMaster* Master() {
     static Firebird::IMaster* master = LoadMaster();
 #else
     static Firebird::IMaster* master = [] {
-        PrepareLockFolder();
+        // Before the library starts: it reads the lock folder once.
+        const bool ownLockFolder = PrepareLockFolder();
         PrepareFileNameCodeset();
-        return Firebird::fb_get_master_interface();
+        Firebird::IMaster* m = Firebird::fb_get_master_interface();
+        if (ownLockFolder) {
+            // Reading the configuration fixes it; child processes (another user's among them) choose
+            // their own again.
+            if (Firebird::IConfigManager* config = m->getConfigManager()) {
+                if (Firebird::IFirebirdConf* conf = config->getFirebirdConf()) conf->release();
+            }
+            unsetenv("FIREBIRD_LOCK");
+        }
+        KeepSignalsFromEngine();
+        return m;
     }();
 #endif
     return master;

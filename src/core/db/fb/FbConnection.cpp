@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "app/UserInterface.h"
 #include "db/fb/FbApi.h"
 #include "db/fb/FbError.h"
 #include "db/fb/FbSqlText.h"
@@ -10,6 +11,13 @@
 
 using fbapi::Guard;
 using fbapi::Status;
+
+namespace {
+
+const char* const kWaitCaption = "接続中";
+const char* const kWaitText = "データベースの応答を待っています…";
+
+}  // namespace
 
 namespace fbdetail {
 
@@ -107,14 +115,20 @@ TFbConnection::TFbConnection(const TFbConnectParams& params, bool create, int pa
 
     Firebird::IProvider* provider = fbapi::Master()->getDispatcher();
     try {
-        Status st;
-        if (create)
-            state_->att = provider->createDatabase(&st, state_->name.c_str(), dpb.Length(), dpb.Buffer());
-        else
-            state_->att = provider->attachDatabase(&st, state_->name.c_str(), dpb.Length(), dpb.Buffer());
+        // An attach can hang for good on the engine's shared files or an unanswering server.
+        RunWaiting(kWaitCaption, kWaitText, [&] {
+            Status st;
+            if (create)
+                state_->att = provider->createDatabase(&st, state_->name.c_str(), dpb.Length(), dpb.Buffer());
+            else
+                state_->att = provider->attachDatabase(&st, state_->name.c_str(), dpb.Length(), dpb.Buffer());
+        });
     } catch (const Firebird::FbException& e) {
         provider->release();
         fbapi::Raise(e.getStatus());
+    } catch (...) {
+        provider->release();
+        throw;
     }
     provider->release();
     state_->charsetId = AttachmentCharset(state_->att, state_->charsetId);
