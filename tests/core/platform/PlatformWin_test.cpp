@@ -4,6 +4,7 @@
 
 #include "TestEnv.h"
 #include "platform/Platform.h"
+#include "platform/WinText.h"
 
 namespace {
 
@@ -135,18 +136,20 @@ TEST(PlatformWin, OwnFilesAreReadAndFoldersAreNot) {
 
 namespace {
 
-TEST(PlatformWin, NarrowPathsAreUtf8) {
-    if (GetACP() != CP_UTF8)
-        GTEST_SKIP() << "this system ignores the program's code page (before Windows 10 1903)";
+// The platform's own calls take UTF-8 names: a link file with a Japanese name.
+TEST(PlatformWin, JapaneseFileNamesThroughThePlatform) {
     ScopedTempDir dir;
+    const std::wstring folder = dir.path().wstring();
     const std::string name = "連動データ①.xml";
-    WriteFileBytes(dir / name, "x");
+    platform::WriteFileAtomically(platform::win::Utf8(folder) + "\\" + name, "x");
     WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW((Wide(dir.str()) + L"\\*.xml").c_str(), &found);
+    HANDLE search = FindFirstFileW((folder + L"\\*.xml").c_str(), &found);
     ASSERT_NE(search, INVALID_HANDLE_VALUE);
     FindClose(search);
     EXPECT_EQ(std::wstring(found.cFileName), Wide(name));
-    EXPECT_EQ(ReadFileBytes(dir / name), "x");
+    std::string bytes;
+    EXPECT_TRUE(platform::ReadOwnFile(platform::win::Utf8(folder) + "\\" + name, bytes));
+    EXPECT_EQ(bytes, "x");
 }
 
 }  // namespace

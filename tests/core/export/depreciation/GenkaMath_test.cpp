@@ -122,6 +122,11 @@ TEST(GenkaFormats, RatesKeepTheDecimalPointUnderACommaLocale) {
     ScopedTempDir dir;
     std::optional<ScopedEnv> locpath;
     const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+#ifdef _WIN32
+    // The system's own name for it.
+    if (!std::setlocale(LC_NUMERIC, "German_Germany.1252") && !std::setlocale(LC_NUMERIC, "de-DE"))
+        GTEST_SKIP() << "no comma-decimal locale available";
+#else
     if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
         // Not installed: compile it into the temporary folder.
         const std::string cmd = "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8") + "' >/dev/null 2>&1";
@@ -129,6 +134,7 @@ TEST(GenkaFormats, RatesKeepTheDecimalPointUnderACommaLocale) {
         locpath.emplace("LOCPATH", dir.str());
         if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no comma-decimal locale available";
     }
+#endif
     char probe[16];
     std::snprintf(probe, sizeof probe, "%1.1f", 0.5);
     const std::string rate3 = FormatRate3(0.1), rate5 = FormatRate5(0.04448);
