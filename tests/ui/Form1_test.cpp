@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
@@ -738,6 +739,53 @@ class Form1Test : public QObject {
         questionButtons.sort();
         QCOMPARE(questionButtons, (QStringList{Q("いいえ(&N)"), Q("はい(&Y)")}));
         QCOMPARE(Edit4a(form)->text(), Q(existing));
+    }
+
+    // "すべてのﾌｧｲﾙ(*.*)" lists files without a dot too, and the dates read as Japanese dates under
+    // the C locale the tests run in.
+    void saveDialogListsEveryFileWithJapaneseDates() {
+        Build({WithAsset("A")});
+        auto program = StartLoggedOn({});
+        TForm1* form = program->Form();
+        const QDateTime stamp(QDate(2024, 3, 31), QTime(10, 20));
+        for (const char* name : {"link.xml", "linkfile", "memo.txt"}) {
+            QFile file(Q(form->DocumentsDir()) + QLatin1Char('/') + Q(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+        }
+
+        QStringList types, xmlOnly, everyFile;
+        QString date;
+        bool found = false;
+        OnNextModal<QFileDialog>(&found, [&](QFileDialog* d) {
+            auto* combo = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            for (int i = 0; i < combo->count(); ++i) types << combo->itemText(i);
+            auto* tree = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+            auto listed = [tree] {
+                QStringList names;
+                const QModelIndex root = tree->rootIndex();
+                for (int r = 0; r < tree->model()->rowCount(root); ++r)
+                    names << tree->model()->index(r, 0, root).data().toString();
+                names.sort();
+                return names;
+            };
+            QTest::qWaitFor([&] { return listed().size() == 1; }, 5000);
+            xmlOnly = listed();
+            d->selectNameFilter(d->nameFilters().at(1));
+            QTest::qWaitFor([&] { return listed().size() == 3; }, 5000);
+            everyFile = listed();
+            const QModelIndex root = tree->rootIndex();
+            for (int r = 0; r < tree->model()->rowCount(root); ++r)
+                if (tree->model()->index(r, 0, root).data().toString() == Q("linkfile"))
+                    date = tree->model()->index(r, 3, root).data().toString();
+            d->reject();
+        });
+        form->BitBtn4aClick();
+        QVERIFY(found);
+        QCOMPARE(types, (QStringList{Q("中間ﾌｧｲﾙ (*.xml)"), Q("すべてのﾌｧｲﾙ(*.*)")}));
+        QCOMPARE(xmlOnly, QStringList{Q("link.xml")});
+        QCOMPARE(everyFile, (QStringList{Q("link.xml"), Q("linkfile"), Q("memo.txt")}));
+        QCOMPARE(date, Q("2024/03/31 10:20"));
     }
 
     void childRunsPostTheirResult() {
