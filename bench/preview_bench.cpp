@@ -16,6 +16,7 @@
 
 #include "ExportPreviewBox.h"
 #include "app/AppInfo.h"
+#include "app/SystemDef.h"
 #include "db/fb/FbConnection.h"
 #include "export/ExportDriver.h"
 #include "export/HojinZeiGenkaDataExport.h"
@@ -84,9 +85,10 @@ int Preview(const std::string& dataFile) {
         }
     }
     const auto t3 = Clock::now();
-    std::printf("preview %zu lines: built %.3f s, window shown %.3f s (opened after %.3f s), scrolled %.3f s, %zu "
-                "rows read\n",
-                lines, Seconds(t0, t1), Seconds(t1, t2), Seconds(t0, t2), Seconds(t2, t3), checked);
+    std::printf(
+        "preview %zu lines: built %.3f s, window shown %.3f s (opened after %.3f s), scrolled %.3f s, %zu "
+        "rows read\n",
+        lines, Seconds(t0, t1), Seconds(t1, t2), Seconds(t0, t2), Seconds(t2, t3), checked);
     return lines > 0 ? 0 : 1;
 }
 

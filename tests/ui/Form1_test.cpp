@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -761,18 +762,21 @@ class Form1Test : public QObject {
             auto* combo = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
             for (int i = 0; i < combo->count(); ++i) types << combo->itemText(i);
             auto* tree = d->findChild<QTreeView*>(QStringLiteral("treeView"));
-            auto listed = [tree] {
-                QStringList names;
+            const QDir documents(Q(form->DocumentsDir()));
+            auto listed = [tree, documents] {
+                QStringList names;  // the files; folders are always listed
                 const QModelIndex root = tree->rootIndex();
-                for (int r = 0; r < tree->model()->rowCount(root); ++r)
-                    names << tree->model()->index(r, 0, root).data().toString();
+                for (int r = 0; r < tree->model()->rowCount(root); ++r) {
+                    const QString name = tree->model()->index(r, 0, root).data().toString();
+                    if (!QFileInfo(documents.filePath(name)).isDir()) names << name;
+                }
                 names.sort();
                 return names;
             };
-            QTest::qWaitFor([&] { return listed().size() == 1; }, 5000);
+            (void)QTest::qWaitFor([&] { return listed().size() == 1; }, 5000);
             xmlOnly = listed();
             d->selectNameFilter(d->nameFilters().at(1));
-            QTest::qWaitFor([&] { return listed().size() == 3; }, 5000);
+            (void)QTest::qWaitFor([&] { return listed().size() == 3; }, 5000);
             everyFile = listed();
             const QModelIndex root = tree->rootIndex();
             for (int r = 0; r < tree->model()->rowCount(root); ++r)

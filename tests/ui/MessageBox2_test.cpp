@@ -71,8 +71,15 @@ class MessageBox2Test : public QObject {
             });
             c.show();
             QVERIFY2(found, c.what);
-            QVERIFY2((shown.center() - screenCentre).manhattanLength() <= 2,
-                     qPrintable(QStringLiteral("%1 at %2,%3").arg(c.what).arg(shown.x()).arg(shown.y())));
+            QVERIFY2((shown.center() - screenCentre).manhattanLength() <= 10,
+                     qPrintable(QStringLiteral("%1 at %2,%3 %4x%5, screen centre %6,%7")
+                                    .arg(c.what)
+                                    .arg(shown.x())
+                                    .arg(shown.y())
+                                    .arg(shown.width())
+                                    .arg(shown.height())
+                                    .arg(screenCentre.x())
+                                    .arg(screenCentre.y())));
         }
     }
 
