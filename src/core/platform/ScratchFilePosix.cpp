@@ -1,5 +1,3 @@
-#include "platform/ScratchFile.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,6 +7,7 @@
 
 #include "platform/FileWriter.h"
 #include "platform/Platform.h"
+#include "platform/ScratchFile.h"
 
 namespace platform {
 
