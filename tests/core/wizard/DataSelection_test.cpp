@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,8 @@ class DataSelectionTest : public DMTestBase {
         // The selection window: each launch takes the next folder of the script; "" cancels.
         LaunchProcessingHook = [this](const std::string&, int, const std::string&) {
             ++launches_;
-            if (choices_.empty()) return 2;
+            // More questions than the script has: a loop that would ask for ever.
+            if (choices_.empty()) throw std::runtime_error("the selection window opened once too often");
             const std::string folder = choices_.front();
             choices_.pop_front();
             if (folder.empty()) return 2;
