@@ -761,7 +761,7 @@ void TDataSentakuBox::RunProgress(const QString& caption, const QString& text, b
     if (!progress_) progress_ = std::make_unique<TxAnimeProgressDialog>(this);
     progress_->SetCaption(caption);
     progress_->SetInfoLabel(text);
-    progress_->SetAviFile(Q(dmtext::JoinPath(SystemDef().ProgramDir, "progress.avi")));
+    progress_->SetAviFile(Q(dmtext::JoinPath(SystemDef().ProgramDir, kProgressAnimationFile)));
     progress_->SetCancelBtnShow(cancel);
     progress_->Execute(this);
     try {

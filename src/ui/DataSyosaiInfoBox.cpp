@@ -291,7 +291,7 @@ void TDataSyosaiInfoBox::Rebuild() {
     TxAnimeProgressDialog progress(this);
     progress.SetCaption("再構築中");
     progress.SetInfoLabel("再構築中、しばらくお待ちください…");
-    progress.SetAviFile(Q(dmtext::JoinPath(sd.ProgramDir, "progress.avi")));
+    progress.SetAviFile(Q(dmtext::JoinPath(sd.ProgramDir, kProgressAnimationFile)));
     progress.SetCancelBtnShow(false);
     progress.Execute(this);
     const TRebuildResult r = RebuildDataSet(folder, [] { QApplication::processEvents(); });

@@ -4,11 +4,14 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -98,6 +101,22 @@ QWidget* NewPage(QWidget* wizard, const char* name) {
 std::string Text(const QLineEdit* edit) {
     return edit->text().toStdString();
 }
+
+// The file dialog's dates in Japanese as the rest of the window, whatever the system's locale.
+class TJapaneseDatesModel final : public QIdentityProxyModel {
+  public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    static constexpr int kDateColumn = 3;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (role == Qt::DisplayRole && index.column() == kDateColumn && files) {
+            static const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+            return japanese.toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
 
 }  // namespace
 
@@ -582,7 +601,11 @@ void TForm1::BitBtn4aClick() {
     dialog.setObjectName(QStringLiteral("SaveDialog1"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({Q("中間ﾌｧｲﾙ (*.xml)"), Q("すべてのﾌｧｲﾙ(*.*)")});
+    // The captions as shown, each followed by the pattern that applies: "*.*" would hide every
+    // file without a dot here.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilters({Q("中間ﾌｧｲﾙ (*.xml) (*.xml)"), Q("すべてのﾌｧｲﾙ(*.*) (*)")});
+    dialog.setProxyModel(new TJapaneseDatesModel(&dialog));
     dialog.setDefaultSuffix(QStringLiteral("xml"));
     const QString current = edit4a_->text();
     if (!current.isEmpty() && QFileInfo(current).isFile()) dialog.selectFile(current);

@@ -87,6 +87,7 @@ int QtUserInterface::ShowListMessage(int kind, const std::string& caption, const
     box.HeadingColor = Qt::red;
     for (const auto& line : lines) box.Lines.append(QString::fromStdString(line));
     box.AgreeText.clear();
+    box.CentredOnScreen = true;
     return box.Execute();
 }
 
@@ -134,7 +135,7 @@ void QtUserInterface::ProgressShow(const std::string& caption, const std::string
     progress_->SetInfoLabel(ToQt(text));
     progress_->SetCancelBtnShow(false);
     progress_->SetAviFile(
-        QString::fromStdString(platform::ProgramFolder() + platform::kSeparator + "progress.avi"));
+        QString::fromStdString(platform::ProgramFolder() + platform::kSeparator + kProgressAnimationFile));
     progress_->Execute(owner_);
 }
 

@@ -14,38 +14,28 @@ QString Q(const char* text) {
     return QString::fromUtf8(text);
 }
 
-TPreviewSection Section(const std::string& formId, const std::string& title, const std::string& line,
-                        std::vector<std::string> names, std::vector<TPreviewColumn> columns,
-                        const std::vector<std::vector<std::string>>& rows) {
-    TPreviewSection s;
-    s.FormId = formId;
-    s.Title = title;
-    s.LineElement = line;
-    s.Names = std::move(names);
-    s.Lines = TRowStore(s.Names.size());
-    for (const auto& row : rows) s.Lines.Append(row);
-    s.Columns = std::move(columns);
-    return s;
+void AddSection(TExportPreviewBuilder& builder, const std::string& formId, const std::string& title,
+                const std::string& line, std::vector<std::string> names, std::vector<TPreviewColumn> columns,
+                const std::vector<std::vector<std::string>>& rows) {
+    builder.BeginSection(formId, title, line, std::move(names), std::move(columns));
+    for (const auto& row : rows) builder.Line(row);
 }
 
 // Two sections as the builder writes them: padded names, empty amounts for zero, a trailer.
 TExportPreview Sample() {
-    TExportPreview p;
-    p.Sections.push_back(Section("HJK160119", "定額法", "TEIGAKU_MEISAI_19",
-                                 {"T_0100", "T_0300", "T_0700", "T_1400"},
-                                 {{"科目", "T_0100", false},
-                                  {"資産名", "T_0300", false},
-                                  {"取得価額", "T_0700", true},
-                                  {"当期償却額", "T_1400", true}},
-                                 {{"建物附属設備    ", "看板&ｻｲﾝ        ", "3000000", ""},
-                                  {"工具器具備品    ", "複合機          ", "1234567", "200000"}}));
-    TPreviewSection lump =
-        Section("HJK160819", "一括償却資産", "IKKATU_MEISAI", {"I_0200", "I_0400"},
-                {{"取得価額", "I_0200", true}, {"当期償却額", "I_0400", true}}, {{"150000", "50000"}});
-    lump.TrailerElement = "IKKATU_TOUKI";
-    lump.Trailer = {{"IKKATU_TOUKI_0200", "150000"}, {"IKKATU_TOUKI_0300", "12"}};
-    p.Sections.push_back(lump);
-    return p;
+    TExportPreviewBuilder b;
+    AddSection(b, "HJK160119", "定額法", "TEIGAKU_MEISAI_19", {"T_0100", "T_0300", "T_0700", "T_1400"},
+               {{"科目", "T_0100", false},
+                {"資産名", "T_0300", false},
+                {"取得価額", "T_0700", true},
+                {"当期償却額", "T_1400", true}},
+               {{"建物附属設備    ", "看板&ｻｲﾝ        ", "3000000", ""},
+                {"工具器具備品    ", "複合機          ", "1234567", "200000"}});
+    b.EndSection();
+    AddSection(b, "HJK160819", "一括償却資産", "IKKATU_MEISAI", {"I_0200", "I_0400"},
+               {{"取得価額", "I_0200", true}, {"当期償却額", "I_0400", true}}, {{"150000", "50000"}});
+    b.EndSection("IKKATU_TOUKI", {{"IKKATU_TOUKI_0200", "150000"}, {"IKKATU_TOUKI_0300", "12"}});
+    return b.Finish();
 }
 
 QStringList Column(const QTableWidget* table, int column) {
@@ -74,6 +64,29 @@ class ExportPreviewBoxTest : public QObject {
         QCOMPARE(box.findChild<QLabel*>(QStringLiteral("lblTotal"))->text(), Q("明細の合計: 3 件"));
         QCOMPARE(TExportPreviewBox::Yen(-1234567), QStringLiteral("-1,234,567"));
         QCOMPARE(TExportPreviewBox::Yen(999), QStringLiteral("999"));
+    }
+
+    // A long section is read back as it is scrolled: the last line and the one chosen after it.
+    void aLongSectionScrolledToItsEnd() {
+        TExportPreviewBuilder b;
+        b.BeginSection("HJK160119", "定額法", "TEIGAKU_MEISAI_19", {"T_0300", "T_0700"},
+                       {{"資産名", "T_0300", false}, {"取得価額", "T_0700", true}});
+        for (int i = 1; i <= 5000; ++i) b.Line({"資産" + std::to_string(i), std::to_string(i)});
+        TExportPreviewBox box(b.Finish());
+        box.show();
+        auto* lines = box.Tabs()->widget(0)->findChild<QTableView*>(QStringLiteral("tblLines"));
+        auto* detail = box.Tabs()->widget(0)->findChild<QTableWidget*>(QStringLiteral("tblDetail"));
+        QAbstractItemModel* m = lines->model();
+        QCOMPARE(m->rowCount(), 5000);
+        lines->scrollToBottom();
+        QCoreApplication::processEvents();
+        QVERIFY(lines->rowAt(lines->viewport()->height() - 2) > 4900);
+        QCOMPARE(m->index(4999, 1).data().toString(), Q("資産5000"));
+        QCOMPARE(m->index(4999, 2).data().toString(), QStringLiteral("5,000"));
+        lines->setCurrentIndex(m->index(2500, 0));
+        QCOMPARE(Column(detail, 1), (QStringList{Q("資産2501"), QStringLiteral("2501")}));
+        QCOMPARE(box.Tabs()->widget(0)->findChild<QLabel*>(QStringLiteral("lblSection"))->text(),
+                 Q("HJK160119　明細 5,000 件　　合計: 取得価額 12,502,500"));
     }
 
     void linesAndTheChosenLineAsTheFileHoldsIt() {

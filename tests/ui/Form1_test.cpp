@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -738,6 +740,56 @@ class Form1Test : public QObject {
         questionButtons.sort();
         QCOMPARE(questionButtons, (QStringList{Q("いいえ(&N)"), Q("はい(&Y)")}));
         QCOMPARE(Edit4a(form)->text(), Q(existing));
+    }
+
+    // "すべてのﾌｧｲﾙ(*.*)" lists files without a dot too, and the dates read as Japanese dates under
+    // the C locale the tests run in.
+    void saveDialogListsEveryFileWithJapaneseDates() {
+        Build({WithAsset("A")});
+        auto program = StartLoggedOn({});
+        TForm1* form = program->Form();
+        const QDateTime stamp(QDate(2024, 3, 31), QTime(10, 20));
+        for (const char* name : {"link.xml", "linkfile", "memo.txt"}) {
+            QFile file(Q(form->DocumentsDir()) + QLatin1Char('/') + Q(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+        }
+
+        QStringList types, xmlOnly, everyFile;
+        QString date;
+        bool found = false;
+        OnNextModal<QFileDialog>(&found, [&](QFileDialog* d) {
+            auto* combo = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            for (int i = 0; i < combo->count(); ++i) types << combo->itemText(i);
+            auto* tree = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+            const QDir documents(Q(form->DocumentsDir()));
+            auto listed = [tree, documents] {
+                QStringList names;  // the files; folders are always listed
+                const QModelIndex root = tree->rootIndex();
+                for (int r = 0; r < tree->model()->rowCount(root); ++r) {
+                    const QString name = tree->model()->index(r, 0, root).data().toString();
+                    if (!QFileInfo(documents.filePath(name)).isDir()) names << name;
+                }
+                names.sort();
+                return names;
+            };
+            (void)QTest::qWaitFor([&] { return listed().size() == 1; }, 5000);
+            xmlOnly = listed();
+            d->selectNameFilter(d->nameFilters().at(1));
+            (void)QTest::qWaitFor([&] { return listed().size() == 3; }, 5000);
+            everyFile = listed();
+            const QModelIndex root = tree->rootIndex();
+            for (int r = 0; r < tree->model()->rowCount(root); ++r)
+                if (tree->model()->index(r, 0, root).data().toString() == Q("linkfile"))
+                    date = tree->model()->index(r, 3, root).data().toString();
+            d->reject();
+        });
+        form->BitBtn4aClick();
+        QVERIFY(found);
+        QCOMPARE(types, (QStringList{Q("中間ﾌｧｲﾙ (*.xml)"), Q("すべてのﾌｧｲﾙ(*.*)")}));
+        QCOMPARE(xmlOnly, QStringList{Q("link.xml")});
+        QCOMPARE(everyFile, (QStringList{Q("link.xml"), Q("linkfile"), Q("memo.txt")}));
+        QCOMPARE(date, Q("2024/03/31 10:20"));
     }
 
     void childRunsPostTheirResult() {

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "ModalAnswer.h"
 #include "QtUserInterface.h"
 #include "app/ProductSettings.h"
+#include "controls/MessageBox.h"
 
 namespace {
 
@@ -42,6 +44,45 @@ class MessageBox2Test : public QObject {
     Q_OBJECT
 
   private slots:
+    // Both boxes open in the middle of the screen, not over a window in its corner.
+    void boxesAreCentredOnTheScreen() {
+        QWidget owner;
+        owner.setGeometry(0, 0, 200, 120);
+        owner.show();
+        QtUserInterface ui(&owner);
+        const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+        struct Case {
+            const char* what;
+            std::function<void()> show;
+        } cases[] = {
+            {"multi-line box",
+             [&] {
+                 TMessage2InfoRec rec = Prepared(3, {"一行目"});
+                 ui.ShowMessage2(rec);
+             }},
+            {"list box", [&] { ui.ShowListMessage(1, "選択データの状態", "見出し", {"行"}); }},
+        };
+        for (const auto& c : cases) {
+            QRect shown;
+            bool found = false;
+            OnNextModal<QDialog>(&found, [&](QDialog* box) {
+                shown = box->geometry();
+                box->done(2);
+            });
+            c.show();
+            QVERIFY2(found, c.what);
+            QVERIFY2((shown.center() - screenCentre).manhattanLength() <= 10,
+                     qPrintable(QStringLiteral("%1 at %2,%3 %4x%5, screen centre %6,%7")
+                                    .arg(c.what)
+                                    .arg(shown.x())
+                                    .arg(shown.y())
+                                    .arg(shown.width())
+                                    .arg(shown.height())
+                                    .arg(screenCentre.x())
+                                    .arg(screenCentre.y())));
+        }
+    }
+
     void kindsGiveCaptionIconAndButtons() {
         struct Case {
             int kind;

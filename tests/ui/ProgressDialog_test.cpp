@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QLabel>
+#include <QMovie>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -245,10 +246,41 @@ class ProgressDialogTest : public QObject {
         QVERIFY(VisibleForms().isEmpty());
     }
 
+    // The build puts the program's own animation beside the programs; every waiting window plays it.
+    void shippedAnimationPlaysInTheWaitingWindows() {
+        qunsetenv("RENDO_PROGRAM_DIR");
+        const QString shipped = QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                                QString::fromLatin1(kProgressAnimationFile);
+        QMovie movie(shipped);
+        QVERIFY2(movie.isValid(), qPrintable(shipped));
+        QVERIFY(movie.frameCount() > 1);
+
+        QWidget owner;
+        owner.show();
+        QtUserInterface ui(&owner);
+        for (const char* caption : {"接続中", "連動データの作成中", "共有データ受信中", "共有データ送信中"}) {
+            ui.ProgressShow(caption, "…");
+            const QList<TxProgressForm*> forms = VisibleForms();
+            QCOMPARE(forms.size(), 1);
+            TxSpinner* animation = forms[0]->Animation();
+            QVERIFY(animation->isVisible());
+            QVERIFY2(animation->PlaysFile(), caption);
+            QVERIFY(animation->IsRunning());
+            const int frame = animation->Frame();
+            QTRY_VERIFY(animation->Frame() != frame);
+            // Something is drawn where the animation stands.
+            const QImage picture = animation->grab().toImage();
+            QVERIFY(picture.pixelColor(picture.width() / 2, 4) !=
+                    picture.pixelColor(picture.width() / 2, 16));
+            ui.ProgressHide();
+        }
+        QVERIFY(VisibleForms().isEmpty());
+    }
+
     void nestedProgressShowsShareOneWindow() {
         QTemporaryDir programDir;
         qputenv("RENDO_PROGRAM_DIR", programDir.path().toLocal8Bit());
-        QFile avi(programDir.filePath(QStringLiteral("progress.avi")));
+        QFile avi(programDir.filePath(QString::fromLatin1(kProgressAnimationFile)));
         QVERIFY(avi.open(QIODevice::WriteOnly));
         avi.close();
 

@@ -45,6 +45,18 @@ const char* THojinZeiGenkaDataExport::ResultMessage(int result, int* code) {
 }
 
 void THojinZeiGenkaDataExport::SetDataNode(TXmlSaveDoc& doc) {
+    RunBuilder(
+        [&](THojinZeiGenka19DataMake& builder, TFbTransaction& tr) { return builder.Execute(doc, tr); });
+}
+
+void THojinZeiGenkaDataExport::ReadDataLines(TGenkaLineSink& sink) {
+    RunBuilder([&](THojinZeiGenka19DataMake& builder, TFbTransaction& tr) {
+        return builder.ExecuteLines(tr, sink);
+    });
+}
+
+void THojinZeiGenkaDataExport::RunBuilder(
+    const std::function<int(THojinZeiGenka19DataMake&, TFbTransaction&)>& run) {
     if (!FConnection) throw std::logic_error("SetDataNode: no data set connection");
     std::optional<TFbTransaction> own;
     TFbTransaction* tr = FTransaction;
@@ -55,7 +67,7 @@ void THojinZeiGenkaDataExport::SetDataNode(TXmlSaveDoc& doc) {
         // Freed before anything is raised: rows it handed to the document live on there.
         auto builder = std::make_unique<THojinZeiGenka19DataMake>(GenkaSettings());
         builder->SetProgress(Progress());
-        result = builder->Execute(doc, *tr);
+        result = run(*builder, *tr);
     }
     int code = 0;
     if (const char* message = ResultMessage(result, &code)) throw EDataExportError(message, "", code);

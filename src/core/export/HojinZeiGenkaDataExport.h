@@ -1,10 +1,14 @@
 #pragma once
 // The export class of this build: the depreciation schedules for the consolidated-tax application.
+#include <functional>
+
 #include "export/ComDataExport.h"
 #include "export/depreciation/AssetRecord.h"
 
 class TFbConnection;
 class TFbTransaction;
+class TGenkaLineSink;
+class THojinZeiGenka19DataMake;
 
 // Messages of the builder's results.
 inline constexpr const char* kMsgGenkaNoAsset = "対象の減価償却資産が登録されていません。";
@@ -35,10 +39,16 @@ class THojinZeiGenkaDataExport : public TComDataExport {
     // results of the summing builders. Without a data connection: std::logic_error.
     void SetDataNode(TXmlSaveDoc& doc) override;
 
+    // The body's lines handed to sink instead of a document, as a streamed SetDataNode builds them:
+    // the same builder, order, results and errors. Nothing is kept.
+    void ReadDataLines(TGenkaLineSink& sink);
+
     // The export error of a builder result; no error (nullptr) for 1 and unknown results.
     static const char* ResultMessage(int result, int* code);
 
   private:
+    void RunBuilder(const std::function<int(THojinZeiGenka19DataMake&, TFbTransaction&)>& run);
+
     TFbConnection* FConnection = nullptr;
     TFbTransaction* FTransaction = nullptr;
 };

@@ -113,7 +113,10 @@ bool TDataSelection::OpenDataSelection(int syoriType, bool askFirst) {
             DataOpened = ConnectDataSetInUse(sd.HostName, sd.DataPath);
             if (DataOpened) opened = DM().fnGetAccInfo();
             if (!opened) {
-                if (ConfirmChooseAgain({"データの接続に失敗しました。", kChooseAgain})) continue;
+                const bool again = ConfirmChooseAgain({"データの接続に失敗しました。", kChooseAgain});
+                // A data set that connected but could not be read is let go: it is not in use.
+                CloseFree();
+                if (again) continue;
                 result = false;
                 leave = true;
                 break;
@@ -139,7 +142,9 @@ bool TDataSelection::OpenDataSelection(int syoriType, bool askFirst) {
             leave = true;
             break;
         }
-        PrevDataPath = sd.DataPath;
+        // A data set that could not be connected never becomes the earlier one: cancelling the next
+        // choice reopens the data set that was open before it.
+        if (outcome.Result != TOpenDataResult::ConnectFailed) PrevDataPath = sd.DataPath;
     }
     if (sd.SettingsSource == 0 && !result && SharedDataTaken) HandBackStep();
     return result;

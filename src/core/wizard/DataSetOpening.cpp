@@ -43,8 +43,9 @@ TOpenDataOutcome OpenDataSetForExport(const std::string& host, const std::string
     TOpenDataOutcome out;
     SystemDef().DataPath = folder;
     SystemDef().DataVersion.clear();
-    if (!ConnectDataSetInUse(host, folder) || !DM().fnGetAccInfo()) {
-        out.Result = TOpenDataResult::ConnectFailed;
+    const bool connected = ConnectDataSetInUse(host, folder);
+    if (!connected || !DM().fnGetAccInfo()) {
+        out.Result = connected ? TOpenDataResult::NoBasicSettings : TOpenDataResult::ConnectFailed;
         out.ChooseAgain = ConfirmChooseAgain({"データの接続に失敗しました。", kChooseAgain});
         Release(folder);
         return out;

@@ -10,7 +10,8 @@
 
 class TComDataExport;
 
-enum class TOpenDataResult { Opened, ConnectFailed, NoRights, OldVersion };
+// ConnectFailed: no connection; NoBasicSettings: connected, but its basic settings could not be read.
+enum class TOpenDataResult { Opened, ConnectFailed, NoBasicSettings, NoRights, OldVersion };
 
 struct TOpenDataOutcome {
     TOpenDataResult Result = TOpenDataResult::ConnectFailed;

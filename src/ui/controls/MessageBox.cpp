@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "app/UserInterface.h"
+#include "controls/MessageBox2.h"
 #include "selection/ProcessingRegistry.h"
 
 namespace {
@@ -101,6 +102,7 @@ void TMessageBox::Apply() {
 
 int TMessageBox::Execute() {
     Apply();
+    if (CentredOnScreen) CentreOnScreen(this);
     int result = exec();
     Agreed = agree_->isChecked();
     return result;

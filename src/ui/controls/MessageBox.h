@@ -27,6 +27,8 @@ class TMessageBox : public QDialog {
     QString AgreeText = QStringLiteral("同意する");
     bool Agreed = false;
     bool FocusOk = false;  // the Cancel button takes the focus unless set
+    // Shown in the middle of the screen; otherwise over its owner.
+    bool CentredOnScreen = false;
 
     // Applies the settings, shows the window modally and returns its result; Agreed takes the
     // agreement box's final state.

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QStyle>
 #include <QUrl>
@@ -96,9 +97,18 @@ bool LoadPresetMessage2(int messageNo, TMessage2InfoRec& rec) {
     return true;
 }
 
+void CentreOnScreen(QWidget* window) {
+    const QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    window->move(screen->availableGeometry().center() - window->rect().center());
+}
+
 int ShowMessage2(TMessage2InfoRec& rec, QWidget* owner) {
     TMessageBox2 box(owner);
     box.Apply(rec);
+    CentreOnScreen(&box);
     int result = box.exec();
     rec.Agreed = box.Agreed();
     return result;

@@ -26,6 +26,9 @@ bool LoadPresetMessage2(int messageNo, TMessage2InfoRec& rec);
 // Shows rec modally over owner, writes the agreement box's state back into rec.Agreed and returns
 // the modal result (1 OK, 2 Cancel or Esc, 6 yes, ...).
 int ShowMessage2(TMessage2InfoRec& rec, QWidget* owner = nullptr);
+// Places a window in the middle of the screen its owner is on (the primary screen without an owner),
+// instead of over the owner, where a dialog would go by itself.
+void CentreOnScreen(QWidget* window);
 
 class TMessageBox2 : public QDialog {
     Q_OBJECT

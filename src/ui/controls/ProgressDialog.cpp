@@ -84,6 +84,7 @@ void TxAnimeProgressDialog::SetAnimeActive(bool active) {
 void TxAnimeProgressDialog::ApplyAnimation() {
     if (!aviFile_.isEmpty() && !QFileInfo(aviFile_).isFile()) aviFile_.clear();
     TxSpinner* animation = form_->Animation();
+    animation->SetFile(aviFile_);
     animation->setVisible(HasAnimation());
     if (!HasAnimation()) animation->Stop();
 }

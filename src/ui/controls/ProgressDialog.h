@@ -13,6 +13,10 @@
 
 enum class TLabelPosition { Right, Bottom };
 
+// The waiting windows' animation, shipped in the program's folder (tools/progress_animation.py draws
+// it).
+inline constexpr const char* kProgressAnimationFile = "progress.gif";
+
 // The system's standard animations; any of them plays the form's own animation.
 enum class TCommonAVI {
     None,

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QMovie>
 #include <QPainter>
 #include <QPushButton>
 #include <cmath>
@@ -19,18 +20,60 @@ TxSpinner::TxSpinner(QWidget* parent) : QWidget(parent) {
     });
 }
 
+TxSpinner::~TxSpinner() = default;
+
+void TxSpinner::SetFile(const QString& path) {
+    if (path == file_) return;
+    const bool running = IsRunning();
+    Stop();
+    file_ = path;
+    movie_.reset();
+    if (!path.isEmpty()) {
+        auto movie = std::make_unique<QMovie>(path);
+        if (movie->isValid()) {
+            movie->setCacheMode(QMovie::CacheAll);
+            connect(movie.get(), &QMovie::frameChanged, this, [this] { update(); });
+            movie_ = std::move(movie);
+        }
+    }
+    if (running) Start();
+    update();
+}
+
+bool TxSpinner::IsRunning() const {
+    return movie_ ? movie_->state() == QMovie::Running : timer_.isActive();
+}
+
+int TxSpinner::Frame() const {
+    return movie_ ? movie_->currentFrameNumber() : frame_;
+}
+
 void TxSpinner::Start() {
-    timer_.start();
+    if (movie_) {
+        if (movie_->state() != QMovie::Running) movie_->start();
+    } else {
+        timer_.start();
+    }
     update();
 }
 
 void TxSpinner::Stop() {
     timer_.stop();
+    if (movie_) movie_->setPaused(true);
     update();
 }
 
 void TxSpinner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    if (movie_) {
+        // Centred; a larger picture is scaled down to the control.
+        QPixmap picture = movie_->currentPixmap();
+        if (picture.isNull()) return;
+        if (picture.width() > width() || picture.height() > height())
+            picture = picture.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        painter.drawPixmap((width() - picture.width()) / 2, (height() - picture.height()) / 2, picture);
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     const QPointF centre = QRectF(rect()).center();
     const qreal radius = qMin(width(), height()) / 2.0;

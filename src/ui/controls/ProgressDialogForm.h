@@ -4,20 +4,28 @@
 #include <QDialog>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 class QLabel;
+class QMovie;
 class QPushButton;
 
-// A small spinner of our own, standing where a system animation control would play a video file.
+// The animation control: plays an animation file that Qt can read (the program's own one is an
+// animated GIF), and draws a spinner of its own for the system animations or a file it cannot play.
 class TxSpinner final : public QWidget {
     Q_OBJECT
 
   public:
     explicit TxSpinner(QWidget* parent);
+    ~TxSpinner() override;
+    // Empty: the drawn spinner.
+    void SetFile(const QString& path);
+    // The file's animation is what plays (not the drawn spinner).
+    bool PlaysFile() const { return movie_ != nullptr; }
     void Start();
     void Stop();
-    bool IsRunning() const { return timer_.isActive(); }
-    int Frame() const { return frame_; }
+    bool IsRunning() const;
+    int Frame() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -25,6 +33,8 @@ class TxSpinner final : public QWidget {
   private:
     QTimer timer_;
     int frame_ = 0;
+    QString file_;
+    std::unique_ptr<QMovie> movie_;
 };
 
 class TxProgressForm final : public QDialog {

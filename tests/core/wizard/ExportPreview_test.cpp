@@ -191,6 +191,50 @@ TEST_F(ExportPreviewTest, NothingToWriteIsTheExportsOwnStop) {
     EXPECT_FALSE(fs::exists(exp->OutputFile));
 }
 
+// The lines wait in a file without a name and come back whatever order they are looked at in; the
+// counts and totals are summed while they are written.
+TEST(ExportPreviewBuilderTest, LinesComeBackFromTheirFileInAnyOrder) {
+    ScopedTempDir folder;
+    TExportPreviewBuilder builder(folder.str());
+    auto line = [](std::size_t i) {
+        std::string name = i % 5 == 0 ? "" : "備品" + std::to_string(i);
+        if (i % 97 == 0) name = std::string(300, 'x') + "㈱";  // longer than one length byte
+        return std::vector<std::string>{name, "資産 " + std::to_string(i), std::to_string(i * 10)};
+    };
+    const std::size_t counts[] = {1000, 64, 1};
+    std::int64_t expectedTotal = 0;
+    for (std::size_t n : counts) {
+        builder.BeginSection("HJK160719", "SHOUGAKU_MEISAI",
+                             {"SHOUGAKU_MEISAI_0110", "SHOUGAKU_MEISAI_0310", "SHOUGAKU_MEISAI_0500"});
+        for (std::size_t i = 0; i < n; ++i) builder.Line(line(i));
+        EXPECT_THROW(builder.Line({"two", "values"}), std::logic_error);
+        builder.EndSection();
+    }
+    for (std::size_t i = 0; i < counts[0]; ++i) expectedTotal += static_cast<std::int64_t>(i * 10);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "a scratch file with a name";
+
+    const TExportPreview preview = builder.Finish();
+    ASSERT_EQ(preview.Sections.size(), 3u);
+    EXPECT_EQ(preview.LineCount(), 1065u);
+    const TPreviewSection& s = preview.Sections[0];
+    EXPECT_EQ(s.Title, "少額減価償却資産");
+    ASSERT_EQ(s.Columns.size(), 3u);
+    EXPECT_EQ(s.Total(s.Columns[2]), expectedTotal);
+    EXPECT_EQ(s.Total(s.Columns[0]), 0);  // not an amount
+
+    // Backwards, jumping between sections, and across block ends.
+    for (std::size_t i = counts[0]; i-- > 0;) ASSERT_EQ(s.Lines.Row(i), line(i)) << i;
+    for (std::size_t i : {63u, 64u, 999u, 0u, 500u, 65u}) {
+        for (std::size_t k = 0; k < 3; ++k) {
+            const TPreviewSection& other = preview.Sections[k];
+            const std::size_t row = i % other.LineCount();
+            EXPECT_EQ(other.Lines.Row(row), line(row)) << k << " " << row;
+        }
+    }
+    EXPECT_EQ(s.Lines.Value(97, 0), line(97)[0]);
+    EXPECT_THROW(s.Lines.Row(counts[0]), std::out_of_range);
+}
+
 class PreviewStepTest : public ExportTestBase {
   protected:
     ScriptedUI ui;

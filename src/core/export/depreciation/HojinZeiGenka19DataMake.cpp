@@ -419,15 +419,23 @@ void THojinZeiGenka19DataMake::WriteDataNode(TXmlSaveDoc& doc) {
     }
 }
 
-void THojinZeiGenka19DataMake::WriteTrailer(TXmlSaveDoc& doc, TXmlNode* form, int kind) {
+TGenkaTrailer THojinZeiGenka19DataMake::Trailer(int kind) const {
+    TGenkaTrailer t;
     if (kind == kGenkaLease) {
-        TXmlNode* trailer = doc.AddNode(form, LineElementName(kind, 1));
-        doc.AddTextNode(trailer, "LEASE_BIKOU_UP", "");
-        doc.AddTextNode(trailer, "LEASE_BIKOU_DW", "");
+        t.Element = LineElementName(kind, 1);
+        t.Values = {{"LEASE_BIKOU_UP", ""}, {"LEASE_BIKOU_DW", ""}};
     } else if (kind == kGenkaIkkatu) {
-        TXmlNode* trailer = doc.AddNode(form, LineElementName(kind, 1));
-        for (int k = 0; k < kToukiCount; ++k) doc.AddTextNode(trailer, kToukiNames[k], toukiValues_[k]);
+        t.Element = LineElementName(kind, 1);
+        for (int k = 0; k < kToukiCount; ++k) t.Values.emplace_back(kToukiNames[k], toukiValues_[k]);
     }
+    return t;
+}
+
+void THojinZeiGenka19DataMake::WriteTrailer(TXmlSaveDoc& doc, TXmlNode* form, int kind) {
+    const TGenkaTrailer t = Trailer(kind);
+    if (t.Element.empty()) return;
+    TXmlNode* trailer = doc.AddNode(form, t.Element);
+    for (const auto& [name, value] : t.Values) doc.AddTextNode(trailer, name, value);
 }
 
 void THojinZeiGenka19DataMake::Report(int kind, std::size_t done, bool finished) const {
@@ -494,21 +502,58 @@ void THojinZeiGenka19DataMake::StreamSection(TXmlSaveDoc& doc, TXmlNode* data, T
     Report(kind, done, true);
 }
 
-void THojinZeiGenka19DataMake::StreamAll(TXmlSaveDoc& doc, TFbTransaction& tr) {
-    TXmlNode* data = doc.AddNode(nullptr, "DATA");
+template <class Section>
+void THojinZeiGenka19DataMake::InFileOrder(Section&& section) {
     std::exception_ptr leaseFailure;
     for (int kind = 1; kind <= kKindCount; ++kind) {
         try {
-            StreamSection(doc, data, tr, kind);
+            section(kind);
         } catch (...) {
             // The lease step is the last of the run but its section is the third of the file. A
-            // failure of the steps that run before it is the one to report: they still run, into a
-            // document that drops everything from here on.
+            // failure of the steps that run before it is the one to report: they still run, into an
+            // output that drops everything from here on.
             if (kind != kGenkaLease) throw;
             leaseFailure = std::current_exception();
         }
     }
     if (leaseFailure) std::rethrow_exception(leaseFailure);
+}
+
+void THojinZeiGenka19DataMake::StreamAll(TXmlSaveDoc& doc, TFbTransaction& tr) {
+    TXmlNode* data = doc.AddNode(nullptr, "DATA");
+    InFileOrder([&](int kind) { StreamSection(doc, data, tr, kind); });
+}
+
+void THojinZeiGenka19DataMake::LineSection(TFbTransaction& tr, int kind, TGenkaLineSink& sink) {
+    constexpr std::size_t kReportEvery = 1024;
+    const TFill fill = FillOf(kind);
+    const std::size_t width = SectionNames(kind).size();
+    std::size_t done = 0;
+    Report(kind, 0, false);
+    TAssetQuery query(tr, Gshouhou(kind), settings_);
+    TAssetRecord asset;
+    if (kind == kGenkaIkkatu) {
+        ikkatuTotal_ = TCurrency();
+        toukiValues_ = {};
+    }
+    if (query.Next(asset)) {
+        sink.BeginSection(kind);
+        do {
+            row_.assign(width, std::string());
+            (this->*fill)(asset);
+            sink.Line(row_);
+            if (++done % kReportEvery == 0) Report(kind, done, false);
+            asset = TAssetRecord();
+        } while (query.Next(asset));
+        status_ = 1;
+        if (kind == kGenkaIkkatu) MakeToukiValues();
+        sink.EndSection(kind, Trailer(kind));
+    }
+    Report(kind, done, true);
+}
+
+std::int32_t THojinZeiGenka19DataMake::ExecuteLines(TFbTransaction& tr, TGenkaLineSink& sink) {
+    return Reporting(tr, [&] { InFileOrder([&](int kind) { LineSection(tr, kind, sink); }); });
 }
 
 void THojinZeiGenka19DataMake::MakeAll(TFbTransaction& tr) {
@@ -540,23 +585,30 @@ void THojinZeiGenka19DataMake::MakeAll(TFbTransaction& tr) {
     }
 }
 
-std::int32_t THojinZeiGenka19DataMake::Execute(TXmlSaveDoc& doc, TFbTransaction& tr) {
+template <class Body>
+std::int32_t THojinZeiGenka19DataMake::Reporting(TFbTransaction& tr, Body&& body) {
     status_ = 3;
     try {
         // Only reads: a failure has nothing to undo.
         TOwnedTransaction own(tr, TTxOnFailure::Commit);
-        if (doc.Streaming())
-            StreamAll(doc, tr);
-        else
-            MakeAll(tr);
+        body();
         own.Commit();
     } catch (const std::exception& e) {
         const bool dbError = dynamic_cast<const EFbError*>(&e) != nullptr;
         UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok,
                          std::string(dbError ? "ﾃﾞｰﾀﾍﾞｰｽ ｴﾗｰ\r" : "例外エラー\r") + e.what() + "\r" + "\r");
         status_ = 16;
-        return status_;
     }
-    if (!doc.Streaming()) WriteDataNode(doc);
+    return status_;
+}
+
+std::int32_t THojinZeiGenka19DataMake::Execute(TXmlSaveDoc& doc, TFbTransaction& tr) {
+    Reporting(tr, [&] {
+        if (doc.Streaming())
+            StreamAll(doc, tr);
+        else
+            MakeAll(tr);
+    });
+    if (status_ != 16 && !doc.Streaming()) WriteDataNode(doc);
     return status_;
 }

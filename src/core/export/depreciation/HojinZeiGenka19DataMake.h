@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "export/depreciation/AssetRecord.h"
@@ -29,6 +30,25 @@ enum TGenkaKind : int {
 
 // Hands the next asset to a building step; false when there is none left.
 using TAssetSource = std::function<bool(TAssetRecord&)>;
+
+// The element after a section's last line (LEASE_OTHER, IKKATU_TOUKI) and its values.
+struct TGenkaTrailer {
+    std::string Element;  // empty: the section has none
+    std::vector<std::pair<std::string, std::string>> Values;
+};
+
+// Receives the sections' lines as they are built, in the order of the file; what it keeps is its own
+// business (the builder keeps nothing).
+class TGenkaLineSink {
+  public:
+    virtual ~TGenkaLineSink() = default;
+    // Before the first line of a section that has lines.
+    virtual void BeginSection(int kind) = 0;
+    // One line: a value per name of SectionNames(kind), in that order.
+    virtual void Line(const std::vector<std::string>& values) = 0;
+    // After the section's last line.
+    virtual void EndSection(int kind, const TGenkaTrailer& trailer) = 0;
+};
 
 class THojinZeiGenka19DataMake {
   public:
@@ -84,6 +104,13 @@ class THojinZeiGenka19DataMake {
     // MakeAll raises, the failure that MakeAll would meet first.
     void StreamAll(TXmlSaveDoc& doc, TFbTransaction& tr);
 
+    // The streamed run without a document: every section's lines go to sink, in the order of the
+    // file, one asset at a time. Results and the error box as Execute.
+    std::int32_t ExecuteLines(TFbTransaction& tr, TGenkaLineSink& sink);
+
+    // The trailer of a section as the file holds it (the lump-sum one after its lines were built).
+    TGenkaTrailer Trailer(int kind) const;
+
     // Appends DATA to the document element and the sections that have rows below it. The rows are
     // handed to the document (one fragment per section, written when the file is saved): afterwards
     // this builder's sections are empty, and the rows live as long as the document.
@@ -94,6 +121,14 @@ class THojinZeiGenka19DataMake {
     static TFill FillOf(int kind);
     void RunStep(int kind, const TAssetSource& source, TFill fill);
     void StreamSection(TXmlSaveDoc& doc, TXmlNode* data, TFbTransaction& tr, int kind);
+    void LineSection(TFbTransaction& tr, int kind, TGenkaLineSink& sink);
+    // Runs the sections in the order of the file; a failure of the lease step (the last of the run)
+    // is raised only when the others passed.
+    template <class Section>
+    static void InFileOrder(Section&& section);
+    // Runs body inside the data set's transaction; a failure is shown and gives 16.
+    template <class Body>
+    std::int32_t Reporting(TFbTransaction& tr, Body&& body);
     void WriteTrailer(TXmlSaveDoc& doc, TXmlNode* form, int kind);
     void MakeToukiValues();
     void Report(int kind, std::size_t done, bool finished) const;
