@@ -85,6 +85,8 @@ if(RENDO_BUILD_UI)
   target_include_directories(ui PUBLIC src/ui)
   target_link_libraries(ui PUBLIC core Qt6::Widgets)
   target_compile_options(ui PRIVATE ${RENDO_WARNINGS})
+  # The waiting windows' animation beside the programs.
+  configure_file(data/progress.gif ${CMAKE_BINARY_DIR}/progress.gif COPYONLY)
   add_executable(rendo-wizard WIN32 src/wizard-app/main.cpp ${RENDO_WINDOWS_MANIFEST})
   target_link_libraries(rendo-wizard PRIVATE ui)
   target_compile_options(rendo-wizard PRIVATE ${RENDO_WARNINGS})

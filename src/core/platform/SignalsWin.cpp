@@ -56,7 +56,8 @@ BOOL WINAPI OnControl(DWORD event) {
     if (!g_taken) EndNow(signal, TStopEnd::NoSafePoint);
     // Closing the console, log-off and shutdown end the process as soon as this returns: the program
     // ends on its own meanwhile, within the time the system allows.
-    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) Sleep(INFINITE);
+    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
+        Sleep(INFINITE);
     return TRUE;
 }
 

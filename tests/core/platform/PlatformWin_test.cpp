@@ -223,3 +223,30 @@ TEST(FileWriterWin, LeftoversOfGoneWritersAreRemovedLiveOnesKept) {
 }
 
 }  // namespace
+
+#include "platform/ScratchFile.h"
+
+namespace {
+
+TEST(ScratchFileWin, KeepsWhatWasAppendedAndVanishes) {
+    ScopedTempDir dir;
+    {
+        platform::TScratchFile scratch(dir.str());
+        scratch.Append("abc");
+        const std::string big(3u << 20, 'x');  // more than the buffer
+        scratch.Append(big);
+        scratch.Append("end");
+        EXPECT_EQ(scratch.Size(), 6u + big.size());
+        std::string out;
+        scratch.Read(scratch.Size() - 3, 3, out);
+        EXPECT_EQ(out, "end");
+        scratch.Read(0, 4, out);
+        EXPECT_EQ(out, "abcx");
+        scratch.Append("more");  // after a read, still at the end
+        scratch.Read(scratch.Size() - 7, 7, out);
+        EXPECT_EQ(out, "endmore");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "the scratch file outlives its owner";
+}
+
+}  // namespace
