@@ -485,28 +485,29 @@ class DataSentakuBoxTest : public QObject {
     // 共有取得 on a free slot: the chooser answers, and the selection window is still up and modal
     // afterwards; its close then stores the sort and the operator's settings as any close does.
     void takeIntoAFreeSlotKeepsTheWindowModal() {
-        fixture::TDataSetOptions shared = Set("Shared", fixture::kCorporation, "12.0.0", 9, "SH1");
-        shared.Shared = true;
-        inst_.AddDataSet(shared);
         const std::string location =
-            std::filesystem::path(inst_.DataSets.back().Folder).parent_path().string();
-        bool chooser = false, visibleAfter = false, stillModal = false;
+            std::filesystem::path(inst_.DataSets.at(0).Folder).parent_path().string();
+        bool enabled = false, chooser = false, visibleAfter = false, stillModal = false;
         QString taken;
+        // Looked at after the window closed: a failed check inside would leave it open.
         const int r = Launch("SyoriType=3", [&](TDataSentakuBox* box) {
             box->SetCurrentRow(RowOf(box, ""));
-            QVERIFY(box->Button("btnKyoyuDataDown")->isEnabled());
-            OnNextModal<TServerSentakuBox>(&chooser, [&](TServerSentakuBox* c) {
-                c->SetLocation(location);
-                c->List()->setCurrentRow(0);
-                c->OkButton()->click();
-            });
-            box->Button("btnKyoyuDataDown")->click();
+            enabled = box->Button("btnKyoyuDataDown")->isEnabled();
+            if (enabled) {
+                OnNextModal<TServerSentakuBox>(&chooser, [&](TServerSentakuBox* c) {
+                    c->SetLocation(location);
+                    c->List()->setCurrentRow(0);
+                    c->OkButton()->click();
+                });
+                box->Button("btnKyoyuDataDown")->click();
+            }
             visibleAfter = box->isVisible() && box->windowOpacity() == 1.0;
             stillModal = QApplication::activeModalWidget() == box;
             taken = box->Model()->Text(box->CurrentRow(), 3);
             box->Grid()->horizontalHeader()->sectionClicked(4);
             QTest::keyClick(box->Grid(), Qt::Key_Escape);
         });
+        QVERIFY(enabled);
         QVERIFY(chooser);
         QVERIFY(visibleAfter);
         QVERIFY(stillModal);
@@ -514,10 +515,12 @@ class DataSentakuBoxTest : public QObject {
         QVERIFY(!taken.isEmpty());
         QCOMPARE(dmtext::TrimSpaces(dm_->SysDef.ZenkaiDrive), location);
         // The close ran: the sort column is stored for the operator.
+        int sortColumn = -1;
         Launch("SyoriType=3", [&](TDataSentakuBox* box) {
-            QCOMPARE(box->SortColumn(), 4);
+            sortColumn = box->SortColumn();
             box->EscapeKey();
         });
+        QCOMPARE(sortColumn, 4);
     }
 
     // 更新 in client/server operation reads the list again: the cursor stays with its entry.

@@ -28,10 +28,11 @@ std::vector<std::string> Rows(TDM& dm) {
     if (own) tx.Start();
     std::vector<std::string> out;
     {
-        TFbStatement st(tx,
-                        "SELECT REC,ENTTEXT,SHOUGOU,PASNAME,NETDRIVE,KYOYULOCK,DATALOCK,NENDO,KISHU,DATA_STATUS "
-                        "FROM DATALIST ORDER BY REC",
-                        false);
+        TFbStatement st(
+            tx,
+            "SELECT REC,ENTTEXT,SHOUGOU,PASNAME,NETDRIVE,KYOYULOCK,DATALOCK,NENDO,KISHU,DATA_STATUS "
+            "FROM DATALIST ORDER BY REC",
+            false);
         st.Execute();
         while (st.Fetch()) {
             std::string row;
@@ -121,9 +122,10 @@ TEST_F(SelectionServerTest, DataShareTheClientCannotSeeChangesNoRow) {
     ScopedEnv group(kChildGroup, std::to_string(inst.GroupId));
     ScopedEnv folder(kChildFolder, Data(0).Folder);
     const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string command = "unshare --mount sh -c 'mount --bind \"$0\" \"$1\" && exec \"$2\" "
-                                "--gtest_filter=SelectionServerNamespaceChild.*' '" +
-                                empty.string() + "' '" + inst.DataRoot + "' '" + self + "'";
+    const std::string command =
+        "unshare --mount sh -c 'mount --bind \"$0\" \"$1\" && exec \"$2\" "
+        "--gtest_filter=SelectionServerNamespaceChild.*' '" +
+        empty.string() + "' '" + inst.DataRoot + "' '" + self + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     EXPECT_EQ(Rows(*dm), before);
 }

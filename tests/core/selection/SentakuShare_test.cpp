@@ -66,9 +66,9 @@ class SentakuShareTest : public DMTestBase {
     std::string HoldersState() const { return Bytes(Shared().InfoFile) + "|" + Bytes(Shared().DataFile); }
 
     int Kyoyulock() {
-        return std::stoi(
-            Column(inst.SystemDatabase, "SELECT KYOYULOCK FROM DATALIST WHERE REC=" + std::to_string(Shared().Rec))
-                .at(0));
+        return std::stoi(Column(inst.SystemDatabase,
+                                "SELECT KYOYULOCK FROM DATALIST WHERE REC=" + std::to_string(Shared().Rec))
+                             .at(0));
     }
 
     static int ShareStatus(const std::string& folder) {
@@ -174,7 +174,9 @@ TEST_F(SentakuShareTest, EngineErrorsInTheButtonsWorkAreReportedAndHalfWriteNoth
     const std::vector<Case> cases = {
         {"store", [&] { return StoreSharedRow(ctl, SharedEntry()); }},
         {"take into a free slot",
-         [&] { return TakeIntoFreeSlot(ctl, freeSlot, {Data(1).Folder, "共有データ", {}}); }},
+         [&] {
+             return TakeIntoFreeSlot(ctl, freeSlot, {Data(1).Folder, "共有データ", {}});
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
