@@ -28,6 +28,8 @@
 #include "controls/ProgressDialog.h"
 #include "db/DM.h"
 #include "db/DataInfomation.h"
+#include "db/DbError.h"
+#include "selection/SentakuShare.h"
 #include "util/Folders.h"
 
 namespace {
@@ -600,6 +602,10 @@ bool TDataSentakuBox::DataRowUnderCursor(TDataListRec*& entry, int& listIndex, i
 }
 
 void TDataSentakuBox::Choose() {
+    RunReported("TDataSentakuBox.Sentaku", "データの選択に失敗しました。", [this] { ChooseRow(); });
+}
+
+void TDataSentakuBox::ChooseRow() {
     if (FunctionKey("F12")->text() == "F12:") return;
     TDataListRec* e = nullptr;
     int li = 0, mi = -1;
@@ -763,15 +769,15 @@ void TDataSentakuBox::RunProgress(const QString& caption, const QString& text, b
     progress_->SetInfoLabel(text);
     progress_->SetAviFile(Q(dmtext::JoinPath(SystemDef().ProgramDir, kProgressAnimationFile)));
     progress_->SetCancelBtnShow(cancel);
-    progress_->Execute(this);
-    try {
+    {
+        // Any message of the work closes the progress window first.
+        TWorkProgress scope([this] { progress_->Execute(this); },
+                            [this] {
+                                progress_->SetAnimeActive(false);
+                                progress_->Close();
+                            });
         work();
-    } catch (...) {
-        progress_->SetAnimeActive(false);
-        progress_->Close();
-        throw;
     }
-    progress_->Close();
     raise();
     activateWindow();
 }
@@ -789,8 +795,22 @@ void TDataSentakuBox::DataListRefresh(int row) {
         return;
     }
     if (SystemDef().ConnectionMode != 0) {
-        ctl_.RenumberDataList();
-        ReadList();
+        // The list is read again: the cursor stays with its entry, not with its row number.
+        const TDataListRec* before = model_->EntryAt(CurrentRow());
+        const int rec = before ? before->REC : -1, rowNo = before ? before->ROWNO : -1;
+        const int top = grid_->rowAt(0);
+        RunReported("TDataSentakuBox.DataListRefresh", "データリストの更新に失敗しました。", [this] {
+            ctl_.RenumberDataList();
+            ReadList();
+        });
+        if (top > 0) grid_->scrollTo(model_->index(top, 0), QAbstractItemView::PositionAtTop);
+        for (int r = 0; r < model_->rowCount(); ++r) {
+            const TDataListRec* e = model_->EntryAt(r);
+            if (e && e->REC == rec && e->ROWNO == rowNo) {
+                SetCurrentRow(r);
+                break;
+            }
+        }
     }
     const int keep = CurrentRow();
     std::vector<int> done;
@@ -821,7 +841,10 @@ void TDataSentakuBox::ListUpdateClick() {
                          std::string("データリストの更新を行います。") + "\r" + "よろしいですか？") !=
         TMsgResult::Yes)
         return;
-    RunProgress("更新中", "データリストの更新中…", true, [this] { DataListRefresh(-1); });
+    RunProgress("更新中", "データリストの更新中…", true, [this] {
+        RunReported("TDataSentakuBox.btnListUpdateClick", "データリストの更新に失敗しました。",
+                    [this] { DataListRefresh(-1); });
+    });
     UpdateFunctionKeys();
 }
 
@@ -831,6 +854,12 @@ TDataSyosaiInfoBox* TDataSentakuBox::Details() {
 }
 
 void TDataSentakuBox::DataInfoClick() {
+    RunReported("TDataSentakuBox.btnDataInfoClick", "データ情報の更新に失敗しました。",
+                [this] { DataInfo(); });
+    UpdateFunctionKeys();
+}
+
+void TDataSentakuBox::DataInfo() {
     if (!grid_->isEnabled()) {
         TMessage2InfoRec m;
         PrepareMessage2(2, m);
@@ -857,11 +886,11 @@ void TDataSentakuBox::DataInfoClick() {
     if (answer == 1) {
         TDataInfomation& info = ctl_.Info();
         TDataInfomationRec rec;
-        const std::string dataFile = dmtext::JoinPath(folder, TDM::DataDbFileName());
-        if (!std::filesystem::exists(dataFile)) {
+        const TDM::TFileState file = DM().DataFileState(sd.HostName, folder, true);
+        if (file == TDM::TFileState::Missing) {
             UI().ShowMessage(TMsgKind::Warning, TMsgButtons::Yes,
                              "このフォルダには財務データがありません。\r");
-        } else {
+        } else if (file == TDM::TFileState::Present) {
             info.ReadIniFile(sd.HostName, folder, rec);
             const bool usable = rec.Status == 1 || (sd.ConnectionMode != 0 && rec.Status == 2);
             if (usable) {
@@ -878,26 +907,12 @@ void TDataSentakuBox::DataInfoClick() {
                 for (std::size_t i = 0; i < top.Childs.size(); ++i)
                     top.Childs[i].DispName = QString("%1 ").arg(int(i) + 1, 2, 10, QChar('0')).toStdString() +
                                              top.Childs[i].ENTTEXT;
-                try {
-                    info.WriteIniValue(folder, "DATAINFO", false, e->ENTTEXT, "DATALISTNAME");
-                    info.WriteIniValue(folder, "DATASTS", false, std::to_string(e->UPDATE_LOCK),
-                                       "UPDATE_LOCK");
-                    info.WriteIniValue(folder, "DATASTS", false, std::to_string(e->READ_ONLY), "READ_ONLY");
-                } catch (const std::exception&) {
-                }
+                WriteListNameKeys(info, folder, *e);
                 if (e->NETDRIVE == 1) {
                     const std::string drive = TDataSentakuListCtl::DriveOf(e->PASNAME);
                     if (e->GASSAN != 10) {
-                        if (ctl_.UpdateServerDataListRecord(*e, drive)) {
-                            try {
-                                info.WriteIniValue(e->PASNAME, "DATAINFO", false, e->ENTTEXT, "DATALISTNAME");
-                                info.WriteIniValue(e->PASNAME, "DATASTS", false,
-                                                   std::to_string(e->UPDATE_LOCK), "UPDATE_LOCK");
-                                info.WriteIniValue(e->PASNAME, "DATASTS", false, std::to_string(e->READ_ONLY),
-                                                   "READ_ONLY");
-                            } catch (const std::exception&) {
-                            }
-                        }
+                        if (ctl_.UpdateServerDataListRecord(*e, drive))
+                            WriteListNameKeys(info, e->PASNAME, *e);
                     } else {
                         ctl_.UpdateServerDataListChildRecord(*e, drive);
                     }
@@ -924,7 +939,6 @@ void TDataSentakuBox::DataInfoClick() {
         DataListRefresh(row);
         SetCurrentRow(row);
     }
-    UpdateFunctionKeys();
 }
 
 TDataListKensakuBox* TDataSentakuBox::SearchBox() {
@@ -971,30 +985,25 @@ void TDataSentakuBox::SearchCancelClick() {
 }
 
 void TDataSentakuBox::KyoyuDataDownClick() {
+    RunReported("TDataSentakuBox.btnKyoyuDataDownClick", "共有データの取得に失敗しました。",
+                [this] { KyoyuDataDown(); });
+    raise();
+    activateWindow();
+    UpdateFunctionKeys();
+}
+
+void TDataSentakuBox::KyoyuDataDown() {
     TDataListRec* e = nullptr;
     int li = 0, mi = -1;
     if (SystemDef().ConnectionMode != 0 || !DataRowUnderCursor(e, li, mi)) return;
     TDataSentakuRec& entry = ctl_.List()[static_cast<std::size_t>(li)];
     const int row = CurrentRow();
     if (e->NETDRIVE == 1) {
-        if (UI().ShowMessage(TMsgKind::Confirmation, TMsgButtons::YesNo,
-                             "共有データの取得を行います。よろしいですか？") != TMsgResult::Yes)
-            return;
-        int r = 0;
-        try {
-            RunProgress("共有データ受信中", "共有データから受信中…", false,
-                        [&] { r = ctl_.TakeSharedData(entry, false); });
-        } catch (const EDataListError& err) {
-            UI().ShowMessage(TMsgKind::Warning, TMsgButtons::Ok, err.what());
-            r = 0;
-        }
+        const int r = TakeSharedRow(ctl_, entry);
+        if (r == kShareDeclined) return;
         if (r == 1) {
             DataListRefresh(row);
         } else {
-            try {
-                ctl_.Info().SetShareStatus(entry.Rec.PASNAME, 1);
-            } catch (const std::exception&) {
-            }
             model_->Reset(&ctl_.List(), shown_);
             SetCurrentRow(row);
         }
@@ -1002,92 +1011,47 @@ void TDataSentakuBox::KyoyuDataDownClick() {
         UI().ShowMessage(TMsgKind::Information, TMsgButtons::Yes,
                          "選択したフォルダには既にデータが登録されています。\r");
     } else {
-        // A free slot: a shared data set is chosen for it and taken at once.
-        hide();
+        // The chooser stands alone while this window steps aside; the window stays in its modal loop
+        // (hiding it would end that loop) and comes back whatever the answer.
+        const double opacity = windowOpacity();
+        setWindowOpacity(0.0);
+        struct Back {
+            TDataSentakuBox* box;
+            double opacity;
+            ~Back() { box->setWindowOpacity(opacity); }
+        } back{this, opacity};
         TServerSentakuBox* chooser = ShareChooser();
         chooser->SetLocation(dmtext::TrimSpaces(DM().SysDef.ZenkaiDrive));
         if (chooser->exec() == 1) {
-            RunProgress("共有データ受信中", "共有データから受信中…", false, [&] {
-                DM().SysDef.ZenkaiDrive = chooser->Location();
-                DM().fnPutSysDef();
-                entry.Rec.NETDRIVE = 1;
-                entry.Rec.PASNAME = chooser->ChosenFolder();
-                entry.Rec.ENTTEXT = chooser->ChosenName();
-                entry.Rec.DispName = chooser->ChosenName();
-                entry.Rec.LocalPath = TDataSentakuListCtl::LocalFolder(entry.Rec);
-                int r = 0;
-                try {
-                    r = ctl_.TakeSharedData(entry, false);
-                } catch (const EDataListError& err) {
-                    UI().ShowMessage(TMsgKind::Warning, TMsgButtons::Ok, err.what());
-                }
-                if (r == 0) {
-                    try {
-                        ctl_.Info().SetShareStatus(chooser->ChosenFolder(), 1);
-                    } catch (const std::exception&) {
-                    }
-                }
-                TDataSentakuRec reread;
-                if (ctl_.ReadSharedEntry(entry.Rec.LocalPath, reread)) entry = reread;
-            });
+            TakeIntoFreeSlot(ctl_, entry,
+                             {chooser->ChosenFolder(), chooser->ChosenName(), chooser->Location()});
             model_->Reset(&ctl_.List(), shown_);
             SetCurrentRow(row);
         }
-        show();
     }
-    UpdateFunctionKeys();
 }
 
 void TDataSentakuBox::KyoyuDataUpClick() {
+    RunReported("TDataSentakuBox.btnKyoyuDataUpClick", "共有データの保管に失敗しました。",
+                [this] { KyoyuDataUp(); });
+    raise();
+    activateWindow();
+    UpdateFunctionKeys();
+}
+
+void TDataSentakuBox::KyoyuDataUp() {
     TDataListRec* e = nullptr;
     int li = 0, mi = -1;
     if (SystemDef().ConnectionMode != 0 || !DataRowUnderCursor(e, li, mi)) return;
     TDataSentakuRec& entry = ctl_.List()[static_cast<std::size_t>(li)];
     const int row = CurrentRow();
-    TSystemDef& sd = SystemDef();
-    TDM& dm = DM();
-    if (!dm.CheckDataBroken(sd.HostName, entry.Rec.LocalPath, false, false)) {
-        entry.Rec.DATA_STATUS = 1;
+    StoreSharedRow(ctl_, entry);
+    if (entry.Rec.DATA_STATUS == 1) {
         DataListRefresh(row);
         return;
     }
-    bool damaged = false;
-    if (entry.Rec.GASSAN == 1 || entry.Rec.GASSAN == 2) {
-        damaged = entry.Rec.DATA_STATUS == 1;
-        if (!damaged) {
-            for (auto& m : entry.Childs) {
-                if (m.DATA_STATUS == 1) {
-                    damaged = true;
-                    break;
-                }
-                if (!dm.CheckDataBroken(sd.HostName, m.LocalPath, false, true)) {
-                    m.DATA_STATUS = 1;
-                    damaged = true;
-                    break;
-                }
-            }
-        }
-    }
-    if (damaged) {
-        model_->Reset(&ctl_.List(), shown_);
-        SetCurrentRow(row);
-        TMessage2InfoRec m;
-        PrepareMessage2(2, m);
-        m.Lines[0].Text = "合算・分散データに破損したデータが存在するため、共有データの保管を中止します。";
-        m.Lines[1].Text = "データのバックアップを行っている場合は、適正な方法で破損前の状態へ戻して下さい。";
-        m.Lines[2].Text = "ご不明な点がございましたら、お問い合わせ先をご確認の上ご連絡下さい。";
-        UI().ShowMessage2(m);
-        return;
-    }
-    if (UI().ShowMessage(TMsgKind::Confirmation, TMsgButtons::YesNo,
-                         "共有データの保管を行います。よろしいですか？") != TMsgResult::Yes)
-        return;
-    int r = 0;
-    RunProgress("共有データ送信中", "共有データへ送信中…", false,
-                [&] { r = ctl_.StoreSharedData(entry, false); });
     model_->Reset(&ctl_.List(), shown_);
     SetCurrentRow(row);
-    UpdateFunctionKeys();
 }
 
 void TDataSentakuBox::AutoShareClick() {

@@ -152,6 +152,11 @@ class TDataSentakuBox final : public QDialog, public TProcessingUnitBase {
     bool DataRowUnderCursor(TDataListRec*& entry, int& listIndex, int& memberIndex);
     void RunProgress(const QString& caption, const QString& text, bool cancel,
                      const std::function<void()>& work);
+    // The buttons' work; the handlers report what escapes it.
+    void ChooseRow();
+    void DataInfo();
+    void KyoyuDataDown();
+    void KyoyuDataUp();
 
   public:
     // Button handlers.

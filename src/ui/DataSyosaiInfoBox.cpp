@@ -186,8 +186,9 @@ void TDataSyosaiInfoBox::Fill() {
     info.ServerMode = sd.ConnectionMode;
     TDataInfomation::ClearDataInfoRec(rec_);
     rec_.Status = 0;
-    hasInfo_ = std::filesystem::exists(
-        dmtext::JoinPath(entry_.LocalPath.empty() ? folder_ : entry_.LocalPath, TDM::DataDbFileName()));
+    // Asked of the server in client/server operation: this client may not see the file itself.
+    hasInfo_ = DM().DataFileState(sd.HostName, entry_.LocalPath.empty() ? folder_ : entry_.LocalPath,
+                                  false) == TDM::TFileState::Present;
     if (hasInfo_) info.ReadIniFile(sd.HostName, entry_.LocalPath.empty() ? folder_ : entry_.LocalPath, rec_);
     const int status = rec_.Status;
     const bool hasCompany = !entry_.SHOUGOU.empty();
@@ -198,7 +199,7 @@ void TDataSyosaiInfoBox::Fill() {
     else
         rebuildAllowed_ = hasCompany && rec_.ShareStatus == 1;
     const bool usable = status == 1 || (sd.ConnectionMode != 0 && status == 2);
-    recoveryAllowed_ = !usable && status != 0 && status != 10 &&
+    recoveryAllowed_ = !usable && status != 0 &&
                        ((DMExists() && DM().IsAllSisetuUser()) || GroupOp(rec_.OpCode) == GroupOp(sd.OpCode));
     if (recoveryAllowed_) editable_ = false;
 
@@ -294,7 +295,10 @@ void TDataSyosaiInfoBox::Rebuild() {
     progress.SetAviFile(Q(dmtext::JoinPath(sd.ProgramDir, kProgressAnimationFile)));
     progress.SetCancelBtnShow(false);
     progress.Execute(this);
+    // Nobody else may open the data set while it is backed up and restored over.
+    const bool locked = sd.ConnectionMode != 0 && DMExists() && LockEntryForRebuild(entry_.REC);
     const TRebuildResult r = RebuildDataSet(folder, [] { QApplication::processEvents(); });
+    if (locked) UnlockEntryAfterRebuild(entry_.REC);
     progress.SetAnimeActive(false);
     progress.Close();
     Message2(2, {RebuildMessage(r)});

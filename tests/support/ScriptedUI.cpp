@@ -43,6 +43,7 @@ TMsgResult ScriptedUI::ShowMessage(TMsgKind kind, TMsgButtons buttons, const std
 
 int ScriptedUI::ShowMessage2(TMessage2InfoRec& rec) {
     messages2.push_back(rec);
+    progressDepthAtMessage2.push_back(progressDepth);
     if (onMessage2) onMessage2(rec);
     if (!message2Answers.empty()) {
         int r = message2Answers.front();
@@ -57,6 +58,7 @@ int ScriptedUI::ShowListMessage(int, const std::string&, const std::string& head
     std::vector<std::string> all{heading};
     all.insert(all.end(), lines.begin(), lines.end());
     lists.push_back(all);
+    progressDepthAtList.push_back(progressDepth);
     if (!listAnswers.empty()) {
         int r = listAnswers.front();
         listAnswers.pop_front();

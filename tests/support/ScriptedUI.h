@@ -42,6 +42,9 @@ class ScriptedUI final : public IUserInterface {
     std::vector<std::string> progressDetails;  // every second line, in order (empty: cleared)
     // The progress depth when each plain message was shown (0: no progress window over it).
     std::vector<int> progressDepthAtMessage;
+    // The same for the multi-line and the list boxes.
+    std::vector<int> progressDepthAtMessage2;
+    std::vector<int> progressDepthAtList;
     // Animation stops counted when each plain message was shown.
     std::vector<int> animationStopsAtMessage;
     bool terminateRequested = false;

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -18,6 +19,7 @@
 #include "DataPlaceBox.h"
 #include "Installation.h"
 #include "ModalAnswer.h"
+#include "ServerSentakuBox.h"
 #include "app/AppInfo.h"
 #include "app/ProductSettings.h"
 #include "app/SystemDef.h"
@@ -478,6 +480,88 @@ class DataSentakuBoxTest : public QObject {
             QVERIFY(!box->Button("btnKyoyuDataDown")->isEnabled());
             box->EscapeKey();
         });
+    }
+
+    // 共有取得 on a free slot: the chooser answers, and the selection window is still up and modal
+    // afterwards; its close then stores the sort and the operator's settings as any close does.
+    void takeIntoAFreeSlotKeepsTheWindowModal() {
+        const std::string location =
+            std::filesystem::path(inst_.DataSets.at(0).Folder).parent_path().string();
+        bool enabled = false, chooser = false, visibleAfter = false, stillModal = false;
+        QString taken;
+        // Looked at after the window closed: a failed check inside would leave it open.
+        const int r = Launch("SyoriType=3", [&](TDataSentakuBox* box) {
+            box->SetCurrentRow(RowOf(box, ""));
+            enabled = box->Button("btnKyoyuDataDown")->isEnabled();
+            if (enabled) {
+                OnNextModal<TServerSentakuBox>(&chooser, [&](TServerSentakuBox* c) {
+                    c->SetLocation(location);
+                    c->List()->setCurrentRow(0);
+                    c->OkButton()->click();
+                });
+                box->Button("btnKyoyuDataDown")->click();
+            }
+            visibleAfter = box->isVisible() && box->windowOpacity() == 1.0;
+            stillModal = QApplication::activeModalWidget() == box;
+            taken = box->Model()->Text(box->CurrentRow(), 3);
+            box->Grid()->horizontalHeader()->sectionClicked(4);
+            QTest::keyClick(box->Grid(), Qt::Key_Escape);
+        });
+        QVERIFY(enabled);
+        QVERIFY(chooser);
+        QVERIFY(visibleAfter);
+        QVERIFY(stillModal);
+        QCOMPARE(r, 2);
+        QVERIFY(!taken.isEmpty());
+        QCOMPARE(dmtext::TrimSpaces(dm_->SysDef.ZenkaiDrive), location);
+        // The close ran: the sort column is stored for the operator.
+        int sortColumn = -1;
+        Launch("SyoriType=3", [&](TDataSentakuBox* box) {
+            sortColumn = box->SortColumn();
+            box->EscapeKey();
+        });
+        QCOMPARE(sortColumn, 4);
+    }
+
+    // 更新 in client/server operation reads the list again: the cursor stays with its entry.
+    void refreshOfClientServerOperationKeepsTheEntryUnderTheCursor() {
+        SystemDef().ConnectionMode = 1;
+        QString before, after;
+        Launch("SyoriType=3", [&](TDataSentakuBox* box) {
+            box->SetCurrentRow(RowOf(box, "Echo"));
+            before = box->Model()->Text(box->CurrentRow(), 3);
+            box->Button("btnListUpdate")->click();
+            after = box->Model()->Text(box->CurrentRow(), 3);
+            box->EscapeKey();
+        });
+        QCOMPARE(before, Q("Echo"));
+        QCOMPARE(after, Q("Echo"));
+    }
+
+    // An engine error in a button's work (the data list refuses every change) is reported; the window
+    // stays and the next key still works.
+    void engineErrorInAButtonIsReportedAndTheWindowStays() {
+        fixture::TDataSetOptions shared = Set("Shared", fixture::kCorporation, "12.0.0", 9, "SH1");
+        shared.Shared = true;
+        inst_.AddDataSet(shared);
+        Exec({"CREATE EXCEPTION E_REFUSED 'refused'",
+              "CREATE TRIGGER DATALIST_REFUSE FOR DATALIST BEFORE UPDATE AS BEGIN EXCEPTION E_REFUSED; END"});
+        dm_->AccDefDisConnect();
+        QVERIFY(dm_->fnAccDefConnected({}, true));
+        bool stayed = false;
+        const int r = Launch("SyoriType=3", [&](TDataSentakuBox* box) {
+            box->SetCurrentRow(RowOf(box, "Shared"));
+            box->Button("btnKyoyuDataDown")->click();
+            stayed = box->isVisible();
+            QTest::keyClick(box->Grid(), Qt::Key_Escape);
+        });
+        QVERIFY(stayed);
+        QCOMPARE(r, 2);
+        bool reported = false;
+        for (const auto& t : ui_.texts)
+            if (t.find("データリストの更新に失敗しました。") != std::string::npos) reported = true;
+        QVERIFY(reported);
+        QVERIFY(!std::filesystem::exists(inst_.DataSets.back().WorkFolder + "/vlacc.fdb"));
     }
 };
 

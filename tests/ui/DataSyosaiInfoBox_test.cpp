@@ -193,11 +193,15 @@ class DataSyosaiInfoBoxTest : public QObject {
     void damagedAndInUseDataSets() {
         // Damaged: no OK, no recovery, but the rebuild is offered.
         TIniFile(inst_.DataSets[0].InfoFile).WriteInteger("DATASTS", "STATUS", 10);
+        TIniFile(inst_.DataSets[0].InfoFile).WriteInteger("DATASTS", "OPCODE", SystemDef().OpCode);
         TDataSyosaiInfoBox box;
         Open(box, 0);
         QVERIFY(!box.OkButton()->isVisibleTo(&box));
         QVERIFY(!box.StatusClearBox()->isVisibleTo(&box));
         QCOMPARE(box.FunctionKey(7)->text(), Q("F7:再構築"));
+        // Recovery is allowed for it (the box stays hidden), so its name is not editable.
+        QVERIFY(box.RecoveryAllowed());
+        QVERIFY(!box.NameEdit()->isEnabled());
 
         // Left in use by this operator after a crash: recovery offered, the name not editable.
         TIniFile ini(inst_.DataSets[0].InfoFile);

@@ -116,3 +116,76 @@ void RunWaiting(const std::string& caption, const std::string& text, const std::
     worker.join();
     if (call->failure) std::rethrow_exception(call->failure);
 }
+
+TWorkProgress::TWorkProgress(const std::string& caption, const std::string& text) : inner_(UI()) {
+    inner_.ProgressShow(caption, text);
+    close_ = [this] { inner_.ProgressHide(); };
+    SetUI(this);
+}
+
+TWorkProgress::TWorkProgress(const std::function<void()>& open, std::function<void()> close)
+    : inner_(UI()), close_(std::move(close)) {
+    if (open) open();
+    SetUI(this);
+}
+
+TWorkProgress::~TWorkProgress() {
+    SetUI(&inner_ == &gDefault ? nullptr : &inner_);
+    Close();
+}
+
+void TWorkProgress::Close() {
+    if (!open_) return;
+    open_ = false;
+    if (close_) close_();
+}
+
+TMsgResult TWorkProgress::ShowMessage(TMsgKind kind, TMsgButtons buttons, const std::string& text,
+                                      const std::string& caption) {
+    Close();
+    return inner_.ShowMessage(kind, buttons, text, caption);
+}
+
+int TWorkProgress::ShowMessage2(TMessage2InfoRec& rec) {
+    Close();
+    return inner_.ShowMessage2(rec);
+}
+
+int TWorkProgress::ShowListMessage(int kind, const std::string& caption, const std::string& heading,
+                                   const std::vector<std::string>& lines) {
+    Close();
+    return inner_.ShowListMessage(kind, caption, heading, lines);
+}
+
+bool TWorkProgress::PromptPassword(const TPasswordPrompt& request, std::string& password) {
+    Close();
+    return inner_.PromptPassword(request, password);
+}
+
+void TWorkProgress::ProgressShow(const std::string& caption, const std::string& text) {
+    inner_.ProgressShow(caption, text);
+}
+
+void TWorkProgress::ProgressShow(const std::string& text) {
+    inner_.ProgressShow(text);
+}
+
+void TWorkProgress::ProgressHide() {
+    inner_.ProgressHide();
+}
+
+void TWorkProgress::ProgressDetail(const std::string& text) {
+    inner_.ProgressDetail(text);
+}
+
+void TWorkProgress::ProgressStopAnimation() {
+    inner_.ProgressStopAnimation();
+}
+
+int TWorkProgress::LaunchProcessing(const std::string& name, int mode, std::string& paramText) {
+    return inner_.LaunchProcessing(name, mode, paramText);
+}
+
+void TWorkProgress::RequestTerminate() {
+    inner_.RequestTerminate();
+}

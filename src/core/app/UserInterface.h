@@ -91,6 +91,47 @@ class IUserInterface {
     }
 };
 
+// The progress window of one piece of work: open for the scope's lifetime, and closed before the first
+// message of that work, so that no message ever stands over it (it stays closed afterwards). While
+// alive it is the interface in force and hands everything else to the one it replaced.
+class TWorkProgress final : public IUserInterface {
+  public:
+    // The interface's own progress window.
+    TWorkProgress(const std::string& caption, const std::string& text);
+    // A window's own: open shows it, close closes it.
+    TWorkProgress(const std::function<void()>& open, std::function<void()> close);
+    ~TWorkProgress() override;
+    TWorkProgress(const TWorkProgress&) = delete;
+    TWorkProgress& operator=(const TWorkProgress&) = delete;
+
+    void Close();
+    bool IsOpen() const { return open_; }
+
+    TMsgResult ShowMessage(TMsgKind kind, TMsgButtons buttons, const std::string& text,
+                           const std::string& caption = {}) override;
+    int ShowMessage2(TMessage2InfoRec& rec) override;
+    int ShowListMessage(int kind, const std::string& caption, const std::string& heading,
+                        const std::vector<std::string>& lines) override;
+    bool PromptPassword(const TPasswordPrompt& request, std::string& password) override;
+    void ProgressShow(const std::string& caption, const std::string& text) override;
+    void ProgressShow(const std::string& text) override;
+    void ProgressHide() override;
+    void ProgressDetail(const std::string& text) override;
+    void ProgressStopAnimation() override;
+    int LaunchProcessing(const std::string& name, int mode, std::string& paramText) override;
+    void RequestTerminate() override;
+    bool ShowsWaitingWindow() const override { return inner_.ShowsWaitingWindow(); }
+    bool WaitWithCancel(const std::string& caption, const std::string& text,
+                        const std::function<bool()>& done) override {
+        return inner_.WaitWithCancel(caption, text, done);
+    }
+
+  private:
+    IUserInterface& inner_;
+    std::function<void()> close_;
+    bool open_ = true;
+};
+
 // The interface in force. Without one set, messages go to standard error and questions get the
 // default answer (OK/Yes); that keeps the command-line program and early start-up safe.
 IUserInterface& UI();

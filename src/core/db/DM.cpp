@@ -1,6 +1,7 @@
 #include "db/DM.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 #include "app/ProductSettings.h"
@@ -246,6 +247,46 @@ void TDM::ReportDatConnectFailure(const std::exception& e, const std::string& ho
     } else {
         ShowErrorDetail(kDatConnectFailed, e.what(), TMsgKind::Error);
     }
+}
+
+namespace {
+
+// The server's word that the file is not there (a POSIX or a Windows server), not that it could not
+// be reached or opened.
+bool SaysFileMissing(const EFbError& e) {
+    if (e.EngineCode() != fbcode::kIoError) return false;
+    const std::string& m = e.EngineMessage();
+    for (const char* text : {"No such file or directory", "cannot find the file", "cannot find the path"})
+        if (m.find(text) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+TDM::TFileState TDM::DataFileState(const std::string& host, const std::string& folder, bool report) {
+    const TSystemDef& sd = SystemDef();
+    if (dmtext::TrimSpaces(folder).empty()) return TFileState::Missing;
+    if (sd.ConnectionMode == 0) {
+        std::error_code ec;
+        const bool file = std::filesystem::is_regular_file(dmtext::JoinPath(folder, DataDbFileName()), ec);
+        return file ? TFileState::Present : TFileState::Missing;
+    }
+    try {
+        TFbConnection::Attach(ParamsFor(1, host.empty() ? sd.HostName : host, folder));
+        return TFileState::Present;
+    } catch (const EFbError& e) {
+        if (SaysFileMissing(e)) return TFileState::Missing;
+        if (report) {
+            ReportDbError(e, "TDM.fnAccDatConnected", kDatConnectFailed, false);
+            // A server out of reach is not reported above (that waits for a reconnection): the refusal
+            // still needs its reason.
+            if (IsNetworkError(e.EngineCode()))
+                ShowErrorDetail(kDatConnectFailed, e.EngineMessage(), TMsgKind::Error);
+        }
+    } catch (const std::exception& e) {
+        if (report) ShowErrorDetail(kDatConnectFailed, e.what(), TMsgKind::Error);
+    }
+    return TFileState::Unknown;
 }
 
 bool TDM::ConnectDatQuiet() {

@@ -92,6 +92,13 @@ class TDM {
     void ReportDatConnectFailure(const std::exception& e, const std::string& host, const std::string& folder);
     bool DefConnected() const;
     bool DatConnected() const;
+
+    // Does a data folder hold its data set's database file? Locally a file test; in client/server
+    // operation the server is asked with an attach of its own, as the client need not see the
+    // server's files at all. Unknown when the answer says nothing of the file (the server or the
+    // network away): such a failure is reported when report is true, never read as "missing".
+    enum class TFileState { Missing, Present, Unknown };
+    TFileState DataFileState(const std::string& host, const std::string& folder, bool report);
     // The folder of the data set last connected (empty when none).
     const std::string& DatFolder() const { return datFolder_; }
 

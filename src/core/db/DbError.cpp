@@ -17,13 +17,6 @@ namespace {
 constexpr long kInternalConsistency = 335544333;
 constexpr long kNetworkError = 335544721;
 
-// The connection to the server is gone. The client names it by the socket call that noticed: a
-// server that went away closes the socket, so the next call usually fails reading or writing
-// rather than with the general network error, and every one of them needs the same reconnection.
-bool IsNetworkError(long code) {
-    return code == kNetworkError || code == 335544726 /* read */ || code == 335544727 /* write */ ||
-           code == 335544741 /* connection lost to database */;
-}
 constexpr int kForceCloseTries = 5;
 
 const char* const kRestartText =
@@ -212,6 +205,14 @@ void ResetConnectionLost() {
     gConnectionLost = false;
 }
 
+// The client names a lost connection by the socket call that noticed: a server that went away closes
+// the socket, so the next call usually fails reading or writing rather than with the general network
+// error, and every one of them needs the same reconnection.
+bool IsNetworkError(long code) {
+    return code == kNetworkError || code == 335544726 /* read */ || code == 335544727 /* write */ ||
+           code == 335544741 /* connection lost to database */;
+}
+
 void ReportDbError(const EFbError& error, const std::string& context, const std::string& message,
                    bool allowReconnect) {
     if (gConnectionLost) return;
@@ -239,6 +240,18 @@ void ShowErrorDetail(const std::string& message, const std::string& detail, TMsg
     std::string text = message;
     if (!detail.empty()) text += "\r\r[詳細情報]\r" + detail;
     UI().ShowMessage(kind, TMsgButtons::Ok, text);
+}
+
+bool RunReported(const std::string& context, const std::string& message, const std::function<void()>& body) {
+    try {
+        body();
+        return true;
+    } catch (const EFbError& e) {
+        ReportDbError(e, context, message, true);
+    } catch (const std::exception& e) {
+        ShowErrorDetail(message, e.what(), TMsgKind::Error);
+    }
+    return false;
 }
 
 void ShowCommaLines(const std::string& text, TMsgKind kind) {

@@ -48,6 +48,9 @@ void ResetConnectionLost();
 void ReportDbError(const EFbError& error, const std::string& context, const std::string& message,
                    bool allowReconnect);
 
+// The engine code says the connection to the server is gone (or could not be made).
+bool IsNetworkError(long code);
+
 // Japanese explanation of an engine error code in full-width parentheses, or " " when there is none.
 // Some codes are explained only together with a particular SQL code.
 std::string DbErrorText(long engineCode, int sqlCode);
@@ -55,6 +58,10 @@ std::string DbErrorText(long engineCode, int sqlCode);
 // One message box with an OK button: message, and when detail is not empty a blank line,
 // "[詳細情報]" and the detail. Nothing when both are empty.
 void ShowErrorDetail(const std::string& message, const std::string& detail, TMsgKind kind);
+
+// Runs one step of a window's handler: an engine error that escapes it is reported as above (context
+// and message the step's own), any other error shown with its text as the detail. False when it failed.
+bool RunReported(const std::string& context, const std::string& message, const std::function<void()>& body);
 
 // Shows text cut at its first "//" and split at "," as one line per part, with an OK button.
 // Every part is shown, however many commas the text holds.

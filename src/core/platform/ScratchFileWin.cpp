@@ -1,8 +1,8 @@
 // A scratch file on Windows: a temporary file that the system deletes when its last handle closes,
 // the process's end included.
-#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <cerrno>
 #include <random>
@@ -29,8 +29,8 @@ TScratchFile::TScratchFile(const std::string& folder) : folder_(folder) {
     std::random_device random;
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         const std::string name = folder_ + "\\.rendo-scratch-" + std::to_string(random());
-        HANDLE file = CreateFileW(win::Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        HANDLE file = CreateFileW(win::Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             if (GetLastError() == ERROR_FILE_EXISTS) continue;
             throw EFileWriteError(folder_, win::ErrnoOf(GetLastError()));
@@ -69,7 +69,8 @@ void TScratchFile::Flush() {
     while (left > 0) {
         DWORD n = 0;
         const DWORD chunk = static_cast<DWORD>(left < (1u << 30) ? left : (1u << 30));
-        if (!WriteFile(Handle(fd_), at, chunk, &n, nullptr)) throw EFileWriteError(folder_, win::ErrnoOf(GetLastError()));
+        if (!WriteFile(Handle(fd_), at, chunk, &n, nullptr))
+            throw EFileWriteError(folder_, win::ErrnoOf(GetLastError()));
         at += n;
         left -= n;
     }

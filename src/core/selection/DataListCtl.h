@@ -122,8 +122,11 @@ class TDataSentakuListCtl {
     int CopyLocalToShare(const std::string& sharedFolder, const std::string& localFolder, bool quiet);
     // 1 taken, -1 refused (in use or damaged), 0 failed.
     int TakeSharedData(TDataSentakuRec& entry, bool quiet);
-    // 1 stored, 0 failed.
+    // 1 stored, 0 failed; refused when another operator holds the shared folder.
     int StoreSharedData(TDataSentakuRec& entry, bool quiet);
+    // A take that failed undone: the folder's share status back to 1, unless another operator holds
+    // it (a refusal because someone else works on it touches nothing of theirs).
+    void ReleaseShareHold(const std::string& folder);
 
     // The data information object of the transfers (its ServerMode follows ConnectionMode).
     TDataInfomation& Info();

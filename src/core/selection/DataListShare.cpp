@@ -94,7 +94,19 @@ void TryShareStatus(TDataInfomation& info, const std::string& folder, int status
     }
 }
 
+// A hold of the shared folder by an operator other than this one.
+bool HeldByAnother(const TDataInfomationRec& rec) {
+    return rec.ShareStatus == 2 && rec.ShareOpCode != SystemDef().OpCode;
+}
+
 }  // namespace
+
+void TDataSentakuListCtl::ReleaseShareHold(const std::string& folder) {
+    TDataInfomation& info = Info();
+    TDataInfomationRec rec;
+    if (info.ReadIniFile(SystemDef().HostName, folder, rec) && HeldByAnother(rec)) return;
+    TryShareStatus(info, folder, 1, false);
+}
 
 void TDataSentakuListCtl::ShowStateList(const std::string& heading, const std::string& folder,
                                         int shareOpCode, const std::string& shareOperator) const {
@@ -187,6 +199,12 @@ int TDataSentakuListCtl::CopyLocalToShare(const std::string& sharedFolder, const
                                           bool quiet) {
     if (sharedFolder.empty() || localFolder.empty() || Disabled) return 0;
     TDataInfomation& info = Info();
+    // Someone else took it meanwhile: their copy is the one in force, ours must not overwrite it.
+    TDataInfomationRec shared;
+    if (info.ReadIniFile(SystemDef().HostName, sharedFolder, shared) && HeldByAnother(shared)) {
+        ShowStateList(kInUse, sharedFolder, shared.ShareOpCode, shared.ShareOperator);
+        return 0;
+    }
     TryShareStatus(info, localFolder, 1, false);
     if (!IsFolder(sharedFolder) || !TryStatus(info, sharedFolder, 7)) {
         if (!quiet)
@@ -263,7 +281,8 @@ int TDataSentakuListCtl::TakeSharedData(TDataSentakuRec& entry, bool quiet) {
     e.ENTTEXT = name;
     e.DispName = name;
     e.KYOYULOCK = 0;
-    UpdateDataListRecord(e, true);
+    // A list that cannot be written stops the take before any file or status is touched.
+    if (!UpdateDataListRecord(e, true)) return 0;
     DeleteDataListChildRecords(e.REC, true);
     entry.Childs.clear();
     entry.ChildCnt = 0;
@@ -298,22 +317,26 @@ int TDataSentakuListCtl::TakeSharedData(TDataSentakuRec& entry, bool quiet) {
         }
         entry.ChildCnt = static_cast<std::int32_t>(entry.Childs.size());
     }
+    // Refusals are told even to a quiet take: the person must learn why the data set stays shut.
     if (damaged) {
-        if (!quiet) ShowStateList(kDamaged, e.PASNAME, shared.ShareOpCode, shared.ShareOperator);
+        ShowStateList(kDamaged, e.PASNAME, shared.ShareOpCode, shared.ShareOperator);
         return -1;
     }
 
     const int r = CopyShareToLocal(e.PASNAME, e.LocalPath, quiet);
     if (r == -1) {
-        if (!quiet) {
-            TDataInfomationRec now;
-            info.ReadIniFile(SystemDef().HostName, e.PASNAME, now);
-            ShowStateList(now.Status == 10 ? kDamaged : kInUse, e.PASNAME, now.ShareOpCode,
-                          now.ShareOperator);
-        }
+        TDataInfomationRec now;
+        info.ReadIniFile(SystemDef().HostName, e.PASNAME, now);
+        ShowStateList(now.Status == 10 ? kDamaged : kInUse, e.PASNAME, now.ShareOpCode, now.ShareOperator);
     } else if (r != 0) {
         e.KYOYULOCK = r == 1 ? 1 : 0;
-        UpdateDataListRecord(e, true);
+        if (!UpdateDataListRecord(e, true)) {
+            // The list does not know of the take: the hold it left is given up again.
+            e.KYOYULOCK = 0;
+            TryShareStatus(info, e.LocalPath, 1, false);
+            ReleaseShareHold(e.PASNAME);
+            return 0;
+        }
         if (e.GASSAN == 1 || e.GASSAN == 2) {
             for (const std::string& sub : SubFolders(e.LocalPath)) {
                 const std::string local = dmtext::JoinPath(e.LocalPath, sub);
@@ -325,8 +348,9 @@ int TDataSentakuListCtl::TakeSharedData(TDataSentakuRec& entry, bool quiet) {
                 UpdateDataListChildRecord(m, true);
             }
         }
-    } else {
-        TryShareStatus(info, e.PASNAME, 1, false);
+    } else if (shared.ShareStatus != 2) {
+        // A hold found before this take is not this take's to give up.
+        ReleaseShareHold(e.PASNAME);
     }
     return r;
 }
@@ -334,6 +358,9 @@ int TDataSentakuListCtl::TakeSharedData(TDataSentakuRec& entry, bool quiet) {
 int TDataSentakuListCtl::StoreSharedData(TDataSentakuRec& entry, bool quiet) {
     TDataListRec& e = entry.Rec;
     if (Disabled || e.PASNAME.empty() || e.LocalPath.empty()) return 0;
+    // The entry written as it stands first: a list that cannot be written stops the store before the
+    // shared folder is touched.
+    if (!UpdateDataListRecord(e, true)) return 0;
     if (CopyLocalToShare(e.PASNAME, e.LocalPath, quiet) == 0) return 0;
     e.KYOYULOCK = 0;
     UpdateDataListRecord(e, true);

@@ -10,7 +10,10 @@
 #include "app/SystemDef.h"
 #include "db/DM.h"
 #include "db/DataInfomation.h"
+#include "db/DbError.h"
+#include "db/OwnedTransaction.h"
 #include "db/fb/FbServices.h"
+#include "db/fb/FbStatement.h"
 
 namespace fs = std::filesystem;
 
@@ -91,4 +94,42 @@ TRebuildResult RebuildDataSet(const std::string& folder, const std::function<voi
     fs::remove(safety, ec);
     fs::remove(backup, ec);
     return result;
+}
+
+namespace {
+
+// DATALOCK of an entry set in the system database's own transaction (its own when none runs).
+bool SetEntryLock(int rec, bool lock) {
+    bool changed = false;
+    RunReported("TDataSyosaiInfoBox.Rebuild", "データリストの更新に失敗しました。", [&] {
+        TFbTransaction& tx = DM().IBTransactionDEF();
+        TOwnedTransaction own(tx, TTxOnFailure::Rollback);
+        int held = 0;
+        {
+            TFbStatement st(tx, "SELECT DATALOCK FROM DATALIST WHERE REC=:REC");
+            st.SetInt("REC", rec);
+            st.Execute();
+            if (st.Fetch()) held = st.AsInt("DATALOCK");
+        }
+        if (!lock || held == 0) {
+            const int group = SystemDef().GroupId * 10000;
+            TFbStatement st(tx, "UPDATE DATALIST SET DATALOCK=:DATALOCK WHERE REC=:REC");
+            st.SetInt("DATALOCK", lock ? (group > 0 ? SystemDef().OpCode % group : SystemDef().OpCode) : 0);
+            st.SetInt("REC", rec);
+            st.Execute();
+            changed = true;
+        }
+        own.Commit();
+    });
+    return changed;
+}
+
+}  // namespace
+
+bool LockEntryForRebuild(int rec) {
+    return SetEntryLock(rec, true);
+}
+
+void UnlockEntryAfterRebuild(int rec) {
+    SetEntryLock(rec, false);
 }

@@ -12,3 +12,9 @@ TRebuildResult RebuildDataSet(const std::string& folder, const std::function<voi
 
 // The messages of the three outcomes.
 const char* RebuildMessage(TRebuildResult result);
+
+// Client/server operation: the data list entry rec locked for the operator while its data set is
+// rebuilt, so that nobody opens it meanwhile. True when this call locked it; an entry locked before
+// is left as it is (and is not unlocked afterwards). Engine errors are reported; false then.
+bool LockEntryForRebuild(int rec);
+void UnlockEntryAfterRebuild(int rec);

@@ -14,6 +14,7 @@
 #include "db/fb/FbStatement.h"
 #include "selection/DataListCtl.h"
 #include "selection/DataListFilter.h"
+#include "selection/SentakuShare.h"
 #include "util/DateFormat.h"
 #include "util/Folders.h"
 
@@ -241,7 +242,10 @@ int CheckSelectFolder(TDataInfomation& info, const std::string& folder, int syor
                              "データフォルダパスが不正です。\r処理を中止します。");
         return -1;
     }
-    if (!IsFile(dmtext::JoinPath(folder, TDM::DataDbFileName()))) {
+    // In client/server operation the server answers; what it cannot answer is no proof of absence.
+    const TDM::TFileState file = DM().DataFileState(sd.HostName, folder, true);
+    if (file == TDM::TFileState::Unknown) return -1;
+    if (file == TDM::TFileState::Missing) {
         if (quietMissing) return 0;
         UI().ShowMessage(TMsgKind::Warning, TMsgButtons::Yes, "このフォルダには財務データがありません。\r");
         return -1;
@@ -361,15 +365,18 @@ bool RefreshSentakuEntry(TDataSentakuListCtl& ctl, TDataSentakuRec& entry) {
     const TSystemDef& sd = SystemDef();
     TDataInfomation& info = ctl.Info();
     const std::string folder = e.LocalPath;
-    const bool hasData = !folder.empty() && IsFile(dmtext::JoinPath(folder, TDM::DataDbFileName()));
     const bool named = !IsSharedFreeName(e.ENTTEXT);
     if (ctl.ConnectionMode != 0) {
-        if (hasData) {
+        // The server's rows belong to every user of the server: they change only on the server's own
+        // word, never because this client could not see or open a file.
+        const TDM::TFileState file = DM().DataFileState(sd.HostName, folder, false);
+        if (file == TDM::TFileState::Present) {
             TDataInfomationRec r;
             info.ReadIniFile(sd.HostName, folder, r);
+            if (r.Status == 0) return true;
             TDataSentakuListCtl::FromFolderInfomation(r, e);
             ctl.UpdateDataListRecord(e, true);
-        } else if (named) {
+        } else if (file == TDM::TFileState::Missing && named) {
             ResetToFreeSlot(e);
             entry.Childs.clear();
             entry.ChildCnt = 0;
@@ -377,6 +384,7 @@ bool RefreshSentakuEntry(TDataSentakuListCtl& ctl, TDataSentakuRec& entry) {
         }
         return true;
     }
+    const bool hasData = !folder.empty() && IsFile(dmtext::JoinPath(folder, TDM::DataDbFileName()));
     if (hasData) {
         TDataInfomationRec fileRec;
         info.ReadIniFile(sd.HostName, folder, fileRec);
@@ -414,14 +422,7 @@ bool RefreshSentakuEntry(TDataSentakuListCtl& ctl, TDataSentakuRec& entry) {
     }
     if (e.NETDRIVE == 1 && e.KYOYULOCK == 1 && !e.PASNAME.empty()) {
         const std::string drive = TDataSentakuListCtl::DriveOf(e.PASNAME);
-        if (ctl.UpdateServerDataListRecord(e, drive)) {
-            try {
-                info.WriteIniValue(e.PASNAME, "DATAINFO", false, e.ENTTEXT, "DATALISTNAME");
-                info.WriteIniValue(e.PASNAME, "DATASTS", false, std::to_string(e.UPDATE_LOCK), "UPDATE_LOCK");
-                info.WriteIniValue(e.PASNAME, "DATASTS", false, std::to_string(e.READ_ONLY), "READ_ONLY");
-            } catch (const std::exception&) {
-            }
-        }
+        if (ctl.UpdateServerDataListRecord(e, drive)) WriteListNameKeys(info, e.PASNAME, e);
         for (const auto& m : entry.Childs) ctl.UpdateServerDataListChildRecord(m, drive);
     }
     return true;

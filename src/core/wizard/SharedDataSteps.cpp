@@ -14,6 +14,7 @@
 #include "db/DataInfomation.h"
 #include "selection/DataListCtl.h"
 #include "selection/DataSentaku.h"
+#include "selection/SentakuShare.h"
 #include "util/Folders.h"
 
 namespace fs = std::filesystem;
@@ -174,18 +175,21 @@ int TSharedDataSteps::ReceiveSharedData(bool automatic) {
         return 0;
     }
     Info();
-    UI().ProgressShow("共有データ受信中", "共有データから受信中…");
     int r = 0;
-    try {
-        TDataSentakuRec entry;
-        ctl.ReadSharedEntry(sd.DataPath, entry);
-        r = ctl.TakeSharedData(entry, true);
-    } catch (const std::exception& e) {
-        UI().ProgressHide();
-        UI().ShowMessage(TMsgKind::Warning, TMsgButtons::Ok, e.what());
-        return 0;
+    {
+        // Every message of the take, its refusals included, comes after the progress window closed.
+        TWorkProgress progress("共有データ受信中", "共有データから受信中…");
+        try {
+            TDataSentakuRec entry;
+            ctl.ReadSharedEntry(sd.DataPath, entry);
+            r = ctl.TakeSharedData(entry, true);
+        } catch (const std::exception& e) {
+            UI().ProgressStopAnimation();
+            progress.Close();
+            UI().ShowMessage(TMsgKind::Warning, TMsgButtons::Ok, e.what());
+            return 0;
+        }
     }
-    UI().ProgressHide();
     if ((r == 1 && !IsFile(dmtext::JoinPath(sd.DataPath, TDM::DataDbFileName()))) || r == 0) {
         InfoBox(
             {"共有サーバーが起動していない、接続が切断されている または "
@@ -222,29 +226,24 @@ int TSharedDataSteps::SendSharedData() {
     }
     if (net != 1 || taken != 1) return 1;
     Info();
-    UI().ProgressShow("共有データ送信中", "共有データへ送信中…");
-    int result = 0;
+    TWorkProgress progress("共有データ送信中", "共有データへ送信中…");
     try {
         TDataSentakuRec entry;
         ctl.ReadSharedEntry(sd.DataPath, entry);
-        TDM& dm = DM();
-        bool failed = !dm.CheckDataBroken(sd.HostName, sd.DataPath, false, true);
-        for (const auto& m : entry.Childs)
-            if (!dm.CheckDataBroken(sd.HostName, m.LocalPath, false, true)) failed = true;
-        if (failed) {
-            UI().ProgressHide();
+        const bool failed = !DM().CheckDataBroken(sd.HostName, sd.DataPath, false, true);
+        if (MembersDamaged(entry, true) || failed) {
+            UI().ProgressStopAnimation();
             InfoBox({"合算・分散データに破損したデータが存在するため、共有データの自動保管を中止します。",
                      "データのバックアップを行っている場合は、適正な方法で破損前の状態へ戻して下さい。"});
             return 0;
         }
-        result = ctl.StoreSharedData(entry, true);
+        return ctl.StoreSharedData(entry, true);
     } catch (const std::exception& e) {
-        UI().ProgressHide();
+        UI().ProgressStopAnimation();
+        progress.Close();
         UI().ShowMessage(TMsgKind::Warning, TMsgButtons::Ok, e.what());
         return 0;
     }
-    UI().ProgressHide();
-    return result;
 }
 
 int TSharedDataSteps::CloudShareStep(int direction) {

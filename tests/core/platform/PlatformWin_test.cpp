@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <filesystem>
+#include <set>
+
 #include "TestEnv.h"
+#include "platform/FileWriter.h"
 #include "platform/Platform.h"
+#include "platform/ScratchFile.h"
 #include "platform/WinText.h"
 
 namespace {
@@ -154,11 +159,6 @@ TEST(PlatformWin, JapaneseFileNamesThroughThePlatform) {
 
 }  // namespace
 
-#include <filesystem>
-#include <set>
-
-#include "platform/FileWriter.h"
-
 namespace {
 
 std::set<std::string> Names(const std::string& folder) {
@@ -223,8 +223,6 @@ TEST(FileWriterWin, LeftoversOfGoneWritersAreRemovedLiveOnesKept) {
 }
 
 }  // namespace
-
-#include "platform/ScratchFile.h"
 
 namespace {
 

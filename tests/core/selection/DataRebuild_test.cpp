@@ -53,4 +53,25 @@ TEST_F(DataRebuildTest, FailedRebuildPutsTheSafetyCopyBack) {
     EXPECT_EQ(RebuildDataSet(Data().Folder, {}), TRebuildResult::CopyFailed);
 }
 
+// The entry is locked for the operator while its data set is rebuilt; one locked before stays
+// locked by its holder.
+TEST_F(DataRebuildTest, EntryLockedForTheRebuildUnlessLockedBefore) {
+    Build(OneDataSet());
+    auto lockOf = [&] {
+        return Column(inst.SystemDatabase,
+                      "SELECT DATALOCK FROM DATALIST WHERE REC=" + std::to_string(Data().Rec))
+            .at(0);
+    };
+    ASSERT_TRUE(LockEntryForRebuild(Data().Rec));
+    EXPECT_EQ(lockOf(), std::to_string(kOperator));
+    EXPECT_FALSE(LockEntryForRebuild(Data().Rec));  // already locked: not this call's to undo
+    UnlockEntryAfterRebuild(Data().Rec);
+    EXPECT_EQ(lockOf(), "0");
+
+    Exec(inst.SystemDatabase, {"UPDATE DATALIST SET DATALOCK=10 WHERE REC=" + std::to_string(Data().Rec)});
+    EXPECT_FALSE(LockEntryForRebuild(Data().Rec));
+    EXPECT_EQ(lockOf(), "10");
+    EXPECT_TRUE(ui().AllTexts().empty());
+}
+
 }  // namespace
