@@ -2,6 +2,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/WinText.h"
 #else
 #include <unistd.h>
 #endif
@@ -17,12 +19,7 @@ namespace fs = std::filesystem;
 #ifdef _WIN32
 namespace {
 
-std::wstring Wide(const std::string& text) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-    return out;
-}
+using platform::win::Wide;
 
 void SetVariable(const std::string& name, const std::optional<std::string>& value) {
     _wputenv_s(Wide(name).c_str(), value ? Wide(*value).c_str() : L"");

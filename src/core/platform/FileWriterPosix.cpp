@@ -82,9 +82,6 @@ mode_t CurrentUmask() {
 
 }  // namespace
 
-EFileWriteError::EFileWriteError(std::string path, int error)
-    : std::runtime_error(path + ": " + std::strerror(error)), path_(std::move(path)), error_(error) {}
-
 void TFileWriter::ForceNamedTemporary(bool force) {
     g_forceNamed = force;
 }
@@ -114,25 +111,6 @@ TFileWriter::TFileWriter(std::string target, unsigned mode, TFileModeRule rule)
     // which the named file reports as well.
     fd_ = CreateNamed(folder_, tempPath_);
     if (fd_ < 0) Fail(errno);
-}
-
-TFileWriter::~TFileWriter() {
-    Discard();
-}
-
-void TFileWriter::Fail(int error) {
-    Discard();
-    throw EFileWriteError(target_, error);
-}
-
-void TFileWriter::CheckStop() {
-    if (!stopOnRequest_) return;
-    try {
-        ThrowIfStopRequested();
-    } catch (...) {
-        Discard();
-        throw;
-    }
 }
 
 void TFileWriter::Write(std::string_view bytes) {
@@ -263,13 +241,6 @@ void TFileWriter::Discard() noexcept {
         fd_ = -1;
     }
     unnamed_ = false;
-}
-
-void WriteFileAtomically(const std::string& target, std::string_view bytes, unsigned mode,
-                         TFileModeRule rule) {
-    TFileWriter writer(target, mode, rule);
-    writer.Write(bytes);
-    writer.Commit();
 }
 
 int RemoveStaleTemporaries(const std::string& folder) {

@@ -66,9 +66,6 @@ bool RenameByHandle(HANDLE file, const std::wstring& target) {
 
 }  // namespace
 
-EFileWriteError::EFileWriteError(std::string path, int error)
-    : std::runtime_error(path + ": " + std::strerror(error)), path_(std::move(path)), error_(error) {}
-
 void TFileWriter::ForceNamedTemporary(bool) {
     // The temporary file always has a name here.
 }
@@ -103,25 +100,6 @@ TFileWriter::TFileWriter(std::string target, unsigned mode, TFileModeRule rule)
         return;
     }
     Fail(EEXIST);
-}
-
-TFileWriter::~TFileWriter() {
-    Discard();
-}
-
-void TFileWriter::Fail(int error) {
-    Discard();
-    throw EFileWriteError(target_, error);
-}
-
-void TFileWriter::CheckStop() {
-    if (!stopOnRequest_) return;
-    try {
-        ThrowIfStopRequested();
-    } catch (...) {
-        Discard();
-        throw;
-    }
 }
 
 void TFileWriter::Write(std::string_view bytes) {
@@ -184,13 +162,6 @@ void TFileWriter::Discard() noexcept {
         tempPath_.clear();
     }
     unnamed_ = false;
-}
-
-void WriteFileAtomically(const std::string& target, std::string_view bytes, unsigned mode,
-                         TFileModeRule rule) {
-    TFileWriter writer(target, mode, rule);
-    writer.Write(bytes);
-    writer.Commit();
 }
 
 int RemoveStaleTemporaries(const std::string& folder) {

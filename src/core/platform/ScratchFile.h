@@ -24,6 +24,8 @@ class TScratchFile {
     void Read(std::uint64_t offset, std::size_t size, std::string& out);
 
   private:
+    static constexpr std::size_t kBufferBytes = 1 << 20;
+
     void Flush();
 
     std::string folder_;

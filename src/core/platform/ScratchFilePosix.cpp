@@ -11,12 +11,6 @@
 
 namespace platform {
 
-namespace {
-
-constexpr std::size_t kBufferBytes = 1 << 20;
-
-}  // namespace
-
 TScratchFile::TScratchFile(const std::string& folder) : folder_(folder) {
     if (folder_.empty()) folder_ = TempVariable();
     if (folder_.empty()) folder_ = "/tmp";
@@ -37,17 +31,6 @@ TScratchFile::TScratchFile(const std::string& folder) : folder_(folder) {
 
 TScratchFile::~TScratchFile() {
     if (fd_ >= 0) ::close(fd_);
-}
-
-void TScratchFile::Append(std::string_view bytes) {
-    if (buffer_.size() + bytes.size() > kBufferBytes) Flush();
-    if (bytes.size() > kBufferBytes) {
-        buffer_.assign(bytes);
-        Flush();
-    } else {
-        buffer_.append(bytes);
-    }
-    size_ += bytes.size();
 }
 
 void TScratchFile::Flush() {

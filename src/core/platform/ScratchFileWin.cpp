@@ -15,8 +15,6 @@
 namespace platform {
 namespace {
 
-constexpr std::size_t kBufferBytes = 1 << 20;
-
 HANDLE Handle(int fd) {
     return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
 }
@@ -47,17 +45,6 @@ TScratchFile::TScratchFile(const std::string& folder) : folder_(folder) {
 
 TScratchFile::~TScratchFile() {
     if (fd_ >= 0) _close(fd_);
-}
-
-void TScratchFile::Append(std::string_view bytes) {
-    if (buffer_.size() + bytes.size() > kBufferBytes) Flush();
-    if (bytes.size() > kBufferBytes) {
-        buffer_.assign(bytes);
-        Flush();
-    } else {
-        buffer_.append(bytes);
-    }
-    size_ += bytes.size();
 }
 
 void TScratchFile::Flush() {

@@ -10,22 +10,16 @@
 #include <thread>
 
 #include "platform/Signals.h"
+#include "platform/SignalsState.h"
 
 namespace platform {
 namespace {
 
-std::atomic<bool> g_watching{false};
-std::atomic<int> g_stopSignal{0};
-std::atomic<bool> g_atOnce{true};
-std::atomic<bool> g_programStop{false};
-std::atomic<int> g_waits{0};
-std::mutex g_beforeExitMutex;
-std::function<void(int, TStopEnd)> g_beforeExit;
+using signals::EndNow;
 
-// Written by the fatal-signal handler, which may only use what is ready before the crash.
-char g_fatalMessage[1024];
-std::size_t g_fatalLength = 0;
-int g_fatalStatus = 2;
+std::atomic<bool> g_watching{false};
+std::atomic<int>& g_stopSignal = signals::stopSignal;
+std::atomic<bool>& g_atOnce = signals::atOnce;
 alignas(16) char g_fatalStack[64 * 1024];
 
 sigset_t StopSet() {
@@ -34,20 +28,6 @@ sigset_t StopSet() {
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
     return set;
-}
-
-[[noreturn]] void EndWith(int signal, TStopEnd why, int status) {
-    std::function<void(int, TStopEnd)> beforeExit;
-    {
-        std::lock_guard<std::mutex> lock(g_beforeExitMutex);
-        beforeExit = g_beforeExit;
-    }
-    if (beforeExit) beforeExit(signal, why);
-    _exit(status);
-}
-
-[[noreturn]] void EndNow(int signal, TStopEnd why) {
-    EndWith(signal, why, 128 + signal);
 }
 
 bool Pending(const sigset_t& pending) {
@@ -102,12 +82,12 @@ void Watch() {
 void OnFatalSignal(int) {
     // Only async-signal-safe calls from here on.
     std::size_t done = 0;
-    while (done < g_fatalLength) {
-        const ssize_t n = write(STDERR_FILENO, g_fatalMessage + done, g_fatalLength - done);
+    while (done < signals::fatal.length) {
+        const ssize_t n = write(STDERR_FILENO, signals::fatal.message + done, signals::fatal.length - done);
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
     }
-    _exit(g_fatalStatus);
+    _exit(signals::fatal.status);
 }
 
 }  // namespace
@@ -130,54 +110,8 @@ int StopSignal() {
     return g_stopSignal.load();
 }
 
-void ThrowIfStopRequested() {
-    if (const int signal = StopSignal()) throw EStopRequested(signal);
-    if (g_programStop) throw EStopRequested(0);
-}
-
-void EndProcessAtOnce(int status) {
-    EndWith(0, TStopEnd::GaveUp, status);
-}
-
-TWaitScope::TWaitScope() {
-    ++g_waits;
-}
-
-TWaitScope::~TWaitScope() {
-    --g_waits;
-}
-
-bool InsideWait() {
-    return g_waits.load() > 0;
-}
-
-void RequestStopWithoutSignal() {
-    g_programStop = true;
-}
-
-void ClearStopWithoutSignal() {
-    g_programStop = false;
-}
-
-void StopEndsAtOnce(bool atOnce, std::function<void(int, TStopEnd)> beforeExit) {
-    {
-        std::lock_guard<std::mutex> lock(g_beforeExitMutex);
-        g_beforeExit = std::move(beforeExit);
-    }
-    g_atOnce = atOnce;
-    // A request that came while the flag was being changed is answered now.
-    if (atOnce && g_stopSignal.load() != 0) EndNow(g_stopSignal.load(), TStopEnd::NothingHeld);
-}
-
-void RequestStop(int signal) {
-    int none = 0;
-    g_stopSignal.compare_exchange_strong(none, signal);
-}
-
 void InstallFatalSignalMessage(const std::string& message, int status) {
-    g_fatalLength = std::min(message.size(), sizeof g_fatalMessage);
-    std::memcpy(g_fatalMessage, message.data(), g_fatalLength);
-    g_fatalStatus = status;
+    signals::SetFatal(message, status);
     stack_t stack{};
     stack.ss_sp = g_fatalStack;
     stack.ss_size = sizeof g_fatalStack;

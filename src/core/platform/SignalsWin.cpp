@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "platform/Signals.h"
+#include "platform/SignalsState.h"
 
 namespace platform {
 namespace {
@@ -18,32 +19,12 @@ namespace {
 constexpr int kInterrupt = 2;   // SIGINT
 constexpr int kTerminate = 15;  // SIGTERM
 
+using signals::EndNow;
+
 std::atomic<bool> g_watching{false};
-std::atomic<int> g_stopSignal{0};
-std::atomic<bool> g_atOnce{true};
 std::atomic<bool> g_taken{false};  // the program took the request at a safe point
-std::atomic<bool> g_programStop{false};
-std::atomic<int> g_waits{0};
-std::mutex g_beforeExitMutex;
-std::function<void(int, TStopEnd)> g_beforeExit;
-
-char g_fatalMessage[1024];
-std::size_t g_fatalLength = 0;
-int g_fatalStatus = 2;
-
-[[noreturn]] void EndWith(int signal, TStopEnd why, int status) {
-    std::function<void(int, TStopEnd)> beforeExit;
-    {
-        std::lock_guard<std::mutex> lock(g_beforeExitMutex);
-        beforeExit = g_beforeExit;
-    }
-    if (beforeExit) beforeExit(signal, why);
-    ExitProcess(static_cast<UINT>(status));
-}
-
-[[noreturn]] void EndNow(int signal, TStopEnd why) {
-    EndWith(signal, why, 128 + signal);
-}
+std::atomic<int>& g_stopSignal = signals::stopSignal;
+std::atomic<bool>& g_atOnce = signals::atOnce;
 
 // Runs on a thread the system starts for the event.
 BOOL WINAPI OnControl(DWORD event) {
@@ -65,18 +46,18 @@ void WriteFatal() {
     HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
     DWORD written = 0;
     if (err && err != INVALID_HANDLE_VALUE)
-        WriteFile(err, g_fatalMessage, static_cast<DWORD>(g_fatalLength), &written, nullptr);
+        WriteFile(err, signals::fatal.message, static_cast<DWORD>(signals::fatal.length), &written, nullptr);
 }
 
 LONG WINAPI OnUnhandled(EXCEPTION_POINTERS*) {
     WriteFatal();
-    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(g_fatalStatus));
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(signals::fatal.status));
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
 void OnAbort(int) {
     WriteFatal();
-    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(g_fatalStatus));
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(signals::fatal.status));
 }
 
 }  // namespace
@@ -92,53 +73,8 @@ int StopSignal() {
     return signal;
 }
 
-void ThrowIfStopRequested() {
-    if (const int signal = StopSignal()) throw EStopRequested(signal);
-    if (g_programStop) throw EStopRequested(0);
-}
-
-void EndProcessAtOnce(int status) {
-    EndWith(0, TStopEnd::GaveUp, status);
-}
-
-TWaitScope::TWaitScope() {
-    ++g_waits;
-}
-
-TWaitScope::~TWaitScope() {
-    --g_waits;
-}
-
-bool InsideWait() {
-    return g_waits.load() > 0;
-}
-
-void RequestStopWithoutSignal() {
-    g_programStop = true;
-}
-
-void ClearStopWithoutSignal() {
-    g_programStop = false;
-}
-
-void StopEndsAtOnce(bool atOnce, std::function<void(int, TStopEnd)> beforeExit) {
-    {
-        std::lock_guard<std::mutex> lock(g_beforeExitMutex);
-        g_beforeExit = std::move(beforeExit);
-    }
-    g_atOnce = atOnce;
-    if (atOnce && g_stopSignal.load() != 0) EndNow(g_stopSignal.load(), TStopEnd::NothingHeld);
-}
-
-void RequestStop(int signal) {
-    int none = 0;
-    g_stopSignal.compare_exchange_strong(none, signal);
-}
-
 void InstallFatalSignalMessage(const std::string& message, int status) {
-    g_fatalLength = std::min(message.size(), sizeof g_fatalMessage);
-    std::memcpy(g_fatalMessage, message.data(), g_fatalLength);
-    g_fatalStatus = status;
+    signals::SetFatal(message, status);
     SetUnhandledExceptionFilter(OnUnhandled);
     std::signal(SIGABRT, OnAbort);
 }

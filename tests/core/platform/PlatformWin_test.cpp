@@ -13,12 +13,7 @@
 
 namespace {
 
-std::wstring Wide(const std::string& text) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-    return out;
-}
+using platform::win::Wide;
 
 TEST(PlatformWin, NamedMutexIsHeldOnceAndSeenByItsName) {
     const std::string name = "ZENOWAN_RENDO_TEST_" + std::to_string(GetCurrentProcessId());

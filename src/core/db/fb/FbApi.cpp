@@ -19,6 +19,10 @@
 #include <vector>
 
 #include "db/fb/FbError.h"
+#ifdef _WIN32
+#include "platform/Platform.h"
+#include "platform/WinText.h"
+#endif
 #include "platform/Signals.h"
 #include "util/Cp932.h"
 #include "util/TextUtil.h"
@@ -29,27 +33,12 @@ namespace {
 #ifdef _WIN32
 using MasterEntry = Firebird::IMaster*(ISC_EXPORT*)();
 
-std::wstring ProgramFolderW() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n == 0) return {};
-        if (n < path.size()) {
-            path.resize(n);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    const auto slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
-}
-
 // The client library beside the program wins, so that an installation carries the version it was
 // tested with; otherwise the one the system finds (an installed client puts it there).
 HMODULE LoadClient() {
     static HMODULE client = nullptr;
     if (client) return client;
-    const std::wstring beside = ProgramFolderW() + L"\\fbclient.dll";
+    const std::wstring beside = platform::win::Wide(platform::ProgramFolder() + "\\fbclient.dll");
     client = LoadLibraryExW(beside.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!client) client = LoadLibraryW(L"fbclient.dll");
     return client;
