@@ -1,7 +1,8 @@
 // What the file writers of both platforms share.
+#include "platform/FileWriter.h"
+
 #include <cstring>
 
-#include "platform/FileWriter.h"
 #include "platform/Signals.h"
 
 namespace platform {

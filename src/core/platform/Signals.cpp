@@ -1,11 +1,12 @@
 // The stop rules both platforms share; how a request arrives is each platform's own half.
+#include "platform/Signals.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
 
-#include "platform/Signals.h"
 #include "platform/SignalsState.h"
 
 namespace platform {

@@ -122,11 +122,17 @@ TEST_F(SelectionServerTest, DataShareTheClientCannotSeeChangesNoRow) {
     ScopedEnv group(kChildGroup, std::to_string(inst.GroupId));
     ScopedEnv folder(kChildFolder, Data(0).Folder);
     const std::string self = fs::read_symlink("/proc/self/exe").string();
+    // The namespace's mounts are made private from its root where "/" is a mount point; in a chroot it
+    // is not (unshare's own propagation change fails there), and a bind that leaked out is undone below.
     const std::string command =
-        "unshare --mount sh -c 'mount --bind \"$0\" \"$1\" && exec \"$2\" "
-        "--gtest_filter=SelectionServerNamespaceChild.*' '" +
+        "unshare --mount --propagation unchanged sh -c 'mount --make-rprivate / 2>/dev/null; "
+        "mount --bind \"$0\" \"$1\" && exec \"$2\" --gtest_filter=SelectionServerNamespaceChild.*' '" +
         empty.string() + "' '" + inst.DataRoot + "' '" + self + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    if (!fs::exists(Data(0).Folder)) {
+        std::system(("umount '" + inst.DataRoot + "'").c_str());
+        ADD_FAILURE() << "the client's empty folder leaked into the test's own mounts";
+    }
     EXPECT_EQ(Rows(*dm), before);
 }
 
