@@ -1,7 +1,8 @@
 #pragma once
 // The data module against the Firebird server of scripts/fbserver on 127.0.0.1 (client/server mode),
 // for the server tests. They run only with RENDO_TEST_SERVER=1 (scripts/test starts the server and
-// sets it); under CI (CI=true) a server test that cannot run fails instead.
+// sets it); under CI (CI=true) a server test that cannot run fails instead, unless the run says
+// RENDO_TEST_SERVER=0: a later stage whose server tests already ran against the server.
 //
 // Tests that use the server hold a shared lock on it; a test that stops and restarts the server
 // holds it exclusively, so that no other server test (of this run under ctest -j, or of another run)
@@ -26,9 +27,11 @@ inline bool Wanted() {
     return v && std::string(v) == "1";
 }
 
+// Under CI a server test that cannot run fails, unless the server tests were left out on purpose.
 inline bool UnderCi() {
     const char* v = std::getenv("CI");
-    return v && std::string(v) == "true";
+    const char* server = std::getenv("RENDO_TEST_SERVER");
+    return v && std::string(v) == "true" && !(server && std::string(server) == "0");
 }
 
 // The port of the test server (RENDO_TEST_SERVER_PORT, default 3050).
