@@ -64,8 +64,8 @@ set(RENDO_WINDOWS_TESTS
   tests/core/util/DateFormat_test.cpp
   tests/core/util/DateCurrency_test.cpp
   tests/core/util/BufFileStream_test.cpp
-  tests/core/util/IniFile_test.cpp
-  tests/core/export/XmlSaveDoc_test.cpp
+  tests/core/platform/IniFile_test.cpp
+  tests/core/export/common/XmlSaveDoc_test.cpp
   tests/core/export/depreciation/GenkaMath_test.cpp
   tests/core/export/depreciation/RateTables_test.cpp
   tests/core/platform/PlatformWin_test.cpp

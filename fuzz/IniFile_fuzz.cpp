@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "util/IniFile.h"
+#include "platform/IniFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string path = "/tmp/rendo-ini-fuzz-" + std::to_string(getpid()) + ".ini";

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "export/ExportProgress.h"
+#include "export/common/ExportProgress.h"
 
 class TProgressLine final : public TExportProgress {
   public:

@@ -16,8 +16,8 @@
 #include "app/UserInterface.h"
 #include "db/ConnectionSettings.h"
 #include "db/Logon.h"
+#include "platform/IniFile.h"
 #include "platform/Platform.h"
-#include "util/IniFile.h"
 
 namespace {
 

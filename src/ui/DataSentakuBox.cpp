@@ -29,8 +29,8 @@
 #include "db/DM.h"
 #include "db/DataInfomation.h"
 #include "db/DbError.h"
+#include "platform/Folders.h"
 #include "selection/SentakuShare.h"
-#include "util/Folders.h"
 
 namespace {
 

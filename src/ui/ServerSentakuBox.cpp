@@ -13,7 +13,7 @@
 #include "app/SystemDef.h"
 #include "db/DM.h"
 #include "db/DataInfomation.h"
-#include "util/Folders.h"
+#include "platform/Folders.h"
 
 namespace fs = std::filesystem;
 

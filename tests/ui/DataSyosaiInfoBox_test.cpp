@@ -24,7 +24,7 @@
 #include "db/fb/FbConnection.h"
 #include "db/fb/FbStatement.h"
 #include "db/fb/FbTransaction.h"
-#include "util/IniFile.h"
+#include "platform/IniFile.h"
 
 namespace {
 

@@ -46,11 +46,11 @@
 #include "db/fb/FbStatement.h"
 #include "db/fb/FbTransaction.h"
 #include "export/HojinZeiGenkaDataExport.h"
+#include "platform/IniFile.h"
 #include "platform/Platform.h"
 #include "selection/DataSentaku.h"
 #include "selection/ProcessingRegistry.h"
 #include "util/Cp932.h"
-#include "util/IniFile.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "db/DM.h"
 #include "db/DbError.h"
 #include "db/Logon.h"
-#include "util/IniFile.h"
+#include "platform/IniFile.h"
 
 namespace {
 

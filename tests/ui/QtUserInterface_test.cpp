@@ -14,8 +14,8 @@
 #include "ModalAnswer.h"
 #include "controls/ProgressDialogForm.h"
 #include "export/ComDataExport.h"
-#include "export/ExportProgress.h"
-#include "export/XmlSaveDoc.h"
+#include "export/common/ExportProgress.h"
+#include "export/common/XmlSaveDoc.h"
 #include "wizard/WizardSteps.h"
 
 namespace {

@@ -32,9 +32,9 @@
 #include "db/fb/FbConnection.h"
 #include "db/fb/FbStatement.h"
 #include "db/fb/FbTransaction.h"
+#include "platform/IniFile.h"
 #include "platform/Platform.h"
 #include "platform/Signals.h"
-#include "util/IniFile.h"
 
 namespace fs = std::filesystem;
 

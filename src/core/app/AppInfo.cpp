@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "util/IniFile.h"
+#include "platform/IniFile.h"
 
 namespace fs = std::filesystem;
 

@@ -5,8 +5,8 @@
 
 #include "app/AppInfo.h"
 #include "app/SystemDef.h"
+#include "platform/IniFile.h"
 #include "platform/Platform.h"
-#include "util/IniFile.h"
 
 namespace fs = std::filesystem;
 

@@ -1,8 +1,8 @@
 #include "app/SaveCheck.h"
 
 #include "app/UserInterface.h"
+#include "platform/Folders.h"
 #include "platform/Platform.h"
-#include "util/Folders.h"
 
 const char* const kNoSavePermissionQuestion =
     "この場所に保存するアクセス許可がありません。\r管理者に連絡してアクセス許可を取得してください。\r\r"

@@ -1,8 +1,8 @@
 #include "db/ConnectionSettings.h"
 
 #include "app/SystemDef.h"
+#include "platform/IniFile.h"
 #include "platform/Platform.h"
-#include "util/IniFile.h"
 #include "util/TextUtil.h"
 
 namespace {

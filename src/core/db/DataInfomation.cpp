@@ -16,8 +16,8 @@
 #include "db/fb/FbSqlText.h"
 #include "db/fb/FbStatement.h"
 #include "db/fb/FbTransaction.h"
+#include "platform/IniFile.h"
 #include "platform/Platform.h"
-#include "util/IniFile.h"
 #include "util/TextUtil.h"
 
 namespace fs = std::filesystem;

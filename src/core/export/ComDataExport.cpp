@@ -6,9 +6,9 @@
 #include <stdexcept>
 
 #include "app/AppInfo.h"
-#include "export/XmlSaveDoc.h"
+#include "export/common/XmlSaveDoc.h"
+#include "platform/IniFile.h"
 #include "platform/Platform.h"
-#include "util/IniFile.h"
 
 namespace fs = std::filesystem;
 
@@ -262,4 +262,10 @@ void TComDataExport::SetBasicNode(TXmlSaveDoc& doc) {
     } else {
         throw EDataExportError(kMsgUnknownReportId, kDetailBasicNode, kCodeUnknownReportId);
     }
+}
+
+void TComDataExport::SetDataConnection(TFbConnection*, TFbTransaction*) {}
+
+bool TComDataExport::ReadDataLines(TGenkaLineSink&) {
+    return false;
 }

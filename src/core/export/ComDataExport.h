@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <string>
 
-#include "export/DataExportError.h"
+#include "export/common/DataExportError.h"
 #include "util/DateTime.h"
 
 class TXmlSaveDoc;
 class TExportProgress;
+class TFbConnection;
+class TFbTransaction;
+class TGenkaLineSink;
 
 // Reads a value of the installed accounting product from the local machine's registry: below the
 // maker's key, the last listed subkey whose name holds the product's registry word and the version
@@ -44,6 +47,13 @@ class TComDataExport {
     // The body of the link file.
     virtual void SetDataNode(TXmlSaveDoc& doc) = 0;
 
+    // The open data set a body that reads one is read from, not owned; null ends the use. A body
+    // that reads none ignores it.
+    virtual void SetDataConnection(TFbConnection* connection, TFbTransaction* transaction = nullptr);
+    // A body that streams its lines hands them to sink as SetDataNode would write them and answers
+    // true; false: it has no such lines, and its DATA node is what it writes.
+    virtual bool ReadDataLines(TGenkaLineSink& sink);
+
     // Where the body reports its progress; not owned, null for none.
     void SetProgress(TExportProgress* progress) { FProgress = progress; }
     TExportProgress* Progress() const { return FProgress; }
@@ -76,6 +86,7 @@ class TComDataExport {
     std::int32_t ClosingDay = 99;  // 99: month end
     std::int32_t IncomeKind = 0;
     std::int32_t FractionRule = 0;  // 0 truncate, 1 half away from zero, 2 away from zero
+    TDate DataStartDate;            // first day of the data set's bookkeeping; zero: the period start
     bool IncludeBreakdown = false;
     std::string DataSetPath;
     std::string LastDataSet;

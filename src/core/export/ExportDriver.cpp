@@ -2,7 +2,7 @@
 
 #include "app/UserInterface.h"
 #include "export/ComDataExport.h"
-#include "export/XmlSaveDoc.h"
+#include "export/common/XmlSaveDoc.h"
 
 void WriteLinkFile(TComDataExport& exporter) {
     TXmlSaveDoc doc("1.0", "Shift_JIS", "");

@@ -3,7 +3,7 @@
 // export object's OutputFile.
 #include <string>
 
-#include "export/DataExportError.h"
+#include "export/common/DataExportError.h"
 
 class TComDataExport;
 

@@ -49,10 +49,11 @@ void THojinZeiGenkaDataExport::SetDataNode(TXmlSaveDoc& doc) {
         [&](THojinZeiGenka19DataMake& builder, TFbTransaction& tr) { return builder.Execute(doc, tr); });
 }
 
-void THojinZeiGenkaDataExport::ReadDataLines(TGenkaLineSink& sink) {
+bool THojinZeiGenkaDataExport::ReadDataLines(TGenkaLineSink& sink) {
     RunBuilder([&](THojinZeiGenka19DataMake& builder, TFbTransaction& tr) {
         return builder.ExecuteLines(tr, sink);
     });
+    return true;
 }
 
 void THojinZeiGenkaDataExport::RunBuilder(

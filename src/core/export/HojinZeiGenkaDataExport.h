@@ -24,11 +24,8 @@ class THojinZeiGenkaDataExport : public TComDataExport {
     // transaction is the data set's own transaction (the data module's); null: each run uses one of
     // its own on the connection. Either way a run starts it only when it is not active and commits
     // only what it started. The data set is only read.
-    void SetDataConnection(TFbConnection* connection, TFbTransaction* transaction = nullptr);
+    void SetDataConnection(TFbConnection* connection, TFbTransaction* transaction = nullptr) override;
     TFbConnection* DataConnection() const { return FConnection; }
-
-    // First day of the data set's bookkeeping (KAISI); the zero date means the period start.
-    TDate DataStartDate;
 
     // The builder's settings from the calculation conditions: period, months of the period,
     // fraction rule and the era list in force.
@@ -41,7 +38,7 @@ class THojinZeiGenkaDataExport : public TComDataExport {
 
     // The body's lines handed to sink instead of a document, as a streamed SetDataNode builds them:
     // the same builder, order, results and errors. Nothing is kept.
-    void ReadDataLines(TGenkaLineSink& sink);
+    bool ReadDataLines(TGenkaLineSink& sink) override;
 
     // The export error of a builder result; no error (nullptr) for 1 and unknown results.
     static const char* ResultMessage(int result, int* code);

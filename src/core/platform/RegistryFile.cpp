@@ -1,6 +1,6 @@
 #include "platform/RegistryFile.h"
 
-#include "util/IniFile.h"
+#include "platform/IniFile.h"
 
 namespace platform::registry_file {
 namespace {

@@ -13,9 +13,9 @@
 #include "db/fb/FbError.h"
 #include "db/fb/FbSqlText.h"
 #include "db/fb/FbStatement.h"
+#include "platform/Folders.h"
 #include "platform/Platform.h"
 #include "util/DateFormat.h"
-#include "util/Folders.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "db/fb/FbError.h"
 #include "db/fb/FbSqlText.h"
 #include "db/fb/FbStatement.h"
+#include "platform/Folders.h"
 #include "platform/Platform.h"
 #include "selection/DataListCtl.h"
-#include "util/Folders.h"
 
 namespace fs = std::filesystem;
 

@@ -11,9 +11,9 @@
 #include "db/DM.h"
 #include "db/DataInfomation.h"
 #include "db/ShellOps.h"
+#include "platform/Folders.h"
+#include "platform/IniFile.h"
 #include "selection/DataListCtl.h"
-#include "util/Folders.h"
-#include "util/IniFile.h"
 
 namespace fs = std::filesystem;
 

@@ -12,11 +12,11 @@
 #include "db/OwnedTransaction.h"
 #include "db/fb/FbError.h"
 #include "db/fb/FbStatement.h"
+#include "platform/Folders.h"
 #include "selection/DataListCtl.h"
 #include "selection/DataListFilter.h"
 #include "selection/SentakuShare.h"
 #include "util/DateFormat.h"
-#include "util/Folders.h"
 
 namespace fs = std::filesystem;
 

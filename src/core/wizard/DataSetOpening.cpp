@@ -6,7 +6,6 @@
 #include "db/DM.h"
 #include "db/DataInfomation.h"
 #include "export/ComDataExport.h"
-#include "export/HojinZeiGenkaDataExport.h"
 
 const char* const kChooseAgain = "データ選択画面を開き、別のデータを選択しますか？";
 
@@ -94,11 +93,9 @@ void HandDataSetToExport(TComDataExport& exporter) {
     }
     exporter.IncomeKind = income;
     // The schedules round lump-sum shares by the data set's own rule and count months from its
-    // bookkeeping start; only this build's export reads them.
-    if (auto* genka = dynamic_cast<THojinZeiGenkaDataExport*>(&exporter)) {
-        genka->FractionRule = a.SDAI_HASUU1;
-        genka->DataStartDate = a.KAISI;
-    }
+    // bookkeeping start.
+    exporter.FractionRule = a.SDAI_HASUU1;
+    exporter.DataStartDate = a.KAISI;
 }
 
 int StartPeriodNumber(int n) {

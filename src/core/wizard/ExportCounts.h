@@ -4,7 +4,7 @@
 #include <chrono>
 #include <string>
 
-#include "export/ExportProgress.h"
+#include "export/common/ExportProgress.h"
 
 class TComDataExport;
 

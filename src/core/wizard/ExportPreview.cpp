@@ -9,8 +9,7 @@
 #include "db/DM.h"
 #include "export/ComDataExport.h"
 #include "export/ExportDriver.h"
-#include "export/HojinZeiGenkaDataExport.h"
-#include "export/XmlSaveDoc.h"
+#include "export/common/XmlSaveDoc.h"
 #include "export/depreciation/HojinZeiGenka19DataMake.h"
 #include "platform/ScratchFile.h"
 #include "wizard/ExportCounts.h"
@@ -384,10 +383,9 @@ TExportPreview BuildExportPreview(TComDataExport& exporter) {
     exporter.SetBasicNode(doc);
 
     TExportPreviewBuilder builder;
-    if (auto* genka = dynamic_cast<THojinZeiGenkaDataExport*>(&exporter)) {
+    {
         TGenkaPreviewSink sink(builder);
-        genka->ReadDataLines(sink);
-        return builder.Finish();
+        if (exporter.ReadDataLines(sink)) return builder.Finish();
     }
     exporter.SetDataNode(doc);
     const TXmlNode* data = doc.Root() ? doc.Root()->Child("DATA") : nullptr;
@@ -402,14 +400,13 @@ TExportPreview BuildExportPreview(TComDataExport& exporter) {
 
 bool RunPreviewStep(TComDataExport& exporter, TExportPreview& out) {
     UI().ProgressShow(kMsgPreviewProgressCaption, kMsgPreviewProgressInfo);
-    auto* genka = dynamic_cast<THojinZeiGenkaDataExport*>(&exporter);
     std::string exportError;
     bool informational = false;
     std::string unexpected;
     bool ok = false;
     try {
-        if (genka && DMExists() && DM().DatConnected())
-            genka->SetDataConnection(&DM().IBDatabaseDAT(), &DM().IBTransactionDAT());
+        if (DMExists() && DM().DatConnected())
+            exporter.SetDataConnection(&DM().IBDatabaseDAT(), &DM().IBTransactionDAT());
         const TExportCountsScope counts(exporter);
         out = BuildExportPreview(exporter);
         ok = true;
@@ -421,7 +418,7 @@ bool RunPreviewStep(TComDataExport& exporter, TExportPreview& out) {
     } catch (...) {
         unexpected = "不明なエラーが発生しました。";
     }
-    if (genka) genka->SetDataConnection(nullptr);
+    exporter.SetDataConnection(nullptr);
     UI().ProgressHide();
     if (!exportError.empty()) {
         UI().ShowMessage(informational ? TMsgKind::Information : TMsgKind::Error, TMsgButtons::Ok,

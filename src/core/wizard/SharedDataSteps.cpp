@@ -12,10 +12,10 @@
 #include "db/AccInfo.h"
 #include "db/DM.h"
 #include "db/DataInfomation.h"
+#include "platform/Folders.h"
 #include "selection/DataListCtl.h"
 #include "selection/DataSentaku.h"
 #include "selection/SentakuShare.h"
-#include "util/Folders.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,6 @@
 #include "db/DM.h"
 #include "db/DataInfomation.h"
 #include "export/ComDataExport.h"
-#include "export/HojinZeiGenkaDataExport.h"
 #include "platform/Platform.h"
 #include "platform/Signals.h"
 #include "util/TextUtil.h"
@@ -96,15 +95,14 @@ TFinishResult RunFinishStep(TComDataExport& exporter, bool startedAlone, const s
     TFinishResult r;
     r.ResultCode = resultCode;
     UI().ProgressShow(kMsgExportProgressCaption, kMsgExportProgressInfo);
-    auto* genka = dynamic_cast<THojinZeiGenkaDataExport*>(&exporter);
     const std::string output = exporter.OutputFile;
     bool unexpected = false;
     bool stopped = false;
     std::string unexpectedText;
     r.Outcome = TExportOutcome::Written;
     try {
-        if (genka && DMExists() && DM().DatConnected())
-            genka->SetDataConnection(&DM().IBDatabaseDAT(), &DM().IBTransactionDAT());
+        if (DMExists() && DM().DatConnected())
+            exporter.SetDataConnection(&DM().IBDatabaseDAT(), &DM().IBTransactionDAT());
         // The summary showed a bare name inside Documents; that is where it goes.
         exporter.OutputFile = ResolveOutputFile(output, documentsDir);
         {
@@ -123,7 +121,7 @@ TFinishResult RunFinishStep(TComDataExport& exporter, bool startedAlone, const s
         unexpectedText = "不明なエラーが発生しました。";
     }
     exporter.OutputFile = output;
-    if (genka) genka->SetDataConnection(nullptr);
+    exporter.SetDataConnection(nullptr);
     UI().ProgressHide();
     if (stopped) {
         // Asked to stop while writing (a signal, the window closed): the new file is dropped and the

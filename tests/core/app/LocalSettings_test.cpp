@@ -11,8 +11,8 @@
 #include "TestEnv.h"
 #include "app/AppInfo.h"
 #include "app/SystemDef.h"
+#include "platform/IniFile.h"
 #include "util/Cp932.h"
-#include "util/IniFile.h"
 
 namespace fs = std::filesystem;
 

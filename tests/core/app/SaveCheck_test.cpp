@@ -4,7 +4,7 @@
 
 #include "ScriptedUI.h"
 #include "TestEnv.h"
-#include "util/Folders.h"
+#include "platform/Folders.h"
 
 namespace {
 

@@ -25,9 +25,9 @@
 #include "db/fb/FbConnection.h"
 #include "db/fb/FbStatement.h"
 #include "db/fb/FbTransaction.h"
+#include "platform/IniFile.h"
 #include "platform/Platform.h"
 #include "util/Cp932.h"
-#include "util/IniFile.h"
 
 namespace fs = std::filesystem;
 

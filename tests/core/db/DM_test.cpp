@@ -14,7 +14,7 @@
 #include "db/DataInfomation.h"
 #include "db/TextCodec.h"
 #include "db/fb/FbError.h"
-#include "util/IniFile.h"
+#include "platform/IniFile.h"
 
 namespace fs = std::filesystem;
 

@@ -6,8 +6,8 @@
 
 #include "DMTestEnv.h"
 #include "db/fb/FbError.h"
+#include "platform/IniFile.h"
 #include "util/Cp932.h"
-#include "util/IniFile.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "DMTestEnv.h"
-#include "util/IniFile.h"
+#include "platform/IniFile.h"
 
 namespace fs = std::filesystem;
 

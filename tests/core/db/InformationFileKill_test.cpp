@@ -15,7 +15,7 @@
 #include "TestEnv.h"
 #include "db/DataInfomation.h"
 #include "platform/FileWriter.h"
-#include "util/IniFile.h"
+#include "platform/IniFile.h"
 
 namespace fs = std::filesystem;
 

@@ -9,8 +9,8 @@
 #include "app/SystemDef.h"
 #include "db/ConnectionSettings.h"
 #include "db/Logon.h"
+#include "platform/IniFile.h"
 #include "util/Cp932.h"
-#include "util/IniFile.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "db/fb/FbError.h"
 #include "db/fb/FbStatement.h"
 #include "db/fb/FbTransaction.h"
-#include "util/IniFile.h"
+#include "platform/IniFile.h"
 
 namespace fs = std::filesystem;
 

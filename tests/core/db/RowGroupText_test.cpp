@@ -10,10 +10,10 @@
 #include "DMTestEnv.h"
 #include "db/DataInfomation.h"
 #include "db/SettingsStore.h"
+#include "platform/IniFile.h"
 #include "selection/DataListCtl.h"
 #include "selection/DataListFilter.h"
 #include "util/Cp932.h"
-#include "util/IniFile.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "ExportTestSupport.h"
 #include "ReadOnlyFolder.h"
 #include "export/HojinZeiGenkaDataExport.h"
+#include "platform/IniFile.h"
 #include "platform/Platform.h"
 #include "util/Cp932.h"
-#include "util/IniFile.h"
 
 namespace fs = std::filesystem;
 

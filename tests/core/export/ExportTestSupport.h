@@ -10,7 +10,7 @@
 #include "TestEnv.h"
 #include "app/AppInfo.h"
 #include "export/ComDataExport.h"
-#include "export/XmlSaveDoc.h"
+#include "export/common/XmlSaveDoc.h"
 #include "util/Cp932.h"
 
 class TTestExport : public TComDataExport {

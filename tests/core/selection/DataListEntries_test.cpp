@@ -13,8 +13,8 @@
 #include "../db/DMTestEnv.h"
 #include "db/DataInfomation.h"
 #include "db/fb/FbError.h"
+#include "platform/IniFile.h"
 #include "selection/DataListCtl.h"
-#include "util/IniFile.h"
 
 namespace fs = std::filesystem;
 

@@ -9,8 +9,8 @@
 
 #include "../db/DMTestEnv.h"
 #include "db/DataInfomation.h"
+#include "platform/IniFile.h"
 #include "selection/DataListCtl.h"
-#include "util/IniFile.h"
 
 namespace {
 

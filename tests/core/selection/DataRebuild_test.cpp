@@ -10,7 +10,7 @@
 
 #include "../db/DMTestEnv.h"
 #include "db/DataInfomation.h"
-#include "util/IniFile.h"
+#include "platform/IniFile.h"
 
 namespace fs = std::filesystem;
 

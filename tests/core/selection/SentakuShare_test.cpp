@@ -12,9 +12,9 @@
 
 #include "../db/DMTestEnv.h"
 #include "db/DataInfomation.h"
+#include "platform/IniFile.h"
 #include "selection/DataListCtl.h"
 #include "selection/DataSentaku.h"
-#include "util/IniFile.h"
 #include "wizard/SharedDataSteps.h"
 
 namespace fs = std::filesystem;

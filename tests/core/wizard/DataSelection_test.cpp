@@ -12,7 +12,7 @@
 
 #include "../db/DMTestEnv.h"
 #include "export/HojinZeiGenkaDataExport.h"
-#include "util/IniFile.h"
+#include "platform/IniFile.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../db/DMTestEnv.h"
-#include "util/IniFile.h"
+#include "platform/IniFile.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "../db/DMTestEnv.h"
 #include "db/DataInfomation.h"
+#include "platform/IniFile.h"
 #include "selection/DataSentaku.h"
-#include "util/IniFile.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "export/XmlSaveDoc.h"
+#include "export/common/XmlSaveDoc.h"
 #include "export/depreciation/RowStore.h"
 
 class TGenkaLineWriter {

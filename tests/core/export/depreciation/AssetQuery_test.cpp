@@ -12,9 +12,9 @@
 #include "db/fb/FbError.h"
 #include "db/fb/FbStatement.h"
 #include "db/fb/FbTransaction.h"
-#include "export/DataExportError.h"
-#include "export/ExportProgress.h"
-#include "export/XmlSaveDoc.h"
+#include "export/common/DataExportError.h"
+#include "export/common/ExportProgress.h"
+#include "export/common/XmlSaveDoc.h"
 
 using namespace genka_test;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "GenkaTestData.h"
-#include "export/XmlSaveDoc.h"
+#include "export/common/XmlSaveDoc.h"
 #include "export/depreciation/HojinZeiGenka19DataMake.h"
 #include "util/Cp932.h"
 

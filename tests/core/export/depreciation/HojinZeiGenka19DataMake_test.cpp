@@ -5,7 +5,7 @@
 #include <set>
 
 #include "GenkaTestData.h"
-#include "export/DataExportError.h"
+#include "export/common/DataExportError.h"
 #include "export/depreciation/GenkaCells.h"
 #include "export/depreciation/GenkaMath.h"
 

@@ -1,4 +1,4 @@
-#include "export/XmlSaveDoc.h"
+#include "export/common/XmlSaveDoc.h"
 
 #include <gtest/gtest.h>
 #ifndef _WIN32

@@ -1,4 +1,4 @@
-#include "util/IniFile.h"
+#include "platform/IniFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

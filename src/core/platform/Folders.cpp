@@ -1,4 +1,4 @@
-#include "util/Folders.h"
+#include "platform/Folders.h"
 
 #include <charconv>
 #include <filesystem>

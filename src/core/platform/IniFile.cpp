@@ -1,4 +1,4 @@
-#include "util/IniFile.h"
+#include "platform/IniFile.h"
 
 #include <cerrno>
 #include <cstring>
