@@ -27,6 +27,7 @@
 #include "export/HojinZeiGenkaDataExport.h"
 #include "platform/Console.h"
 #include "platform/Signals.h"
+#include "util/RunContext.h"
 #include "wizard/DataSetOpening.h"
 #include "wizard/WizardSteps.h"
 
@@ -492,6 +493,8 @@ int Run(int argc, char** argv) {
 // session and the data set in hand have been released by their guards.
 int main(int argc, char** argv) {
     InstallFaultHandling();
+    // Everything of this run (settings, logon, the data module's place) lives and ends here.
+    const TRunContext context;
     try {
         return Run(argc, argv);
     } catch (const platform::EStopRequested& stop) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/IniFile.h"
+#include "util/RunContext.h"
 
 namespace fs = std::filesystem;
 
@@ -167,11 +168,15 @@ int LoadAppInfo(const std::string& exePath, TAppInfoRec& rec) {
     }
 }
 
+namespace {
+
+struct TAppInfoState {
+    TAppInfoRec Rec;
+    TAppInfoState() { SetAppInfoDefaults(Rec); }
+};
+
+}  // namespace
+
 TAppInfoRec& AppInfo() {
-    static TAppInfoRec rec = [] {
-        TAppInfoRec r;
-        SetAppInfoDefaults(r);
-        return r;
-    }();
-    return rec;
+    return TRunContext::Current().Part<TAppInfoState>().Rec;
 }

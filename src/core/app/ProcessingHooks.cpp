@@ -1,13 +1,17 @@
 #include "app/ProcessingHooks.h"
 
-TLaunchProcessingHook LaunchProcessingHook;
-THostRequestHook HostRequestHook;
-TDataVerifyHook DataVerifyHook;
+#include "util/RunContext.h"
+
+THostHooks& HostHooks() {
+    return TRunContext::Current().Part<THostHooks>();
+}
 
 int CallLaunchProcessingHook(const std::string& name, int mode, const std::string& params) {
-    return LaunchProcessingHook ? LaunchProcessingHook(name, mode, params) : -1;
+    const TLaunchProcessingHook& hook = HostHooks().LaunchProcessing;
+    return hook ? hook(name, mode, params) : -1;
 }
 
 int CallHostRequestHook(int code, const std::string& text) {
-    return HostRequestHook ? HostRequestHook(code, text) : 0;
+    const THostRequestHook& hook = HostHooks().HostRequest;
+    return hook ? hook(code, text) : 0;
 }

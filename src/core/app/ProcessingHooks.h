@@ -13,9 +13,13 @@ using THostRequestHook = std::function<int(int code, const std::string& text)>;
 using TDataVerifyHook =
     std::function<void(const std::string& host, const std::string& dataPath, int quiet, int& result)>;
 
-extern TLaunchProcessingHook LaunchProcessingHook;
-extern THostRequestHook HostRequestHook;
-extern TDataVerifyHook DataVerifyHook;
+struct THostHooks {
+    TLaunchProcessingHook LaunchProcessing;
+    THostRequestHook HostRequest;
+    TDataVerifyHook DataVerify;
+};
+// The hooks of the current run.
+THostHooks& HostHooks();
 
 // The launcher hook, or -1 when none is installed.
 int CallLaunchProcessingHook(const std::string& name, int mode, const std::string& params);

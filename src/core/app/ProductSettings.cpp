@@ -4,6 +4,7 @@
 
 #include "app/AppInfo.h"
 #include "app/SystemDef.h"
+#include "util/RunContext.h"
 
 namespace {
 
@@ -67,8 +68,7 @@ std::string TProductSettings::InitDataFile(int kind) const {
 }
 
 TProductSettings& ProductSettings() {
-    static TProductSettings settings;
-    return settings;
+    return TRunContext::Current().Part<TProductSettings>();
 }
 
 void CopyProductSettings() {

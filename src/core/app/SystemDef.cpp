@@ -2,9 +2,10 @@
 
 #include <cstdlib>
 
+#include "util/RunContext.h"
+
 TSystemDef& SystemDef() {
-    static TSystemDef def;
-    return def;
+    return TRunContext::Current().Part<TSystemDef>();
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/Signals.h"
+#include "util/RunContext.h"
 
 namespace {
 
@@ -46,17 +47,22 @@ class StderrUserInterface final : public IUserInterface {
 };
 
 StderrUserInterface gDefault;
-IUserInterface* gCurrent = nullptr;
+
+struct TInstalledUI {
+    IUserInterface* UI = nullptr;
+};
 
 }  // namespace
 
 IUserInterface& UI() {
-    return gCurrent ? *gCurrent : gDefault;
+    IUserInterface* ui = TRunContext::Current().Part<TInstalledUI>().UI;
+    return ui ? *ui : gDefault;
 }
 
 IUserInterface* SetUI(IUserInterface* ui) {
-    IUserInterface* previous = gCurrent;
-    gCurrent = ui;
+    IUserInterface*& installed = TRunContext::Current().Part<TInstalledUI>().UI;
+    IUserInterface* previous = installed;
+    installed = ui;
     return previous;
 }
 

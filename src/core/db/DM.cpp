@@ -13,10 +13,17 @@
 #include "db/fb/FbStatement.h"
 #include "util/DateTime.h"
 #include "util/Gengo.h"
+#include "util/RunContext.h"
 
 namespace {
 
-TDM* gDM = nullptr;
+struct TInstalledDM {
+    TDM* DM = nullptr;
+};
+
+TDM*& CurrentDM() {
+    return TRunContext::Current().Part<TInstalledDM>().DM;
+}
 
 const char kDefConnectFailed[] = "システムデータベースの接続処理に失敗しました。";
 const char kDatConnectFailed[] =
@@ -66,7 +73,7 @@ TDM::TDM()
       dat_(std::make_unique<TLink>()),
       reconnect_(std::make_unique<TReconnect>(*this)),
       logonDb_(std::make_unique<TLogonDb>(*this)) {
-    gDM = this;
+    CurrentDM() = this;
     SetDbReconnect(reconnect_.get());
 }
 
@@ -74,16 +81,17 @@ TDM::~TDM() {
     SetDbReconnect(nullptr);
     Close(*dat_);
     Close(*def_);
-    if (gDM == this) gDM = nullptr;
+    if (CurrentDM() == this) CurrentDM() = nullptr;
 }
 
 TDM& DM() {
-    if (!gDM) throw std::logic_error("the data module does not exist");
-    return *gDM;
+    TDM* dm = CurrentDM();
+    if (!dm) throw std::logic_error("the data module does not exist");
+    return *dm;
 }
 
 bool DMExists() {
-    return gDM != nullptr;
+    return CurrentDM() != nullptr;
 }
 
 ILogonDatabase& TDM::LogonDatabase() {
@@ -370,6 +378,5 @@ int TDM::FirePendingProcessing() {
 }
 
 TACCINF& AccInf() {
-    static TACCINF rec;
-    return rec;
+    return TRunContext::Current().Part<TACCINF>();
 }

@@ -139,9 +139,9 @@ bool TDM::ValidateDatabase(int protocol, const std::string& host, const std::str
 
 bool TDM::CheckDataBroken(const std::string& host, const std::string& folder, bool force, bool quiet) {
     if (!force && Shared.DataBrokenCheck != 1) return true;
-    if (!DataVerifyHook) return true;
+    if (!HostHooks().DataVerify) return true;
     int result = 1;
-    DataVerifyHook(host, folder, quiet ? 1 : 0, result);
+    HostHooks().DataVerify(host, folder, quiet ? 1 : 0, result);
     return result != 0;
 }
 

@@ -64,5 +64,5 @@ void VerifyDataSet(const std::string& host, const std::string& dataPath, int qui
 }
 
 void InstallDataVerifyHook() {
-    DataVerifyHook = VerifyDataSet;
+    HostHooks().DataVerify = VerifyDataSet;
 }

@@ -10,6 +10,7 @@
 #include "db/fb/FbError.h"
 #include "platform/Platform.h"
 #include "util/Cp932.h"
+#include "util/RunContext.h"
 #include "util/TextUtil.h"
 
 namespace {
@@ -27,8 +28,14 @@ const char* const kNetworkLostText =
     "何らかの原因でネットワークが物理的に切断されている か Firebirdサービス(RDBMS)との通信が切断されました。";
 const char* const kSharedServerNote = "\r※注意 共有サーバーのデータ利用時は自動保管されません。\r";
 
-bool gConnectionLost = false;
-IDbReconnect* gReconnect = nullptr;
+struct TConnectionState {
+    bool Lost = false;
+    IDbReconnect* Reconnect = nullptr;
+};
+
+TConnectionState& Connection() {
+    return TRunContext::Current().Part<TConnectionState>();
+}
 
 std::string NowText() {
     const std::time_t now = std::time(nullptr);
@@ -80,9 +87,9 @@ std::string EncodeForLog(const std::string& utf8) {
 }
 
 std::string DatDatabaseName() {
-    if (!gReconnect) return {};
+    if (!Connection().Reconnect) return {};
     try {
-        return gReconnect->DatDatabaseName();
+        return Connection().Reconnect->DatDatabaseName();
     } catch (...) {
         return {};
     }
@@ -140,7 +147,7 @@ std::string ConnectionLostMessage() {
 }
 
 void TerminateAfterLoss(const std::string& text) {
-    gConnectionLost = true;
+    Connection().Lost = true;
     UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok, text);
     UI().RequestTerminate();
 }
@@ -171,7 +178,7 @@ bool Safely(const std::function<bool()>& call) {
 }
 
 void Reconnect() {
-    IDbReconnect* db = gReconnect;
+    IDbReconnect* db = Connection().Reconnect;
     if (!db) {
         TerminateAfterLoss(ConnectionLostMessage());
         return;
@@ -194,15 +201,15 @@ void Reconnect() {
 }  // namespace
 
 void SetDbReconnect(IDbReconnect* reconnect) {
-    gReconnect = reconnect;
+    Connection().Reconnect = reconnect;
 }
 
 bool ConnectionLost() {
-    return gConnectionLost;
+    return Connection().Lost;
 }
 
 void ResetConnectionLost() {
-    gConnectionLost = false;
+    Connection().Lost = false;
 }
 
 // The client names a lost connection by the socket call that noticed: a server that went away closes
@@ -215,7 +222,7 @@ bool IsNetworkError(long code) {
 
 void ReportDbError(const EFbError& error, const std::string& context, const std::string& message,
                    bool allowReconnect) {
-    if (gConnectionLost) return;
+    if (Connection().Lost) return;
     const long code = error.EngineCode();
     const std::string explanation = DbErrorText(code, error.SqlCode());
     LogReport(error, context, explanation);

@@ -13,6 +13,7 @@
 #include "db/fb/FbError.h"
 #include "db/fb/FbStatement.h"
 #include "platform/Platform.h"
+#include "util/RunContext.h"
 #include "util/TextUtil.h"
 
 namespace {
@@ -101,8 +102,7 @@ void ReadOperatorFlags(TFbTransaction& tx, std::int32_t groupId, std::int32_t lo
 }  // namespace
 
 TLogonInfo& LogonInfo() {
-    static TLogonInfo info;
-    return info;
+    return TRunContext::Current().Part<TLogonInfo>();
 }
 
 bool ConnectSystemDatabase(ILogonDatabase& db) {

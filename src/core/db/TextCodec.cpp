@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "util/RunContext.h"
 #include "util/TextUtil.h"
 
 namespace {
@@ -28,7 +29,9 @@ bool Put(const std::string& result, TTextBuffer& out) {
 }
 
 THexShiftCodec gBuiltIn;
-ITextCodec* gCodec = nullptr;
+struct TInstalledCodec {
+    ITextCodec* Codec = nullptr;
+};
 
 const char kBuiltInKey[] = "QTRVLMZ";
 
@@ -61,10 +64,11 @@ int THexShiftCodec::Check1(const std::string& text, int mode, TTextBuffer& out) 
 }
 
 ITextCodec& TextCodec() {
-    return gCodec ? *gCodec : gBuiltIn;
+    ITextCodec* codec = TRunContext::Current().Part<TInstalledCodec>().Codec;
+    return codec ? *codec : gBuiltIn;
 }
 void SetTextCodec(ITextCodec* codec) {
-    gCodec = codec;
+    TRunContext::Current().Part<TInstalledCodec>().Codec = codec;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "selection/ProcessingRegistry.h"
 
 #include "app/UserInterface.h"
+#include "util/RunContext.h"
 
 std::function<void(bool shown)> HourglassHook;
 
@@ -100,8 +101,7 @@ int TProcessingRegistry::Launch(const std::string& name, int mode, const std::st
 }
 
 TProcessingRegistry& ProcessingRegistry() {
-    static TProcessingRegistry registry;
-    return registry;
+    return TRunContext::Current().Part<TProcessingRegistry>();
 }
 
 IProcessingUnit* CreateProcessing(const std::string& name) {
@@ -113,15 +113,15 @@ int LaunchProcessing(const std::string& name, int mode, const std::string& param
 }
 
 void InstallHostHooks(TDataVerifyHook verify) {
-    LaunchProcessingHook = [](const std::string& name, int mode, const std::string& params) {
+    HostHooks().LaunchProcessing = [](const std::string& name, int mode, const std::string& params) {
         return LaunchProcessing(name, mode, params);
     };
-    HostRequestHook = [](int, const std::string&) { return 0; };
-    DataVerifyHook = std::move(verify);
+    HostHooks().HostRequest = [](int, const std::string&) { return 0; };
+    HostHooks().DataVerify = std::move(verify);
 }
 
 void ClearHostHooks() {
-    LaunchProcessingHook = {};
-    HostRequestHook = {};
-    DataVerifyHook = {};
+    HostHooks().LaunchProcessing = {};
+    HostHooks().HostRequest = {};
+    HostHooks().DataVerify = {};
 }

@@ -3,16 +3,21 @@
 #include <cstdint>
 #include <utility>
 
+#include "util/RunContext.h"
+
 namespace {
 
+struct TEraState {
+    TGengoArray List = DefaultGengoList();
+    bool Display = false;
+};
+
 TGengoArray& CurrentList() {
-    static TGengoArray list = DefaultGengoList();
-    return list;
+    return TRunContext::Current().Part<TEraState>().List;
 }
 
 bool& CurrentEraDisplay() {
-    static bool on = false;
-    return on;
+    return TRunContext::Current().Part<TEraState>().Display;
 }
 
 }  // namespace

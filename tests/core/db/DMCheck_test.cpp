@@ -225,7 +225,7 @@ TEST_F(DMCheckTest, DeferredLaunchGoesToTheLauncherOnce) {
     BuildWith({});
     EXPECT_EQ(dm->FirePendingProcessing(), -1);
     std::vector<std::string> launched;
-    LaunchProcessingHook = [&](const std::string& name, int mode, const std::string& params) {
+    HostHooks().LaunchProcessing = [&](const std::string& name, int mode, const std::string& params) {
         launched.push_back(name + "|" + std::to_string(mode) + "|" + params);
         return 1;
     };
@@ -235,7 +235,7 @@ TEST_F(DMCheckTest, DeferredLaunchGoesToTheLauncherOnce) {
     EXPECT_FALSE(dm->HasPendingProcessing());
     EXPECT_EQ(dm->FirePendingProcessing(), -1);
     EXPECT_EQ(launched, std::vector<std::string>{"QvDataTusin|1|SyoriType=1\rDataPath=x"});
-    LaunchProcessingHook = {};
+    HostHooks().LaunchProcessing = {};
     dm->SetPendingProcessing("QvDataTusin", 1, {});
     EXPECT_EQ(dm->FirePendingProcessing(), -1);
 }

@@ -22,6 +22,7 @@
 #include "db/fb/FbStatement.h"
 #include "db/fb/FbTransaction.h"
 #include "util/Gengo.h"
+#include "util/RunContext.h"
 
 class DMTestBase : public testing::Test {
   public:
@@ -36,27 +37,12 @@ class DMTestBase : public testing::Test {
   protected:
     static constexpr int kOperator = 99;
 
-    void SetUp() override {
-        savedDef_ = SystemDef();
-        savedProduct_ = ProductSettings();
-        savedAppInfo_ = AppInfo();
-    }
+    void SetUp() override {}
 
     void TearDown() override {
         dm.reset();
         env_.reset();
         ui_.reset();
-        SystemDef() = savedDef_;
-        ProductSettings() = savedProduct_;
-        AppInfo() = savedAppInfo_;
-        LogonInfo() = TLogonInfo{};
-        AccInf() = TACCINF{};
-        DataVerifyHook = {};
-        LaunchProcessingHook = {};
-        HostRequestHook = {};
-        SetGengoList(DefaultGengoList());
-        SetEraDisplay(false);
-        ResetConnectionLost();
     }
 
     // One corporation data set with the defaults unless told otherwise.
@@ -127,6 +113,8 @@ class DMTestBase : public testing::Test {
         return out;
     }
 
+    // First made, last gone: each test's settings, logon, hooks and eras are its own.
+    TRunContext context_;
     ScopedTempDir dir_;
     std::string instFolder_ = "inst";  // name of the installation's folder below dir_
     fixture::TInstallation inst;
@@ -135,8 +123,5 @@ class DMTestBase : public testing::Test {
   private:
     std::unique_ptr<fixture::TScopedInstallationEnv> env_;
     std::unique_ptr<ScriptedUI> ui_;
-    TSystemDef savedDef_;
-    TProductSettings savedProduct_;
-    TAppInfoRec savedAppInfo_;
     int builds_ = 0;
 };

@@ -33,7 +33,7 @@ class DMConnectTest : public DMTestBase {
     std::vector<VerifyCall> InstallRecorder() {
         calls_ = std::make_shared<std::vector<VerifyCall>>();
         auto calls = calls_;
-        DataVerifyHook = [calls](const std::string& h, const std::string& p, int q, int& r) {
+        HostHooks().DataVerify = [calls](const std::string& h, const std::string& p, int q, int& r) {
             calls->push_back({h, p, q});
             r = 1;
         };

@@ -51,13 +51,13 @@ class ProcessingRegistryTest : public ::testing::Test {
   protected:
     void SetUp() override {
         SetHourglass(false);
-        HostRequestHook = {};
+        HostHooks().HostRequest = {};
     }
     void TearDown() override {
         // The hook may hold references into the finished test's locals: drop it first.
         HourglassHook = {};
         SetHourglass(false);
-        HostRequestHook = {};
+        HostHooks().HostRequest = {};
     }
 
     // Registers a fake under name; every launch hands out the same unit, owned by the test.
@@ -223,7 +223,7 @@ TEST_F(ProcessingRegistryTest, AnExceptionInsideTheWindowPropagatesWithTheCursor
 TEST_F(ProcessingRegistryTest, AModalStartIsRefusedWhileOtherProcessingsAreOpen) {
     FakeUnit& unit = Add(typeid(KindA), "QvDataSenkaku");
     std::vector<int> requests;
-    HostRequestHook = [&](int code, const std::string& text) {
+    HostHooks().HostRequest = [&](int code, const std::string& text) {
         requests.push_back(code);
         EXPECT_EQ(text, "");
         return code == 10 ? 1 : 0;
@@ -247,7 +247,7 @@ TEST_F(ProcessingRegistryTest, AModalStartIsRefusedWhileOtherProcessingsAreOpen)
 
 TEST_F(ProcessingRegistryTest, AHostAnsweringZeroLetsTheModalWindowStart) {
     FakeUnit& unit = Add(typeid(KindA), "QvDataSenkaku");
-    HostRequestHook = [](int, const std::string&) { return 0; };
+    HostHooks().HostRequest = [](int, const std::string&) { return 0; };
     EXPECT_EQ(registry.Launch("QvDataSenkaku", 1, ""), 1);
     EXPECT_EQ(unit.modalShows, 1);
 }
@@ -283,13 +283,13 @@ TEST_F(ProcessingRegistryTest, InstalledHooksLaunchThroughTheProgramsRegistry) {
     EXPECT_EQ(unit.Given().Value("A"), "1");
     EXPECT_EQ(CallHostRequestHook(10, ""), 0);
     int result = 0;
-    DataVerifyHook("host", "/data", 1, result);
+    HostHooks().DataVerify("host", "/data", 1, result);
     EXPECT_EQ(verified, 1);
 
     ClearHostHooks();
-    EXPECT_FALSE(LaunchProcessingHook);
-    EXPECT_FALSE(HostRequestHook);
-    EXPECT_FALSE(DataVerifyHook);
+    EXPECT_FALSE(HostHooks().LaunchProcessing);
+    EXPECT_FALSE(HostHooks().HostRequest);
+    EXPECT_FALSE(HostHooks().DataVerify);
     EXPECT_EQ(CallLaunchProcessingHook("RegistryHookTestUnit", 1, ""), -1);
 }
 

@@ -49,7 +49,7 @@ class DataSelectionTest : public DMTestBase {
         launches_ = 0;
         selection_ = std::make_unique<TDataSelection>(*exporter_);
         // The selection window: each launch takes the next folder of the script; "" cancels.
-        LaunchProcessingHook = [this](const std::string&, int, const std::string&) {
+        HostHooks().LaunchProcessing = [this](const std::string&, int, const std::string&) {
             ++launches_;
             // More questions than the script has: a loop that would ask for ever.
             if (choices_.empty()) throw std::runtime_error("the selection window opened once too often");
