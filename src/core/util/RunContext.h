@@ -29,7 +29,9 @@ class TRunContext {
     T& Part() {
         const std::size_t slot = SlotOf<T>();
         if (void* p = slots_[slot].load(std::memory_order_acquire)) return *static_cast<T*>(p);
-        return *static_cast<T*>(Make(slot, [] { return TOwned{new T, [](void* p) { delete static_cast<T*>(p); }}; }));
+        return *static_cast<T*>(Make(slot, [] {
+            return TOwned{new T, [](void* p) { delete static_cast<T*>(p); }};
+        }));
     }
 
   private:

@@ -27,19 +27,10 @@ KeyValues SectionContents(const TIniFile& ini, const std::string& section) {
     return out;
 }
 
-// Every platform folder inside a temporary folder, the global records fresh, the built-in database
-// credentials not replaced.
+// Every platform folder inside a temporary folder, the run's records fresh (each test has its own), the
+// built-in database credentials not replaced.
 class LocalSettings : public ::testing::Test {
   protected:
-    LocalSettings() : savedInfo_(AppInfo()), savedDef_(SystemDef()) {
-        SetAppInfoDefaults(AppInfo());
-        SystemDef() = TSystemDef{};
-    }
-    ~LocalSettings() override {
-        AppInfo() = savedInfo_;
-        SystemDef() = savedDef_;
-    }
-
     std::string DataRoot() const { return root_.CommonAppData() + "/zormek/vorlinzaimu"; }
     std::string LocalIni() const { return DataRoot() + "/vlzaimu.ini"; }
     void WriteLocalIni(const std::string& text) {
@@ -58,8 +49,6 @@ class LocalSettings : public ::testing::Test {
     std::string errorText_;
 
   private:
-    TAppInfoRec savedInfo_;
-    TSystemDef savedDef_;
 };
 
 TEST_F(LocalSettings, FirstStartLaysOutFoldersAndWritesTheDefaults) {
@@ -274,12 +263,10 @@ TEST_F(LocalSettings, WriteDefaultsKeepsAHostOutsideLocalMode) {
 }
 
 TEST(StartupAppName, FallsBackToTheApplicationTitle) {
-    const std::string saved = SystemDef().AppName;
     SystemDef().AppName.clear();
     EXPECT_EQ(StartupAppName(), "連動ﾃﾞｰﾀの作成");
     SystemDef().AppName = "ゼノワ連動コンポーネント";
     EXPECT_EQ(StartupAppName(), "ゼノワ連動コンポーネント");
-    SystemDef().AppName = saved;
 }
 
 TEST(NativeSeparators, BothSlashesBecomeTheNativeOne) {

@@ -41,25 +41,8 @@ TEST(FormatKindFileName, OneIntegerDirectiveOnly) {
     }
 }
 
-// The global records as a fresh start has them, restored afterwards.
-class ProductSettingsCopy : public ::testing::Test {
-  protected:
-    ProductSettingsCopy() : info_(AppInfo()), def_(SystemDef()), settings_(ProductSettings()) {
-        SetAppInfoDefaults(AppInfo());
-        SystemDef() = TSystemDef{};
-        ProductSettings() = TProductSettings{};
-    }
-    ~ProductSettingsCopy() override {
-        AppInfo() = info_;
-        SystemDef() = def_;
-        ProductSettings() = settings_;
-    }
-
-  private:
-    TAppInfoRec info_;
-    TSystemDef def_;
-    TProductSettings settings_;
-};
+// The run's records as a fresh start has them (each test has its own).
+class ProductSettingsCopy : public ::testing::Test {};
 
 TEST_F(ProductSettingsCopy, CopiesTheApplicationInformation) {
     TAppInfoRec& info = AppInfo();

@@ -270,7 +270,6 @@ TEST(DMTextCodec, ReplaceableCodec) {
     SetTextCodec(&upper);
     std::string out;
     EXPECT_TRUE(DecodeSettingText("abc", out));
-    SetTextCodec(nullptr);
     EXPECT_EQ(out, "ABC");
 }
 

@@ -22,7 +22,6 @@
 #include "db/fb/FbStatement.h"
 #include "db/fb/FbTransaction.h"
 #include "util/Gengo.h"
-#include "util/RunContext.h"
 
 class DMTestBase : public testing::Test {
   public:
@@ -113,8 +112,6 @@ class DMTestBase : public testing::Test {
         return out;
     }
 
-    // First made, last gone: each test's settings, logon, hooks and eras are its own.
-    TRunContext context_;
     ScopedTempDir dir_;
     std::string instFolder_ = "inst";  // name of the installation's folder below dir_
     fixture::TInstallation inst;

@@ -93,7 +93,7 @@ struct FakeDb : IDbReconnect {
 
 class DbErrorTest : public ::testing::Test {
   protected:
-    DbErrorTest() : saved_(SystemDef()) {
+    DbErrorTest() {
         std::filesystem::create_directories(logDir);
         TSystemDef& def = SystemDef();
         def.LogDir = logDir;
@@ -102,14 +102,9 @@ class DbErrorTest : public ::testing::Test {
         def.HostName = "srv";
         def.DbPassword = "sesame-pw";
         def.ConnectionMode = 0;
-        ResetConnectionLost();
         SetDbReconnect(&db);
     }
-    ~DbErrorTest() override {
-        SetDbReconnect(nullptr);
-        ResetConnectionLost();
-        SystemDef() = saved_;
-    }
+    ~DbErrorTest() override { SetDbReconnect(nullptr); }
 
     std::vector<std::string> LogLines() const {
         return SplitCrLf(cp932::Decode(ReadFileBytes(logDir + "/ErrFbAccess.log")));
@@ -124,7 +119,6 @@ class DbErrorTest : public ::testing::Test {
     std::string logDir = root.root() / "log";
 
   private:
-    TSystemDef saved_;
 };
 
 TEST_F(DbErrorTest, LogEntryHasTheTwoLinesInCodePage932) {
@@ -538,7 +532,6 @@ TEST(ShowCommaLines, SplitsAtCommasAndDropsTheComment) {
 }
 
 TEST(GetPcName, GroupServerModeUsesTheWindowsUser) {
-    const TSystemDef saved = SystemDef();
     struct Case {
         std::uint8_t mode;
         std::string user, expected;
@@ -553,7 +546,6 @@ TEST(GetPcName, GroupServerModeUsesTheWindowsUser) {
         SystemDef().WindowsUser = c.user;
         EXPECT_EQ(GetPcName(), c.expected.empty() ? "PCNAME-ERROR" : c.expected) << static_cast<int>(c.mode);
     }
-    SystemDef() = saved;
 }
 
 }  // namespace

@@ -16,16 +16,11 @@ namespace {
 
 class LogonConnectionSettingsTest : public testing::Test {
   protected:
-    void SetUp() override {
-        saved_ = SystemDef();
-        SystemDef().LocalIniFile = dir_ / "vlzaimu.ini";
-    }
-    void TearDown() override { SystemDef() = saved_; }
+    void SetUp() override { SystemDef().LocalIniFile = dir_ / "vlzaimu.ini"; }
 
     std::string File() const { return ReadFileBytes(SystemDef().LocalIniFile); }
 
     ScopedTempDir dir_;
-    TSystemDef saved_;
 };
 
 TEST_F(LogonConnectionSettingsTest, ServerSectionRoundTripsInCodePage932) {

@@ -83,8 +83,6 @@ class LogonTest : public testing::Test {
         o.Operators.push_back(clerk);  // beside the administrator 99 without a password
         inst_ = fixture::BuildInstallation(dir_ / "inst", o);
 
-        savedDef_ = SystemDef();
-        savedProduct_ = ProductSettings();
         TSystemDef& def = SystemDef();
         def = TSystemDef{};
         def.LocalIniFile = inst_.LocalIniFile;
@@ -96,13 +94,7 @@ class LogonTest : public testing::Test {
         LogonInfo() = TLogonInfo{};
         db_ = std::make_unique<TestSysDb>(fs::path(inst_.SystemDatabase).filename().string());
     }
-    void TearDown() override {
-        db_.reset();
-        SystemDef() = savedDef_;
-        ProductSettings() = savedProduct_;
-        LogonInfo() = TLogonInfo{};
-        ResetConnectionLost();
-    }
+    void TearDown() override { db_.reset(); }
 
     // Rows of LOGONUSERLIST as "key@pc".
     std::vector<std::string> LoggedOn() {
@@ -147,8 +139,6 @@ class LogonTest : public testing::Test {
 
     ScopedTempDir dir_;
     fixture::TInstallation inst_;
-    TSystemDef savedDef_;
-    TProductSettings savedProduct_;
     std::unique_ptr<TestSysDb> db_;
 };
 

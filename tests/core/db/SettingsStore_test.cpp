@@ -68,7 +68,6 @@ class SettingsStoreTest : public testing::Test {
         datTx_ = std::make_unique<TFbTransaction>(*dat_);
         sys_ = Open(inst_.SystemDatabase);
         sysTx_ = std::make_unique<TFbTransaction>(*sys_);
-        saved_ = SystemDef();
         SystemDef().LogDir = dir_ / "log";
         fs::create_directories(SystemDef().LogDir);
         SystemDef().WinTempDir = dir_ / "wintemp";
@@ -79,7 +78,6 @@ class SettingsStoreTest : public testing::Test {
         sysTx_.reset();
         dat_.reset();
         sys_.reset();
-        SystemDef() = saved_;
     }
 
     std::optional<StoredRow> AccRegRow(const std::string& group, const std::string& name) {
@@ -117,7 +115,6 @@ class SettingsStoreTest : public testing::Test {
     std::string dataFile_;
     std::unique_ptr<TFbConnection> dat_, sys_;
     std::unique_ptr<TFbTransaction> datTx_, sysTx_;
-    TSystemDef saved_;
 };
 
 struct TypedCase {

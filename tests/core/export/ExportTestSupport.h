@@ -26,10 +26,8 @@ class TTestExport : public TComDataExport {
 class ExportTestBase : public ::testing::Test {
   protected:
     ScopedPlatformRoot env;
-    TAppInfoRec savedAppInfo = AppInfo();
 
     ExportTestBase() { SetAppInfoDefaults(AppInfo()); }
-    ~ExportTestBase() override { AppInfo() = savedAppInfo; }
 
     std::string IniDir() const { return env.CommonAppData() + "/zormek/vorlinzaimu/ini"; }
     std::string ZenowanIni() const { return IniDir() + "/Zenowan.ini"; }

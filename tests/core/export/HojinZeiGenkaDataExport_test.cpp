@@ -54,7 +54,6 @@ std::vector<TFixtureAsset> EveryKind() {
 class GenkaExportTest : public ::testing::Test {
   protected:
     ScopedTempDir dir;
-    TAppInfoRec savedAppInfo = AppInfo();
     std::optional<fixture::TInstallation> inst;
     std::optional<fixture::TScopedInstallationEnv> env;
     std::unique_ptr<TFbConnection> conn;
@@ -65,7 +64,6 @@ class GenkaExportTest : public ::testing::Test {
     ~GenkaExportTest() override {
         conn.reset();
         env.reset();
-        AppInfo() = savedAppInfo;
     }
 
     // A new installation each time (cases of a table each get their own).

@@ -10,16 +10,8 @@ TDate D(int y, int m, int d) {
     return TDate::FromYmd(y, m, d);
 }
 
-// Every test starts and ends with the built-in eras and the era display off.
-class EraState : public ::testing::Test {
-  protected:
-    void SetUp() override { Reset(); }
-    void TearDown() override { Reset(); }
-    static void Reset() {
-        SetGengoList(DefaultGengoList());
-        SetEraDisplay(false);
-    }
-};
+// Every test starts with the built-in eras and the era display off (its own run context).
+class EraState : public ::testing::Test {};
 
 using EraList = EraState;
 using DateFormat = EraState;

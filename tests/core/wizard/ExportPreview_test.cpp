@@ -66,7 +66,6 @@ std::string DataXml(const TExportPreview& preview) {
 class ExportPreviewTest : public ::testing::Test {
   protected:
     ScopedTempDir dir;
-    TAppInfoRec savedAppInfo = AppInfo();
     std::optional<fixture::TInstallation> inst;
     std::optional<fixture::TScopedInstallationEnv> env;
     std::unique_ptr<TFbConnection> conn;
@@ -75,7 +74,6 @@ class ExportPreviewTest : public ::testing::Test {
     ~ExportPreviewTest() override {
         conn.reset();
         env.reset();
-        AppInfo() = savedAppInfo;
     }
 
     void Build(std::vector<TFixtureAsset> assets) {

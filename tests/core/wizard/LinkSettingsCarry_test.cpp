@@ -46,7 +46,6 @@ class LinkSettingsCarryTest : public testing::Test {
         p.Password = DefaultDbPassword();
         conn_ = TFbConnection::Attach(p);
         tx_ = std::make_unique<TFbTransaction>(*conn_);
-        saved_ = SystemDef();
         SystemDef().LogDir = dir_.str() + "/log";
         SystemDef().WinTempDir = dir_.str() + "/temp";
         fs::create_directories(SystemDef().LogDir);
@@ -55,7 +54,6 @@ class LinkSettingsCarryTest : public testing::Test {
     void TearDown() override {
         tx_.reset();
         conn_.reset();
-        SystemDef() = saved_;
     }
 
     void Sql(const std::string& sql, const std::optional<std::string>& text = std::nullopt) {
@@ -90,7 +88,6 @@ class LinkSettingsCarryTest : public testing::Test {
     fixture::TInstallation inst_;
     std::unique_ptr<TFbConnection> conn_;
     std::unique_ptr<TFbTransaction> tx_;
-    TSystemDef saved_;
 };
 
 }  // namespace

@@ -55,9 +55,6 @@ class SummaryTest : public ExportTestBase {
         e->PeriodEnd = TDate::FromYmd(2020, 3, 31);
         return e;
     }
-    bool savedEra = EraDisplay();
-    SummaryTest() { SetEraDisplay(false); }
-    ~SummaryTest() override { SetEraDisplay(savedEra); }
 };
 
 TEST_F(SummaryTest, OwnProductAloneAndAsChild) {
@@ -241,8 +238,6 @@ TEST_F(FinishStepTest, ExportCountsGoToTheProgressWindow) {
 
 TEST(StartupPrepareTest, EveryStepIsGuardedAndTheBoxHasYesOnly) {
     ScopedPlatformRoot env;
-    TAppInfoRec saved = AppInfo();
-    SetAppInfoDefaults(AppInfo());
     ScriptedUI ui;
     std::string text;
     EXPECT_FALSE(StartupPrepare(text, [] { throw std::runtime_error("data module"); }));
@@ -254,5 +249,4 @@ TEST(StartupPrepareTest, EveryStepIsGuardedAndTheBoxHasYesOnly) {
     bool ran = false;
     EXPECT_TRUE(StartupPrepare(text, [&] { ran = true; }));
     EXPECT_TRUE(ran);
-    AppInfo() = saved;
 }
