@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "Databases.h"
 #include "Fixture.h"
 #include "ScriptedUI.h"
 #include "TestEnv.h"
@@ -80,11 +81,7 @@ class GenkaExportTest : public ::testing::Test {
         env.emplace(*inst);
         AppInfo() = opt.AppInfo;
         output = inst->Documents + "/link.xml";
-        TFbConnectParams p;
-        p.Path = inst->DataSets[0].DataFile;
-        p.User = DefaultDbUserName();
-        p.Password = DefaultDbPassword();
-        conn = TFbConnection::Attach(p);
+        conn = AttachDatabase(inst->DataSets[0].DataFile);
     }
 
     std::unique_ptr<THojinZeiGenkaDataExport> MakeExport(TFbTransaction* tr = nullptr) {

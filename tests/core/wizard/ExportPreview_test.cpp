@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "../export/ExportTestSupport.h"
+#include "Databases.h"
 #include "Fixture.h"
 #include "ScriptedUI.h"
 #include "TestEnv.h"
@@ -85,11 +86,7 @@ class ExportPreviewTest : public ::testing::Test {
         inst.emplace(fixture::BuildInstallation(dir / "inst", opt));
         env.emplace(*inst);
         AppInfo() = opt.AppInfo;
-        TFbConnectParams p;
-        p.Path = inst->DataSets[0].DataFile;
-        p.User = DefaultDbUserName();
-        p.Password = DefaultDbPassword();
-        conn = TFbConnection::Attach(p);
+        conn = AttachDatabase(inst->DataSets[0].DataFile);
     }
 
     std::unique_ptr<THojinZeiGenkaDataExport> MakeExport() {
