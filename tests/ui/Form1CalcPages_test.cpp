@@ -14,6 +14,7 @@
 
 #include "CalcPage3.h"
 #include "CalcPage9.h"
+#include "FamilyExport.h"
 #include "Form1.h"
 #include "Installation.h"
 #include "InstallationTest.h"
@@ -54,21 +55,6 @@ class TStandInSelection final : public IProcessingUnit {
     }
     void SetParams(const TParamText&) override {}
 };
-
-// An export object of another product code of the family.
-class TFamilyExport final : public THojinZeiGenkaDataExport {
-  public:
-    TFamilyExport(const std::string& code, const std::string& output, std::int32_t launchValue)
-        : THojinZeiGenkaDataExport(output, launchValue) {
-        SetProductIdentity(code, "RC25");
-    }
-};
-
-TForm1::TExportFactory FamilyFactory(const std::string& code) {
-    return [code](const std::string& output, std::int32_t launchValue) -> std::unique_ptr<TComDataExport> {
-        return std::make_unique<TFamilyExport>(code, output, launchValue);
-    };
-}
 
 std::unique_ptr<TFbConnection> Attach(const std::string& database) {
     return TFbConnection::Attach({"", database, "SYSDBA", "", "", "SJIS_0208"});

@@ -29,6 +29,7 @@
 
 #include "DataSentakuBox.h"
 #include "ExportPreviewBox.h"
+#include "FamilyExport.h"
 #include "Installation.h"
 #include "InstallationTest.h"
 #include "LogonBox.h"
@@ -111,21 +112,6 @@ void RegisterStandIn() {
         static TStandInSelection unit;
         return &unit;
     });
-}
-
-// An export object of another product code of the family.
-class TFamilyExport final : public THojinZeiGenkaDataExport {
-  public:
-    TFamilyExport(const std::string& code, const std::string& output, std::int32_t launchValue)
-        : THojinZeiGenkaDataExport(output, launchValue) {
-        SetProductIdentity(code, "RC25");
-    }
-};
-
-TForm1::TExportFactory FamilyFactory(const std::string& code) {
-    return [code](const std::string& output, std::int32_t launchValue) -> std::unique_ptr<TComDataExport> {
-        return std::make_unique<TFamilyExport>(code, output, launchValue);
-    };
 }
 
 // Answers the next plain message box with the button of role, or the first; its text goes to text.

@@ -40,7 +40,8 @@ class TInstallationTest : public QObject {
 
     // Builds the installation in the folder named name below the test's folder, in place of the one
     // before, and points the program at it.
-    void MakeInstallation(const fixture::TInstallationOptions& options, const QString& name = QStringLiteral("inst")) {
+    void MakeInstallation(const fixture::TInstallationOptions& options,
+                          const QString& name = QStringLiteral("inst")) {
         dm_.reset();
         env_.reset();
         inst_ = fixture::BuildInstallation(dir_->filePath(name).toStdString(), options);

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "Databases.h"
+#include "ExportTestSupport.h"
 #include "Fixture.h"
 #include "ScriptedUI.h"
 #include "TestEnv.h"
@@ -52,36 +52,13 @@ std::vector<TFixtureAsset> EveryKind() {
     return assets;
 }
 
-class GenkaExportTest : public ::testing::Test {
+class GenkaExportTest : public AssetExportTestBase {
   protected:
-    ScopedTempDir dir;
-    TAppInfoRec savedAppInfo = AppInfo();
-    std::optional<fixture::TInstallation> inst;
-    std::optional<fixture::TScopedInstallationEnv> env;
-    std::unique_ptr<TFbConnection> conn;
-    ScriptedUI ui;
     std::string output;
-    int builds = 0;
 
-    ~GenkaExportTest() override {
-        conn.reset();
-        env.reset();
-        AppInfo() = savedAppInfo;
-    }
-
-    // A new installation each time (cases of a table each get their own).
     void Build(std::vector<TFixtureAsset> assets) {
-        conn.reset();
-        env.reset();
-        inst.reset();
-        fixture::TInstallationOptions opt;
-        opt.DataSets.emplace_back();
-        opt.DataSets[0].Assets = std::move(assets);
-        inst.emplace(fixture::BuildInstallation(dir / ("inst" + std::to_string(++builds)), opt));
-        env.emplace(*inst);
-        AppInfo() = opt.AppInfo;
+        AssetExportTestBase::Build(std::move(assets));
         output = inst->Documents + "/link.xml";
-        conn = AttachDatabase(inst->DataSets[0].DataFile);
     }
 
     std::unique_ptr<THojinZeiGenkaDataExport> MakeExport(TFbTransaction* tr = nullptr) {

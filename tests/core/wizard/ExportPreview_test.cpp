@@ -9,7 +9,6 @@
 #include <stdexcept>
 
 #include "../export/ExportTestSupport.h"
-#include "Databases.h"
 #include "Fixture.h"
 #include "ScriptedUI.h"
 #include "TestEnv.h"
@@ -64,31 +63,8 @@ std::string DataXml(const TExportPreview& preview) {
     return out + "</DATA>";
 }
 
-class ExportPreviewTest : public ::testing::Test {
+class ExportPreviewTest : public AssetExportTestBase {
   protected:
-    ScopedTempDir dir;
-    TAppInfoRec savedAppInfo = AppInfo();
-    std::optional<fixture::TInstallation> inst;
-    std::optional<fixture::TScopedInstallationEnv> env;
-    std::unique_ptr<TFbConnection> conn;
-    ScriptedUI ui;
-
-    ~ExportPreviewTest() override {
-        conn.reset();
-        env.reset();
-        AppInfo() = savedAppInfo;
-    }
-
-    void Build(std::vector<TFixtureAsset> assets) {
-        fixture::TInstallationOptions opt;
-        opt.DataSets.emplace_back();
-        opt.DataSets[0].Assets = std::move(assets);
-        inst.emplace(fixture::BuildInstallation(dir / "inst", opt));
-        env.emplace(*inst);
-        AppInfo() = opt.AppInfo;
-        conn = AttachDatabase(inst->DataSets[0].DataFile);
-    }
-
     std::unique_ptr<THojinZeiGenkaDataExport> MakeExport() {
         auto exp = std::make_unique<THojinZeiGenkaDataExport>("", 0);
         exp->OutputFile = inst->Documents + "/link.xml";
