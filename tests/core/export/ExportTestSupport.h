@@ -68,7 +68,7 @@ class AssetExportTestBase : public ::testing::Test {
     }
 
     // A new installation each time (cases of a table each get their own).
-    void Build(std::vector<TFixtureAsset> assets) {
+    void Build(std::vector<fixture::TFixtureAsset> assets) {
         conn.reset();
         env.reset();
         inst.reset();
