@@ -1,5 +1,6 @@
 #pragma once
-// Holding a child process still at a point of its work, to signal or kill it exactly there.
+// Holding a child process still at a point of its work, to signal or kill it exactly there, and
+// reading how it ended.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,4 +36,18 @@ inline bool HoldAt(pid_t pid, const std::function<bool()>& atPoint) {
         usleep(500);
     }
     return false;
+}
+
+// Holds the child at a point, sends it signal there and lets it go on. False, with nothing sent, when
+// it ended first.
+inline bool SignalAt(pid_t pid, int signal, const std::function<bool()>& atPoint) {
+    const bool held = HoldAt(pid, atPoint);
+    if (held) kill(pid, signal);
+    kill(pid, SIGCONT);
+    return held;
+}
+
+// How a child ended, from waitpid's status: its exit code, or 1000 + the signal that killed it.
+inline int ExitStatus(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 1000 + WTERMSIG(status) : -2;
 }

@@ -1,7 +1,5 @@
 #include "ScriptedUI.h"
 
-#include <gtest/gtest.h>
-
 ScriptedUI::ScriptedUI() : previous_(SetUI(this)) {}
 ScriptedUI::~ScriptedUI() {
     SetUI(previous_);
@@ -24,13 +22,23 @@ std::vector<std::string> ScriptedUI::AllTexts() const {
 }
 
 std::string ScriptedUI::OnlyMessage() const {
-    EXPECT_EQ(messages.size(), 1u);
-    return messages.empty() ? std::string() : messages.front().text;
+    if (messages.size() == 1) return messages.front().text;
+    std::string shown = "<" + std::to_string(messages.size()) + " messages instead of one";
+    for (const auto& m : messages) shown += " | " + m.text;
+    return shown + ">";
+}
+
+std::vector<std::string> ScriptedUI::MessagesOf(TMsgKind kind) const {
+    std::vector<std::string> out;
+    for (const auto& m : messages)
+        if (m.kind == kind) out.push_back(m.text);
+    return out;
 }
 
 TMsgResult ScriptedUI::ShowMessage(TMsgKind kind, TMsgButtons buttons, const std::string& text,
                                    const std::string& caption) {
     messages.push_back({kind, buttons, text, caption});
+    texts.push_back(text);
     progressDepthAtMessage.push_back(progressDepth);
     animationStopsAtMessage.push_back(animationStops);
     if (!answers.empty()) {
@@ -38,11 +46,16 @@ TMsgResult ScriptedUI::ShowMessage(TMsgKind kind, TMsgButtons buttons, const std
         answers.pop_front();
         return r;
     }
-    return buttons == TMsgButtons::Ok || buttons == TMsgButtons::OkCancel ? TMsgResult::Ok : TMsgResult::Yes;
+    return buttons == TMsgButtons::Ok || buttons == TMsgButtons::OkCancel ? TMsgResult::Ok : answer;
 }
 
 int ScriptedUI::ShowMessage2(TMessage2InfoRec& rec) {
     messages2.push_back(rec);
+    std::size_t shown = rec.Lines.size();
+    while (shown > 0 && rec.Lines[shown - 1].Text.empty()) --shown;
+    std::string joined;
+    for (std::size_t i = 0; i < shown; ++i) joined += (i ? "\r" : "") + rec.Lines[i].Text;
+    texts.push_back(joined);
     progressDepthAtMessage2.push_back(progressDepth);
     if (onMessage2) onMessage2(rec);
     if (!message2Answers.empty()) {
@@ -58,6 +71,7 @@ int ScriptedUI::ShowListMessage(int, const std::string&, const std::string& head
     std::vector<std::string> all{heading};
     all.insert(all.end(), lines.begin(), lines.end());
     lists.push_back(all);
+    texts.push_back(heading);
     progressDepthAtList.push_back(progressDepth);
     if (!listAnswers.empty()) {
         int r = listAnswers.front();

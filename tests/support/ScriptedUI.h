@@ -1,5 +1,6 @@
 #pragma once
-// A user interface for core tests: records every message and answers from a script.
+// A user interface for core and window tests: records every message and answers from a script. It uses
+// neither Qt nor a test framework, so that both kinds of test link it.
 #include <deque>
 #include <functional>
 #include <string>
@@ -19,8 +20,9 @@ class ScriptedUI final : public IUserInterface {
     ScriptedUI();            // installs itself with SetUI
     ~ScriptedUI() override;  // restores the previous interface
 
-    // Answers for the next questions, in order; without one, OK/Yes.
+    // Answers for the next questions, in order; without one, OK to an OK box and answer to the others.
     std::deque<TMsgResult> answers;
+    TMsgResult answer = TMsgResult::Yes;
     std::deque<int> message2Answers;
     std::deque<int> listAnswers;
     // Passwords for the next prompts; an empty deque answers "cancelled".
@@ -30,6 +32,9 @@ class ScriptedUI final : public IUserInterface {
     std::function<void(const TMessage2InfoRec&)> onMessage2;
 
     std::vector<RecordedMessage> messages;
+    // Every box in the order shown: a plain box's text, a multi-line box's lines up to the last one
+    // with text, joined by "\r", a list box's heading.
+    std::vector<std::string> texts;
     std::vector<TMessage2InfoRec> messages2;
     std::vector<std::vector<std::string>> lists;    // heading first, then the lines
     std::vector<std::string> prompts;               // the prompt lines
@@ -51,8 +56,11 @@ class ScriptedUI final : public IUserInterface {
 
     // All texts shown so far (plain, multi-line and list boxes), one string each.
     std::vector<std::string> AllTexts() const;
-    // The text of the only plain message; fails the test when there is not exactly one.
+    // The text of the only plain message. With none or several, a description of what was shown,
+    // which no expected text equals, so that the test's comparison fails and shows it.
     std::string OnlyMessage() const;
+    // The texts of the plain messages of one kind, in order.
+    std::vector<std::string> MessagesOf(TMsgKind kind) const;
 
     TMsgResult ShowMessage(TMsgKind kind, TMsgButtons buttons, const std::string& text,
                            const std::string& caption) override;

@@ -2,6 +2,7 @@
 // Temporary folders and environment overrides for tests.
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 
 // A fresh folder below the system's temporary folder, removed with everything in it.
@@ -53,3 +54,6 @@ class ScopedPlatformRoot {
 // Whole file as bytes; empty when missing.
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+
+// Names of the entries of a folder.
+std::set<std::string> FileNames(const std::string& folder);

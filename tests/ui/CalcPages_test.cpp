@@ -13,6 +13,7 @@
 
 #include "CalcPage3.h"
 #include "CalcPage9.h"
+#include "ScriptedUI.h"
 #include "app/UserInterface.h"
 #include "controls/KikanPanel16.h"
 #include "db/AccInfo.h"
@@ -33,38 +34,6 @@ class TStandInExport : public TComDataExport {
     void SetDataNode(TXmlSaveDoc&) override {}
 };
 
-// Records what the page tells the person and answers OK.
-class TRecordingUI final : public IUserInterface {
-  public:
-    TRecordingUI() { previous_ = SetUI(this); }
-    ~TRecordingUI() override { SetUI(previous_); }
-    std::vector<std::string> messages;
-    std::vector<TMessage2InfoRec> messages2;
-    TMsgResult ShowMessage(TMsgKind kind, TMsgButtons buttons, const std::string& text,
-                           const std::string&) override {
-        // Every box of these pages is an information with OK.
-        const bool expected = kind == TMsgKind::Information && buttons == TMsgButtons::Ok;
-        messages.push_back(expected ? text : "unexpected box: " + text);
-        return TMsgResult::Ok;
-    }
-    int ShowMessage2(TMessage2InfoRec& rec) override {
-        messages2.push_back(rec);
-        return 1;
-    }
-    int ShowListMessage(int, const std::string&, const std::string&,
-                        const std::vector<std::string>&) override {
-        return 1;
-    }
-    bool PromptPassword(const TPasswordPrompt&, std::string&) override { return false; }
-    void ProgressShow(const std::string&) override {}
-    void ProgressHide() override {}
-    int LaunchProcessing(const std::string&, int, std::string&) override { return -1; }
-    void RequestTerminate() override {}
-
-  private:
-    IUserInterface* previous_;
-};
-
 TACCINF DataSet(TDate kishu, TDate kimatu, int kaisino, int taxdefuh = 0) {
     TACCINF a;
     a.KISHU = kishu;
@@ -81,7 +50,7 @@ struct Page3 {
     TStandInExport ex;
     QWidget window;
     TCalcPage3* page;
-    TRecordingUI ui;
+    ScriptedUI ui;
 
     Page3(const char* code, const char* reportId = "X") : ex(code, reportId) {
         window.resize(677, 390);
@@ -96,6 +65,15 @@ struct Page3 {
     TxKikanPanel16* Panel() const { return page->xKikanPanel3a(); }
     void Click(int cell) { QTest::mouseClick(Panel(), Qt::LeftButton, {}, Panel()->CellRect(cell).center()); }
     std::pair<int, int> Choice() const { return {Panel()->Stno(), Panel()->Edno()}; }
+    // What the page told the person; every box of these pages is an information with OK.
+    std::vector<std::string> Told() const {
+        std::vector<std::string> told;
+        for (const auto& m : ui.messages)
+            told.push_back(m.kind == TMsgKind::Information && m.buttons == TMsgButtons::Ok
+                               ? m.text
+                               : "unexpected box: " + m.text);
+        return told;
+    }
 };
 
 const std::string kMidYear = "期中開始のため、計算対象期間は「通期」を設定します。\r";
@@ -154,7 +132,7 @@ class CalcPagesTest : public QObject {
         QCOMPARE(p.Choice(), std::make_pair(0, 15));
         p.Click(1);
         QCOMPARE(p.Choice(), std::make_pair(0, 7));
-        QVERIFY(p.ui.messages.empty());
+        QVERIFY(p.Told().empty());
         auto v = p.page->Values();
         QCOMPARE(v.StartDate, D(2024, 4, 30));
         QCOMPARE(v.EndDate, D(2024, 9, 30));
@@ -167,16 +145,16 @@ class CalcPagesTest : public QObject {
         QCOMPARE(p.Choice(), std::make_pair(5, 15));
         p.Click(9);
         QCOMPARE(p.Choice(), std::make_pair(5, 15));
-        QCOMPARE(p.ui.messages, std::vector<std::string>{kMidYear});
+        QCOMPARE(p.Told(), std::vector<std::string>{kMidYear});
         // The full year again: nothing to say.
         p.Click(15);
-        QCOMPARE(p.ui.messages.size(), std::size_t(1));
+        QCOMPARE(p.Told().size(), std::size_t(1));
         QVERIFY(p.page->LeavePage());
-        QCOMPARE(p.ui.messages.size(), std::size_t(1));
+        QCOMPARE(p.Told().size(), std::size_t(1));
         p.Panel()->SetEdno(7);
         QVERIFY(p.page->LeavePage());
         QCOMPARE(p.Choice(), std::make_pair(5, 15));
-        QCOMPARE(p.ui.messages.back(), "期中開始のため、計算対象期間は通期に設定します。\r");
+        QCOMPARE(p.Told().back(), "期中開始のため、計算対象期間は通期に設定します。\r");
     }
 
     void keysHandTheChoiceToTheRulesToo() {

@@ -18,7 +18,9 @@
 
 #include "DataPlaceBox.h"
 #include "Installation.h"
+#include "InstallationTest.h"
 #include "ModalAnswer.h"
+#include "ScriptedUI.h"
 #include "ServerSentakuBox.h"
 #include "app/AppInfo.h"
 #include "app/ProductSettings.h"
@@ -37,38 +39,6 @@ QString Q(const char* text) {
     return QString::fromUtf8(text);
 }
 
-// Records what the window says and answers every question with Yes/OK.
-class RecordingUI final : public IUserInterface {
-  public:
-    std::vector<std::string> texts;
-    TMsgResult answer = TMsgResult::Yes;
-
-    TMsgResult ShowMessage(TMsgKind, TMsgButtons buttons, const std::string& text,
-                           const std::string&) override {
-        texts.push_back(text);
-        if (buttons == TMsgButtons::Ok) return TMsgResult::Ok;
-        return answer;
-    }
-    int ShowMessage2(TMessage2InfoRec& rec) override {
-        std::string all;
-        for (const auto& l : rec.Lines) all += l.Text + "\n";
-        texts.push_back(all);
-        return 1;
-    }
-    int ShowListMessage(int, const std::string&, const std::string& heading,
-                        const std::vector<std::string>&) override {
-        texts.push_back(heading);
-        return 1;
-    }
-    bool PromptPassword(const TPasswordPrompt&, std::string&) override { return false; }
-    void ProgressShow(const std::string&) override {}
-    void ProgressHide() override {}
-    int LaunchProcessing(const std::string& name, int mode, std::string& params) override {
-        return ::LaunchProcessing(name, mode, params);
-    }
-    void RequestTerminate() override {}
-};
-
 fixture::TDataSetOptions Set(const std::string& name, int type, const std::string& version, int nendo,
                              const std::string& code) {
     fixture::TDataSetOptions o;
@@ -86,16 +56,11 @@ const char* const kWizardParams = "SyoriType=3\rJyokenSet=1\rDataType=-13\rCodeT
 }  // namespace
 
 // The selection window on a built installation, launched through the registry as the wizard does.
-class DataSentakuBoxTest : public QObject {
+class DataSentakuBoxTest : public TInstallationTest {
     Q_OBJECT
 
   private:
-    std::unique_ptr<QTemporaryDir> dir_;
-    fixture::TInstallation inst_;
-    std::unique_ptr<fixture::TScopedInstallationEnv> env_;
-    std::unique_ptr<TDM> dm_;
-    RecordingUI ui_;
-    IUserInterface* previousUI_ = nullptr;
+    ScriptedUI ui_;
     int installs_ = 0;
 
     // Slots: 1 Bravo (corporation 12.0, code BX1), 2 Alpha (individual), 3 Charlie (medical 12.1, AB2),
@@ -112,28 +77,9 @@ class DataSentakuBoxTest : public QObject {
     }
 
     void Install(fixture::TInstallationOptions o) {
-        dm_.reset();
-        env_.reset();
         o.Operators[0].SysDefRow = true;
-        const QString folder = QStringLiteral("inst%1").arg(++installs_);
-        inst_ = fixture::BuildInstallation(dir_->filePath(folder).toStdString(), o);
-        env_ = std::make_unique<fixture::TScopedInstallationEnv>(inst_);
-        TSystemDef& def = SystemDef();
-        def = TSystemDef{};
-        def.GroupId = inst_.GroupId;
-        def.SysDir = inst_.SysDir;
-        def.DataRoot = inst_.DataRoot;
-        def.LocalIniFile = inst_.LocalIniFile;
-        def.DbUserName = DefaultDbUserName();
-        def.DbPassword = DefaultDbPassword();
-        def.OpCode = inst_.GroupId * 10000 + 99;
-        def.OpName = "管理者";
-        AppInfo() = fixture::DefaultAppInfo();
-        ProductSettings() = TProductSettings{};
-        LogonInfo() = TLogonInfo{};
-        dm_ = std::make_unique<TDM>();
-        QVERIFY(dm_->fnAccDefConnected({}, true));
-        dm_->Shared.SysVerMajor = 12;
+        MakeInstallation(o, QStringLiteral("inst%1").arg(++installs_));
+        LogOn();
     }
 
     void Exec(const std::vector<std::string>& sql) {
@@ -168,20 +114,12 @@ class DataSentakuBoxTest : public QObject {
     void initTestCase() { TDataSentakuBox::Register(); }
 
     void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
+        Begin();
         ui_.texts.clear();
-        previousUI_ = SetUI(&ui_);
         BuildGroup();
     }
 
-    void cleanup() {
-        SetUI(previousUI_);
-        dm_.reset();
-        env_.reset();
-        SystemDef() = TSystemDef{};
-        ResetConnectionLost();
-        dir_.reset();
-    }
+    void cleanup() { End(); }
 
     void wizardConditionsListCorporateVersion12AndF12Chooses() {
         const int r = Launch(kWizardParams, [&](TDataSentakuBox* box) {

@@ -14,7 +14,9 @@
 #include "DataListKensakuBox.h"
 #include "DataSentakuBox.h"
 #include "Installation.h"
+#include "InstallationTest.h"
 #include "ModalAnswer.h"
+#include "ScriptedUI.h"
 #include "app/AppInfo.h"
 #include "app/ProductSettings.h"
 #include "app/SystemDef.h"
@@ -32,51 +34,14 @@ QString Q(const char* text) {
     return QString::fromUtf8(text);
 }
 
-class RecordingUI final : public IUserInterface {
-  public:
-    std::vector<std::string> texts;
-    std::deque<int> answers2;
-    TMsgResult answer = TMsgResult::Yes;
-
-    TMsgResult ShowMessage(TMsgKind, TMsgButtons buttons, const std::string& text,
-                           const std::string&) override {
-        texts.push_back(text);
-        return buttons == TMsgButtons::Ok ? TMsgResult::Ok : answer;
-    }
-    int ShowMessage2(TMessage2InfoRec& rec) override {
-        texts.push_back(rec.Lines.empty() ? std::string() : rec.Lines[0].Text);
-        if (answers2.empty()) return 1;
-        const int a = answers2.front();
-        answers2.pop_front();
-        return a;
-    }
-    int ShowListMessage(int, const std::string&, const std::string& heading,
-                        const std::vector<std::string>&) override {
-        texts.push_back(heading);
-        return 1;
-    }
-    bool PromptPassword(const TPasswordPrompt&, std::string&) override { return false; }
-    void ProgressShow(const std::string&) override {}
-    void ProgressHide() override {}
-    int LaunchProcessing(const std::string& name, int mode, std::string& params) override {
-        return ::LaunchProcessing(name, mode, params);
-    }
-    void RequestTerminate() override {}
-};
-
 }  // namespace
 
 // The details window and the buttons of the selection window that maintain the list.
-class DataSyosaiInfoBoxTest : public QObject {
+class DataSyosaiInfoBoxTest : public TInstallationTest {
     Q_OBJECT
 
   private:
-    std::unique_ptr<QTemporaryDir> dir_;
-    fixture::TInstallation inst_;
-    std::unique_ptr<fixture::TScopedInstallationEnv> env_;
-    std::unique_ptr<TDM> dm_;
-    RecordingUI ui_;
-    IUserInterface* previousUI_ = nullptr;
+    ScriptedUI ui_;
 
     void Build() {
         fixture::TInstallationOptions o;
@@ -93,25 +58,10 @@ class DataSyosaiInfoBoxTest : public QObject {
         b.SCODE1 = "B01";
         o.DataSets.push_back(b);
         o.Operators[0].SysDefRow = true;
-        inst_ = fixture::BuildInstallation(dir_->filePath(QStringLiteral("inst")).toStdString(), o);
-        env_ = std::make_unique<fixture::TScopedInstallationEnv>(inst_);
-        TSystemDef& def = SystemDef();
-        def = TSystemDef{};
-        def.GroupId = inst_.GroupId;
-        def.SysDir = inst_.SysDir;
-        def.DataRoot = inst_.DataRoot;
-        def.LocalIniFile = inst_.LocalIniFile;
-        def.DbUserName = DefaultDbUserName();
-        def.DbPassword = DefaultDbPassword();
-        def.OpCode = inst_.GroupId * 10000 + 99;
-        def.TempDir = dir_->filePath("tmp").toStdString();
-        std::filesystem::create_directories(def.TempDir);
-        AppInfo() = fixture::DefaultAppInfo();
-        ProductSettings() = TProductSettings{};
-        LogonInfo() = TLogonInfo{};
-        dm_ = std::make_unique<TDM>();
-        QVERIFY(dm_->fnAccDefConnected({}, true));
-        dm_->Shared.SysVerMajor = 12;
+        MakeInstallation(o);
+        LogOn();
+        SystemDef().TempDir = dir_->filePath("tmp").toStdString();
+        std::filesystem::create_directories(SystemDef().TempDir);
     }
 
     TDataListRec Entry(int i) {
@@ -152,21 +102,13 @@ class DataSyosaiInfoBoxTest : public QObject {
     void initTestCase() { TDataSentakuBox::Register(); }
 
     void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
+        Begin();
         ui_.texts.clear();
-        ui_.answers2.clear();
-        previousUI_ = SetUI(&ui_);
+        ui_.message2Answers.clear();
         Build();
     }
 
-    void cleanup() {
-        SetUI(previousUI_);
-        dm_.reset();
-        env_.reset();
-        SystemDef() = TSystemDef{};
-        ResetConnectionLost();
-        dir_.reset();
-    }
+    void cleanup() { End(); }
 
     void showsTheDataSetAndItsKinds() {
         TDataSyosaiInfoBox box;
@@ -242,7 +184,7 @@ class DataSyosaiInfoBoxTest : public QObject {
 
         // Answered with Cancel: nothing happens.
         ui_.texts.clear();
-        ui_.answers2 = {2};
+        ui_.message2Answers = {2};
         Open(box, 0);
         QTest::keyClick(&box, Qt::Key_F7);
         QCOMPARE(ui_.texts.size(), std::size_t(1));

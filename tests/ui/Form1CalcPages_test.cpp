@@ -14,10 +14,13 @@
 
 #include "CalcPage3.h"
 #include "CalcPage9.h"
+#include "FamilyExport.h"
 #include "Form1.h"
 #include "Installation.h"
+#include "InstallationTest.h"
 #include "LogonBox.h"
 #include "ModalAnswer.h"
+#include "TestEnv.h"
 #include "WizardProgram.h"
 #include "WizardRoad.h"
 #include "app/AppInfo.h"
@@ -53,28 +56,8 @@ class TStandInSelection final : public IProcessingUnit {
     void SetParams(const TParamText&) override {}
 };
 
-// An export object of another product code of the family.
-class TFamilyExport final : public THojinZeiGenkaDataExport {
-  public:
-    TFamilyExport(const std::string& code, const std::string& output, std::int32_t launchValue)
-        : THojinZeiGenkaDataExport(output, launchValue) {
-        SetProductIdentity(code, "RC25");
-    }
-};
-
-TForm1::TExportFactory FamilyFactory(const std::string& code) {
-    return [code](const std::string& output, std::int32_t launchValue) -> std::unique_ptr<TComDataExport> {
-        return std::make_unique<TFamilyExport>(code, output, launchValue);
-    };
-}
-
 std::unique_ptr<TFbConnection> Attach(const std::string& database) {
     return TFbConnection::Attach({"", database, "SYSDBA", "", "", "SJIS_0208"});
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 const std::string kSettings = "[HJ_株主資本等変動計算書]\r\n資本金=1100\r\n";
@@ -82,19 +65,14 @@ const std::string kSettings = "[HJ_株主資本等変動計算書]\r\n資本金=
 }  // namespace
 
 // The calculation pages inside the wizard window, for the products of the family that show them.
-class Form1CalcPagesTest : public QObject {
+class Form1CalcPagesTest : public TInstallationTest {
     Q_OBJECT
 
   private:
-    std::unique_ptr<QTemporaryDir> dir_;
-    fixture::TInstallation inst_;
-    std::unique_ptr<fixture::TScopedInstallationEnv> env_;
-
     void Build(std::vector<fixture::TDataSetOptions> dataSets) {
         fixture::TInstallationOptions o;
         o.DataSets = std::move(dataSets);
-        inst_ = fixture::BuildInstallation(dir_->filePath(QStringLiteral("inst")).toStdString(), o);
-        env_ = std::make_unique<fixture::TScopedInstallationEnv>(inst_);
+        MakeInstallation(o);
     }
 
     static TCalcPage3* Page3(TForm1* form) { return form->findChild<TCalcPage3*>(QStringLiteral("page3")); }
@@ -107,19 +85,9 @@ class Form1CalcPagesTest : public QObject {
         });
     }
 
-    void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        SystemDef() = TSystemDef{};
-        AppInfo() = TAppInfoRec{};
-        LogonInfo() = TLogonInfo{};
-    }
+    void init() { Begin(); }
 
-    void cleanup() {
-        env_.reset();
-        SystemDef() = TSystemDef{};
-        ResetConnectionLost();
-        dir_.reset();
-    }
+    void cleanup() { End(); }
 
     void productsWithThePageShowItTheirWay() {
         Build({});
@@ -184,7 +152,7 @@ class Form1CalcPagesTest : public QObject {
             form->btnDataSentakuClick();
             ClickNext(form);
             QCOMPARE(form->Wizard1()->ActivePage(), QStringLiteral("page3"));
-            QCOMPARE(ReadAll(znRendo), cp932::Encode(kSettings));
+            QCOMPARE(ReadFileBytes(znRendo), cp932::Encode(kSettings));
 
             TCalcPage3* page = Page3(form);
             TxKikanPanel16* panel = page->xKikanPanel3a();

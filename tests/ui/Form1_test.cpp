@@ -29,9 +29,12 @@
 
 #include "DataSentakuBox.h"
 #include "ExportPreviewBox.h"
+#include "FamilyExport.h"
 #include "Installation.h"
+#include "InstallationTest.h"
 #include "LogonBox.h"
 #include "ModalAnswer.h"
+#include "TestEnv.h"
 #include "WizardProgram.h"
 #include "WizardRoad.h"
 #include "app/AppInfo.h"
@@ -111,21 +114,6 @@ void RegisterStandIn() {
     });
 }
 
-// An export object of another product code of the family.
-class TFamilyExport final : public THojinZeiGenkaDataExport {
-  public:
-    TFamilyExport(const std::string& code, const std::string& output, std::int32_t launchValue)
-        : THojinZeiGenkaDataExport(output, launchValue) {
-        SetProductIdentity(code, "RC25");
-    }
-};
-
-TForm1::TExportFactory FamilyFactory(const std::string& code) {
-    return [code](const std::string& output, std::int32_t launchValue) -> std::unique_ptr<TComDataExport> {
-        return std::make_unique<TFamilyExport>(code, output, launchValue);
-    };
-}
-
 // Answers the next plain message box with the button of role, or the first; its text goes to text.
 void AnswerBox(bool* found, QString* text, QMessageBox::StandardButton button = QMessageBox::NoButton) {
     OnNextModal<QMessageBox>(found, [text, button](QMessageBox* box) {
@@ -162,11 +150,6 @@ QStringList Lines(const QPlainTextEdit* memo) {
     return memo->toPlainText().split(QLatin1Char('\n'));
 }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 int CountRows(const std::string& database, const std::string& table) {
     auto conn = TFbConnection::Attach({"", database, "SYSDBA", "", "", "SJIS_0208"});
     TFbTransaction tx(*conn, TFbTxKind::Concurrency);
@@ -199,19 +182,14 @@ int RunCli(const std::string& folder, const std::string& output) {
 // The wizard's window against real installations: its pages for each product and start, the checks
 // on Next, the choice of the data set through a stand-in of the selection window, the summary, the
 // finish, and the program's start and end.
-class Form1Test : public QObject {
+class Form1Test : public TInstallationTest {
     Q_OBJECT
 
   private:
-    std::unique_ptr<QTemporaryDir> dir_;
-    fixture::TInstallation inst_;
-    std::unique_ptr<fixture::TScopedInstallationEnv> env_;
-
     void Build(std::vector<fixture::TDataSetOptions> dataSets) {
         fixture::TInstallationOptions o;
         o.DataSets = std::move(dataSets);
-        inst_ = fixture::BuildInstallation(dir_->filePath(QStringLiteral("inst")).toStdString(), o);
-        env_ = std::make_unique<fixture::TScopedInstallationEnv>(inst_);
+        MakeInstallation(o);
     }
 
     static fixture::TDataSetOptions WithAsset(const std::string& name) {
@@ -304,19 +282,11 @@ class Form1Test : public QObject {
     void initTestCase() { RegisterStandIn(); }
 
     void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        SystemDef() = TSystemDef{};
-        AppInfo() = TAppInfoRec{};
-        LogonInfo() = TLogonInfo{};
+        Begin();
         gStandIn = StandInState{};
     }
 
-    void cleanup() {
-        env_.reset();
-        SystemDef() = TSystemDef{};
-        ResetConnectionLost();
-        dir_.reset();
-    }
+    void cleanup() { End(); }
 
     void pageSetsOfEveryProductAloneAndAsChild() {
         Build({});
@@ -568,7 +538,7 @@ class Form1Test : public QObject {
         QCOMPARE(CountRows(inst_.SystemDatabase, "LOGONUSERLIST"), 0);
         QVERIFY(!DM().DefConnected() && !DM().DatConnected());
         program->End();
-        const std::string ini = cp932::Decode(ReadAll(Zenowan()));
+        const std::string ini = cp932::Decode(ReadFileBytes(Zenowan()));
         QVERIFY2(ini.find("KOMONSAKI=㈱テスト&商事") != std::string::npos, ini.c_str());
         QVERIFY(ini.find("EXPORTFILE=link.xml") != std::string::npos);
     }
@@ -591,7 +561,7 @@ class Form1Test : public QObject {
         QVERIFY(std::filesystem::exists(output));
         const std::string cliOutput = inst_.Root + "/out/cli.xml";
         QCOMPARE(RunCli(inst_.DataSets[0].Folder, cliOutput), 0);
-        QVERIFY(ReadAll(output) == ReadAll(cliOutput));
+        QVERIFY(ReadFileBytes(output) == ReadFileBytes(cliOutput));
     }
 
     // A shared data set that an earlier take left in its working folder: chosen in the selection window
@@ -636,11 +606,11 @@ class Form1Test : public QObject {
             FinishWith(form, output);
             if (QTest::currentTestFailed()) return;
         }
-        const std::string link = cp932::Decode(ReadAll(output));
+        const std::string link = cp932::Decode(ReadFileBytes(output));
         QVERIFY(link.find("共有商事") != std::string::npos);
         QVERIFY(link.find("OLD COPY") == std::string::npos);
         // Handed back: the shared original is the run's copy, free and no longer taken.
-        QVERIFY(ReadAll(d.DataFile) == ReadAll(d.WorkFolder + "/vlacc.fdb"));
+        QVERIFY(ReadFileBytes(d.DataFile) == ReadFileBytes(d.WorkFolder + "/vlacc.fdb"));
         QCOMPARE(ListValue("KYOYULOCK", d.Rec), 0);
         for (const std::string& folder : {d.Folder, d.WorkFolder}) {
             QCOMPARE(status(folder, "SHARE_STATUS"), 1);
@@ -842,7 +812,7 @@ class Form1Test : public QObject {
                 }
                 QTRY_VERIFY(!form->isVisible());
             }
-            const std::string lines = ReadAll(platform::WindowMessageFile(window));
+            const std::string lines = ReadFileBytes(platform::WindowMessageFile(window));
             QCOMPARE(Q(lines), Q("ENABLE 0\nFOREGROUND\nENABLE 1\nPOST 1025 77 ") +
                                    QString::number(c.expected) + QLatin1Char('\n'));
             QCOMPARE(std::filesystem::exists(output), c.expected == 0);

@@ -16,6 +16,7 @@
 
 #include "AppIniCreateBox.h"
 #include "Installation.h"
+#include "InstallationTest.h"
 #include "ModalAnswer.h"
 #include "QtUserInterface.h"
 #include "app/AppInfo.h"
@@ -41,14 +42,10 @@ QString Q(const char* text) {
 
 // The logon window against a real installation: the operator's code and password go to the system
 // database's logon procedure, and the window acts on its answer.
-class LogonBoxTest : public QObject {
+class LogonBoxTest : public TInstallationTest {
     Q_OBJECT
 
   private:
-    std::unique_ptr<QTemporaryDir> dir_;
-    fixture::TInstallation inst_;
-    std::unique_ptr<fixture::TScopedInstallationEnv> env_;
-    std::unique_ptr<TDM> dm_;
     QtUserInterface ui_;
     IUserInterface* previousUI_ = nullptr;
 
@@ -71,7 +68,7 @@ class LogonBoxTest : public QObject {
 
   private slots:
     void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
+        Begin();
         fixture::TInstallationOptions o;
         fixture::TFixtureOperator clerk;
         clerk.Code = 10;
@@ -79,27 +76,19 @@ class LogonBoxTest : public QObject {
         clerk.Password = kSecret;
         clerk.JobLevel = 1;
         o.Operators.push_back(clerk);
-        inst_ = fixture::BuildInstallation(dir_->filePath(QStringLiteral("inst")).toStdString(), o);
-        env_ = std::make_unique<fixture::TScopedInstallationEnv>(inst_);
-        SystemDef() = TSystemDef{};
+        MakeInstallation(o);
         AppInfo() = fixture::DefaultAppInfo();
         CopyProductSettings();
         std::string initError;
         PrepareFoldersAndLocalSettings(initError);
         SystemDef().AppName = "ゼノワ連動コンポーネント";
-        LogonInfo() = TLogonInfo{};
         dm_ = std::make_unique<TDM>();
         previousUI_ = SetUI(&ui_);
     }
 
     void cleanup() {
         SetUI(previousUI_);
-        dm_.reset();
-        env_.reset();
-        SystemDef() = TSystemDef{};
-        LogonInfo() = TLogonInfo{};
-        ResetConnectionLost();
-        dir_.reset();
+        End();
     }
 
     void createdWithCaptionsLimitsAndStoredMode() {

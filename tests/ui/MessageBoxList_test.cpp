@@ -10,6 +10,7 @@
 
 #include "ModalAnswer.h"
 #include "QtUserInterface.h"
+#include "ScriptedUI.h"
 #include "controls/MessageBox.h"
 #include "selection/ProcessingRegistry.h"
 
@@ -35,27 +36,6 @@ Seen Record(TMessageBox* box) {
             box->OkButton()->isEnabled(),
             box->CancelButton()->text()};
 }
-
-// Records the errors the windows report through the user interface.
-class RecordingUI : public IUserInterface {
-  public:
-    QStringList errors;
-    TMsgResult ShowMessage(TMsgKind kind, TMsgButtons, const std::string& text, const std::string&) override {
-        if (kind == TMsgKind::Error) errors << QString::fromStdString(text);
-        return TMsgResult::Ok;
-    }
-    int ShowMessage2(TMessage2InfoRec&) override { return 1; }
-    int ShowListMessage(int, const std::string&, const std::string&,
-                        const std::vector<std::string>&) override {
-        return 1;
-    }
-    bool PromptPassword(const TPasswordPrompt&, std::string&) override { return false; }
-    using IUserInterface::ProgressShow;
-    void ProgressShow(const std::string&, const std::string&) override {}
-    void ProgressHide() override {}
-    int LaunchProcessing(const std::string&, int, std::string&) override { return -1; }
-    void RequestTerminate() override {}
-};
 
 }  // namespace
 
@@ -172,18 +152,17 @@ class MessageBoxListTest : public QObject {
         struct FailingBox : TMessageBox {
             FailingBox() { MarkCreationFailed(); }
         };
-        RecordingUI ui;
-        IUserInterface* previous = SetUI(&ui);
+        ScriptedUI ui;
         FailingBox box;
         box.Caption = QStringLiteral("選択データの状態");
         QElapsedTimer timer;
         timer.start();
         const int result = box.Execute();
-        SetUI(previous);
         QCOMPARE(result, 2);
         QVERIFY(timer.elapsed() < 5000);
-        QCOMPARE(ui.errors, (QStringList{QStringLiteral(
-                                "選択データの状態画面の初期化に失敗しました。\r処理を終了します。")}));
+        QCOMPARE(
+            ui.MessagesOf(TMsgKind::Error),
+            std::vector<std::string>{"選択データの状態画面の初期化に失敗しました。\r処理を終了します。"});
     }
 
     void theDataListsHeadingIsRed() {

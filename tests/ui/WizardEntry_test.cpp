@@ -20,11 +20,14 @@
 #include <set>
 #include <thread>
 
+#include "Databases.h"
 #include "FixtureAsset.h"
 #include "Installation.h"
+#include "InstallationTest.h"
 #include "ModalAnswer.h"
 #include "ProcessHold.h"
 #include "ScriptedPerson.h"
+#include "TestEnv.h"
 #include "WizardProgram.h"
 #include "app/AppInfo.h"
 #include "app/SystemDef.h"
@@ -42,31 +45,6 @@ namespace {
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::set<std::string> FileNames(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
-    return names;
-}
-
-int LogonRecords(const fixture::TInstallation& inst) {
-    auto conn = TFbConnection::Attach({"", inst.SystemDatabase, "SYSDBA", "", "", "SJIS_0208"});
-    TFbTransaction tx(*conn, TFbTxKind::Concurrency);
-    tx.Start();
-    TFbStatement st(tx, "SELECT COUNT(*) AS N FROM LOGONUSERLIST");
-    st.Execute();
-    st.Fetch();
-    return st.AsInt("N");
 }
 
 // The status of the data set's information file (1 free, 2 in use).
@@ -122,7 +100,7 @@ struct Driver {
         return d;
     }
 
-    std::string Mark() const { return ReadAll(mark); }
+    std::string Mark() const { return ReadFileBytes(mark); }
 
     // Waits until the road stands at where; false when the process ended or a minute went by.
     bool WaitFor(const std::string& where) const {
@@ -142,10 +120,7 @@ struct Driver {
     int Wait(int seconds = 60) const {
         for (int i = 0; i < seconds * 100; ++i) {
             int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid)
-                return WIFEXITED(status)     ? WEXITSTATUS(status)
-                       : WIFSIGNALED(status) ? 1000 + WTERMSIG(status)
-                                             : -2;
+            if (waitpid(pid, &status, WNOHANG) == pid) return ExitStatus(status);
             usleep(10000);
         }
         kill(pid, SIGKILL);
@@ -156,22 +131,19 @@ struct Driver {
 
 }  // namespace
 
-class WizardEntryTest : public QObject {
+class WizardEntryTest : public TInstallationTest {
     Q_OBJECT
 
   private:
-    std::unique_ptr<QTemporaryDir> dir_;
-    fixture::TInstallation inst_;
-    std::unique_ptr<fixture::TScopedInstallationEnv> env_;
     int window_ = 5000;
 
+    // In a new folder each time: a test may build several in turn.
     void Build(std::vector<fixture::TDataSetOptions> dataSets) {
         env_.reset();
         dir_ = std::make_unique<QTemporaryDir>();
         fixture::TInstallationOptions o;
         o.DataSets = std::move(dataSets);
-        inst_ = fixture::BuildInstallation(dir_->filePath(QStringLiteral("inst")).toStdString(), o);
-        env_ = std::make_unique<fixture::TScopedInstallationEnv>(inst_);
+        MakeInstallation(o);
     }
 
     std::string Dir(const std::string& name) const {
@@ -184,7 +156,7 @@ class WizardEntryTest : public QObject {
     std::string ChildArg(const std::string& output) {
         return std::to_string(++window_) + ",1025,77," + output;
     }
-    QString WindowLines() const { return Q(ReadAll(platform::WindowMessageFile(window_))); }
+    QString WindowLines() const { return Q(ReadFileBytes(platform::WindowMessageFile(window_))); }
 
     // The driver's environment: the engine's lock folder of its own, the data set it chooses.
     std::vector<std::string> DriverEnv(const std::string& lockFolder, const std::string& data, bool finish) {
@@ -198,13 +170,9 @@ class WizardEntryTest : public QObject {
         RegisterChooser({});
     }
 
-    void init() {
-        SystemDef() = TSystemDef{};
-        AppInfo() = TAppInfoRec{};
-        LogonInfo() = TLogonInfo{};
-    }
+    void init() { Begin(); }
 
-    void cleanup() { env_.reset(); }
+    void cleanup() { End(); }
 
     // Esc or キャンセル at the logon, and an operator whose settings cannot be read, end the program:
     // the entry returns, the guard is free, the caller is enabled and told "not finished".
@@ -255,7 +223,7 @@ class WizardEntryTest : public QObject {
         const std::string out = Dir("out");
         const std::string file = out + "/link.xml";
         const std::string old = "the link file of an earlier run";
-        WriteAll(file, old);
+        WriteFileBytes(file, old);
         RegisterChooser(inst_.DataSets[0].Folder);
         QStringList marks;
         TScriptedPerson person;
@@ -282,7 +250,7 @@ class WizardEntryTest : public QObject {
         QVERIFY2(closed, qPrintable(marks.join(QLatin1Char('|'))));
         QCOMPARE(status, 0);
         QVERIFY(marks.contains(QStringLiteral("finishing")));
-        QCOMPARE(ReadAll(file), old);
+        QCOMPARE(ReadFileBytes(file), old);
         QCOMPARE(FileNames(out), std::set<std::string>{"link.xml"});
         QCOMPARE(WindowLines(), CallerLines(1));
         QCOMPARE(InfoStatus(inst_.DataSets[0].Folder), 1);
@@ -304,22 +272,21 @@ class WizardEntryTest : public QObject {
         } cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGTERM, true}};
         for (const auto& c : cases) {
             const QByteArray name = QByteArray(strsignal(c.signal)) + (c.writing ? " writing" : " idle");
-            WriteAll(file, old);
+            WriteFileBytes(file, old);
             Driver d = Driver::Start({ChildArg(file)}, DriverEnv(lock, inst_.DataSets[0].Folder, c.writing),
                                      Dir("marks") + "/mark");
             bool held = false;
             if (c.writing) {
-                held = HoldAt(d.pid, [&] { return WritesInto(d.pid, out); });
+                held = SignalAt(d.pid, c.signal, [&] { return WritesInto(d.pid, out); });
             } else {
                 held = d.WaitFor("page5");
                 QCOMPARE(InfoStatus(inst_.DataSets[0].Folder), 2);
+                if (held) kill(d.pid, c.signal);
             }
-            if (held) kill(d.pid, c.signal);
-            kill(d.pid, SIGCONT);
             const int status = d.Wait();
             QVERIFY2(held, name.constData());
             QCOMPARE(status, 128 + c.signal);
-            QCOMPARE(ReadAll(file), old);
+            QCOMPARE(ReadFileBytes(file), old);
             QCOMPARE(FileNames(out), std::set<std::string>{"link.xml"});
             QCOMPARE(WindowLines(), CallerLines(1));
             QCOMPARE(InfoStatus(inst_.DataSets[0].Folder), 1);
@@ -335,14 +302,13 @@ class WizardEntryTest : public QObject {
         const std::string file = out + "/link.xml";
         const std::string old = "the link file of an earlier run";
         const std::string lock = Dir("fblock");
-        WriteAll(file, old);
+        WriteFileBytes(file, old);
         Driver d = Driver::Start({ChildArg(file)}, DriverEnv(lock, inst_.DataSets[0].Folder, true),
                                  Dir("marks") + "/mark");
-        const bool held = HoldAt(d.pid, [&] { return WritesInto(d.pid, out); });
-        kill(d.pid, SIGKILL);
+        const bool held = SignalAt(d.pid, SIGKILL, [&] { return WritesInto(d.pid, out); });
         QCOMPARE(d.Wait(), 1000 + SIGKILL);
         QVERIFY(held);
-        QCOMPARE(ReadAll(file), old);
+        QCOMPARE(ReadFileBytes(file), old);
         QCOMPARE(FileNames(out), std::set<std::string>{"link.xml"});
         QCOMPARE(InfoStatus(inst_.DataSets[0].Folder), 2);
 
@@ -350,7 +316,7 @@ class WizardEntryTest : public QObject {
                                     Dir("marks") + "/mark");
         QCOMPARE(next.Wait(), 0);
         QCOMPARE(WindowLines(), CallerLines(0));
-        QVERIFY(ReadAll(file).rfind("<?xml", 0) == 0);
+        QVERIFY(ReadFileBytes(file).rfind("<?xml", 0) == 0);
         QCOMPARE(FileNames(out), std::set<std::string>{"link.xml"});
         QCOMPARE(InfoStatus(inst_.DataSets[0].Folder), 1);
         QCOMPARE(LogonRecords(inst_), 0);

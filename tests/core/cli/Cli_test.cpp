@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Databases.h"
 #include "FixtureAsset.h"
 #include "Installation.h"
 #include "ProcessHold.h"
@@ -61,9 +62,7 @@ struct CliChild {
         close(err);
         int status = 0;
         waitpid(pid, &status, 0);
-        run.exitCode = WIFEXITED(status)     ? WEXITSTATUS(status)
-                       : WIFSIGNALED(status) ? 1000 + WTERMSIG(status)
-                                             : -1;
+        run.exitCode = ExitStatus(status);
         return run;
     }
 };
@@ -347,18 +346,6 @@ TEST_F(CliTest, WorksForAUserWhoIsNotRoot) {
     EXPECT_EQ(run.err.find("operating system directive"), std::string::npos) << run.err;
 }
 
-int LogonRecords(const fixture::TInstallation& inst) {
-    auto conn = TFbConnection::Attach({"", inst.SystemDatabase, "SYSDBA", "", "", "SJIS_0208"});
-    TFbTransaction tx(*conn, TFbTxKind::Concurrency);
-    tx.Start();
-    TFbStatement st(tx, "SELECT COUNT(*) AS N FROM LOGONUSERLIST");
-    st.Execute();
-    st.Fetch();
-    const int n = st.AsInt("N");
-    tx.Commit();
-    return n;
-}
-
 // A step after the file was written fails (here the data list refuses the entry's refresh at the
 // release): the file stays and its line says written, but a script sees the failure in the status and
 // in a warning; the operator is still logged off.
@@ -384,12 +371,6 @@ TEST_F(CliTest, AFailingStepAfterTheWritingEndsWithStatusTwoAndAWarning) {
     EXPECT_TRUE(fs::exists(out));
     EXPECT_NE(run.err.find("警告: 中間ファイルは作成しましたが"), std::string::npos) << run.err;
     EXPECT_EQ(LogonRecords(inst), 0);
-}
-
-std::set<std::string> FileNames(const std::string& folder) {
-    std::set<std::string> out;
-    for (const auto& e : fs::directory_iterator(folder)) out.insert(e.path().filename().string());
-    return out;
 }
 
 TEST_F(CliTest, BadOutputsAreRefusedBeforeTheLogon) {
@@ -533,9 +514,7 @@ TEST_F(CliTest, StopsAndKillsLeaveNothingBehind) {
             WriteFileBytes(file, old);
             CliChild child =
                 StartCli({"-u", "99", "-o", file, Folder(0)}, {"RENDO_OPERATOR_PASSWORD=secret"});
-            held = HoldAt(child.pid, [&] { return atPoint(c.point, child.pid); });
-            if (held) kill(child.pid, c.signal);
-            kill(child.pid, SIGCONT);
+            held = SignalAt(child.pid, c.signal, [&] { return atPoint(c.point, child.pid); });
             run = child.Wait();
         }
         ASSERT_TRUE(held) << "the run went past the point each time";

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "Databases.h"
 #include "Installation.h"
 #include "ScriptedUI.h"
+#include "Session.h"
 #include "TestEnv.h"
 #include "app/AppInfo.h"
 #include "app/ProcessingHooks.h"
@@ -25,16 +27,10 @@
 
 class DMTestBase : public testing::Test {
   public:
-    static TFbConnectParams Params(const std::string& path) {
-        TFbConnectParams p;
-        p.Path = path;
-        p.User = DefaultDbUserName();
-        p.Password = DefaultDbPassword();
-        return p;
-    }
+    static TFbConnectParams Params(const std::string& path) { return fixture::DatabaseParams(path); }
 
   protected:
-    static constexpr int kOperator = 99;
+    static constexpr int kOperator = kAdministrator;
 
     void SetUp() override {}
 
@@ -61,22 +57,11 @@ class DMTestBase : public testing::Test {
         inst = fixture::BuildInstallation(dir_ / (instFolder_ + std::to_string(++builds_)), options);
         env_ = std::make_unique<fixture::TScopedInstallationEnv>(inst);
         ui_ = std::make_unique<ScriptedUI>();
+        FillLoggedOnSession(inst);
         TSystemDef& def = SystemDef();
-        def = TSystemDef{};
-        def.GroupId = inst.GroupId;
-        def.SysDir = inst.SysDir;
-        def.DataRoot = inst.DataRoot;
-        def.LocalIniFile = inst.LocalIniFile;
-        def.DbUserName = DefaultDbUserName();
-        def.DbPassword = DefaultDbPassword();
-        def.OpCode = inst.GroupId * 10000 + kOperator;
-        def.OpName = "管理者";
         def.PcName = "PC-A";
         def.LogDir = dir_ / "log";
         std::filesystem::create_directories(def.LogDir);
-        ProductSettings() = TProductSettings{};
-        AppInfo() = fixture::DefaultAppInfo();
-        LogonInfo() = TLogonInfo{};
         LogonInfo().JobLevel = jobLevel;
         dm = std::make_unique<TDM>();
         ASSERT_TRUE(dm->fnAccDefConnected({}, true));
@@ -87,7 +72,7 @@ class DMTestBase : public testing::Test {
 
     // Runs statements on a database through a connection of its own.
     static void Exec(const std::string& path, const std::vector<std::string>& sql) {
-        auto conn = TFbConnection::Attach(Params(path));
+        auto conn = AttachDatabase(path);
         TFbTransaction tx(*conn);
         tx.Start();
         for (const auto& s : sql) {
@@ -99,7 +84,7 @@ class DMTestBase : public testing::Test {
 
     // The first column of every row, as text.
     static std::vector<std::string> Column(const std::string& path, const std::string& sql) {
-        auto conn = TFbConnection::Attach(Params(path));
+        auto conn = AttachDatabase(path);
         TFbTransaction tx(*conn);
         tx.Start();
         std::vector<std::string> out;

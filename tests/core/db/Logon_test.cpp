@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Databases.h"
 #include "Installation.h"
 #include "ScriptedUI.h"
 #include "TestEnv.h"
@@ -98,11 +99,7 @@ class LogonTest : public testing::Test {
 
     // Rows of LOGONUSERLIST as "key@pc".
     std::vector<std::string> LoggedOn() {
-        TFbConnectParams p;
-        p.Path = inst_.SystemDatabase;
-        p.User = DefaultDbUserName();
-        p.Password = DefaultDbPassword();
-        auto conn = TFbConnection::Attach(p);
+        auto conn = AttachDatabase(inst_.SystemDatabase);
         TFbTransaction tx(*conn);
         tx.Start();
         std::vector<std::string> rows;
@@ -116,11 +113,7 @@ class LogonTest : public testing::Test {
     }
 
     void ReplaceProcedure(const std::string& body, const std::string& before = {}) {
-        TFbConnectParams p;
-        p.Path = inst_.SystemDatabase;
-        p.User = DefaultDbUserName();
-        p.Password = DefaultDbPassword();
-        auto conn = TFbConnection::Attach(p);
+        auto conn = AttachDatabase(inst_.SystemDatabase);
         conn->ExecuteScript(before +
                             "SET TERM ^ ;\n"
                             "CREATE OR ALTER PROCEDURE LOGONUSERTEST (PCNAME VARCHAR(127), GROUPID INTEGER, "
@@ -210,12 +203,8 @@ TEST_F(LogonTest, ExtensionRowCharactersInNamesAndPasswords) {
     op.Name = "髙﨑①ｹｲﾘ";
     op.Password = "纊ⅰ#42";
     op.JobLevel = 1;
-    TFbConnectParams p;
-    p.Path = inst_.SystemDatabase;
-    p.User = DefaultDbUserName();
-    p.Password = DefaultDbPassword();
     {
-        auto conn = TFbConnection::Attach(p);
+        auto conn = AttachDatabase(inst_.SystemDatabase);
         TFbTransaction tx(*conn);
         tx.Start();
         TFbStatement ins(tx,

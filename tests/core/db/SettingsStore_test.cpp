@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Databases.h"
 #include "Installation.h"
 #include "ScriptedUI.h"
 #include "TestEnv.h"
@@ -23,14 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::unique_ptr<TFbConnection> Open(const std::string& path) {
-    TFbConnectParams p;
-    p.Path = path;
-    p.User = DefaultDbUserName();
-    p.Password = DefaultDbPassword();
-    return TFbConnection::Attach(p);
-}
-
 struct StoredRow {
     std::string type;
     std::optional<std::string> text;  // nullopt: NULL
@@ -40,7 +33,7 @@ struct StoredRow {
 std::optional<StoredRow> ReadRow(const std::string& dbPath, const std::string& sql,
                                  const std::vector<std::pair<std::string, std::string>>& textParams,
                                  std::optional<std::int32_t> key = std::nullopt) {
-    auto conn = Open(dbPath);
+    auto conn = AttachDatabase(dbPath);
     TFbTransaction tx(*conn);
     tx.Start();
     std::optional<StoredRow> row;
@@ -64,9 +57,9 @@ class SettingsStoreTest : public testing::Test {
         o.DataSets.push_back({});
         inst_ = fixture::BuildInstallation(dir_.str(), o);
         dataFile_ = inst_.DataSets[0].DataFile;
-        dat_ = Open(dataFile_);
+        dat_ = AttachDatabase(dataFile_);
         datTx_ = std::make_unique<TFbTransaction>(*dat_);
-        sys_ = Open(inst_.SystemDatabase);
+        sys_ = AttachDatabase(inst_.SystemDatabase);
         sysTx_ = std::make_unique<TFbTransaction>(*sys_);
         SystemDef().LogDir = dir_ / "log";
         fs::create_directories(SystemDef().LogDir);
@@ -91,7 +84,7 @@ class SettingsStoreTest : public testing::Test {
     }
     std::optional<StoredRow> BlobRow(const std::string& group, const std::string& name,
                                      std::string* bytes = nullptr) {
-        auto conn = Open(dataFile_);
+        auto conn = AttachDatabase(dataFile_);
         TFbTransaction tx(*conn);
         tx.Start();
         std::optional<StoredRow> row;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "ExportTestSupport.h"
 #include "Fixture.h"
 #include "ScriptedUI.h"
 #include "TestEnv.h"
@@ -15,7 +16,7 @@
 #include "db/fb/FbConnection.h"
 #include "db/fb/FbTransaction.h"
 #include "export/ExportDriver.h"
-#include "export/common/XmlSaveDoc.h"
+#include "export/XmlSaveDoc.h"
 
 namespace fs = std::filesystem;
 using fixture::TFixtureAsset;
@@ -51,38 +52,13 @@ std::vector<TFixtureAsset> EveryKind() {
     return assets;
 }
 
-class GenkaExportTest : public ::testing::Test {
+class GenkaExportTest : public AssetExportTestBase {
   protected:
-    ScopedTempDir dir;
-    std::optional<fixture::TInstallation> inst;
-    std::optional<fixture::TScopedInstallationEnv> env;
-    std::unique_ptr<TFbConnection> conn;
-    ScriptedUI ui;
     std::string output;
-    int builds = 0;
 
-    ~GenkaExportTest() override {
-        conn.reset();
-        env.reset();
-    }
-
-    // A new installation each time (cases of a table each get their own).
     void Build(std::vector<TFixtureAsset> assets) {
-        conn.reset();
-        env.reset();
-        inst.reset();
-        fixture::TInstallationOptions opt;
-        opt.DataSets.emplace_back();
-        opt.DataSets[0].Assets = std::move(assets);
-        inst.emplace(fixture::BuildInstallation(dir / ("inst" + std::to_string(++builds)), opt));
-        env.emplace(*inst);
-        AppInfo() = opt.AppInfo;
+        AssetExportTestBase::Build(std::move(assets));
         output = inst->Documents + "/link.xml";
-        TFbConnectParams p;
-        p.Path = inst->DataSets[0].DataFile;
-        p.User = DefaultDbUserName();
-        p.Password = DefaultDbPassword();
-        conn = TFbConnection::Attach(p);
     }
 
     std::unique_ptr<THojinZeiGenkaDataExport> MakeExport(TFbTransaction* tr = nullptr) {

@@ -144,19 +144,15 @@ TEST(SelectionServerNamespaceChild, ListChoiceAndDetailsGoThroughTheServer) {
     ASSERT_FALSE(fs::exists(folder)) << "the data root is still visible";
     ScriptedUI ui;
     ScopedTempDir logs;
+    fixture::TInstallation seen;  // the installation as far as the client knows it
+    seen.GroupId = std::atoi(std::getenv(kChildGroup));
+    seen.SysDir = sysDir;
+    seen.DataRoot = std::getenv(kChildDataRoot);
+    FillLoggedOnSession(seen);
     TSystemDef& def = SystemDef();
-    def = TSystemDef{};
-    def.GroupId = std::atoi(std::getenv(kChildGroup));
-    def.SysDir = sysDir;
-    def.DataRoot = std::getenv(kChildDataRoot);
-    def.DbUserName = DefaultDbUserName();
-    def.DbPassword = DefaultDbPassword();
-    def.OpCode = def.GroupId * 10000 + 99;
-    def.OpName = "管理者";
     def.LogDir = logs.path();
     def.ConnectionMode = 1;
     def.HostName = "localhost";
-    AppInfo() = fixture::DefaultAppInfo();
     TDM dm;
     ASSERT_TRUE(dm.fnAccDefConnected({}, true));
     dm.Shared.SysVerMajor = 12;

@@ -17,7 +17,7 @@
 #include "db/fb/FbConnection.h"
 #include "export/ExportDriver.h"
 #include "export/HojinZeiGenkaDataExport.h"
-#include "export/common/XmlSaveDoc.h"
+#include "export/XmlSaveDoc.h"
 #include "util/Cp932.h"
 
 namespace fs = std::filesystem;
@@ -63,33 +63,8 @@ std::string DataXml(const TExportPreview& preview) {
     return out + "</DATA>";
 }
 
-class ExportPreviewTest : public ::testing::Test {
+class ExportPreviewTest : public AssetExportTestBase {
   protected:
-    ScopedTempDir dir;
-    std::optional<fixture::TInstallation> inst;
-    std::optional<fixture::TScopedInstallationEnv> env;
-    std::unique_ptr<TFbConnection> conn;
-    ScriptedUI ui;
-
-    ~ExportPreviewTest() override {
-        conn.reset();
-        env.reset();
-    }
-
-    void Build(std::vector<TFixtureAsset> assets) {
-        fixture::TInstallationOptions opt;
-        opt.DataSets.emplace_back();
-        opt.DataSets[0].Assets = std::move(assets);
-        inst.emplace(fixture::BuildInstallation(dir / "inst", opt));
-        env.emplace(*inst);
-        AppInfo() = opt.AppInfo;
-        TFbConnectParams p;
-        p.Path = inst->DataSets[0].DataFile;
-        p.User = DefaultDbUserName();
-        p.Password = DefaultDbPassword();
-        conn = TFbConnection::Attach(p);
-    }
-
     std::unique_ptr<THojinZeiGenkaDataExport> MakeExport() {
         auto exp = std::make_unique<THojinZeiGenkaDataExport>("", 0);
         exp->OutputFile = inst->Documents + "/link.xml";

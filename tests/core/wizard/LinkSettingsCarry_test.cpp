@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 
+#include "Databases.h"
 #include "Installation.h"
 #include "ScriptedUI.h"
 #include "TestEnv.h"
@@ -40,11 +41,7 @@ class LinkSettingsCarryTest : public testing::Test {
         fixture::TInstallationOptions o;
         o.DataSets.push_back({});
         inst_ = fixture::BuildInstallation(dir_.str() + "/inst", o);
-        TFbConnectParams p;
-        p.Path = inst_.DataSets[0].DataFile;
-        p.User = DefaultDbUserName();
-        p.Password = DefaultDbPassword();
-        conn_ = TFbConnection::Attach(p);
+        conn_ = AttachDatabase(inst_.DataSets[0].DataFile);
         tx_ = std::make_unique<TFbTransaction>(*conn_);
         SystemDef().LogDir = dir_.str() + "/log";
         SystemDef().WinTempDir = dir_.str() + "/temp";
