@@ -70,7 +70,7 @@ set(RENDO_WINDOWS_TESTS
   tests/core/export/depreciation/RateTables_test.cpp
   tests/core/platform/PlatformWin_test.cpp
   tests/support/TestEnv.cpp
-  tests/support/RunContextPerTest.cpp)
+  tests/core/RunContextPerTest.cpp)
 add_executable(core_tests ${RENDO_WINDOWS_TESTS} ${RENDO_WINDOWS_MANIFEST})
 target_include_directories(core_tests PRIVATE tests/support)
 target_link_libraries(core_tests PRIVATE core GTest::gtest GTest::gtest_main)

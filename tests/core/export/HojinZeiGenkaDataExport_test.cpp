@@ -16,7 +16,7 @@
 #include "db/fb/FbConnection.h"
 #include "db/fb/FbTransaction.h"
 #include "export/ExportDriver.h"
-#include "export/XmlSaveDoc.h"
+#include "export/common/XmlSaveDoc.h"
 
 namespace fs = std::filesystem;
 using fixture::TFixtureAsset;

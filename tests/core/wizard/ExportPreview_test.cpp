@@ -17,7 +17,7 @@
 #include "db/fb/FbConnection.h"
 #include "export/ExportDriver.h"
 #include "export/HojinZeiGenkaDataExport.h"
-#include "export/XmlSaveDoc.h"
+#include "export/common/XmlSaveDoc.h"
 #include "util/Cp932.h"
 
 namespace fs = std::filesystem;
