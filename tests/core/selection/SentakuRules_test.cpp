@@ -172,7 +172,9 @@ TEST(DetailsState, StatusOperatorAndSharingDecide) {
         EXPECT_EQ(s.RecoveryAllowed, c.recovery);
         EXPECT_EQ(s.OkShown, c.ok);
         EXPECT_EQ(s.RecoveryBoxShown, c.recoveryBox);
-        if (s.RecoveryAllowed) EXPECT_FALSE(s.Editable);
+        if (s.RecoveryAllowed) {
+            EXPECT_FALSE(s.Editable);
+        }
         EXPECT_FALSE(s.SelectionUnrestricted);
     }
 }
