@@ -42,15 +42,7 @@ int Message2(int kind, const std::vector<std::string>& lines) {
 }  // namespace
 
 QString TDataSyosaiInfoBox::DataKindText(int dataType, int codeType) {
-    struct Kind {
-        int type, code;
-        const char* text;
-    } static const kinds[] = {{1, 1, "法人"},         {2, 1, "個人(一般)"},
-                              {2, 2, "個人(不動産)"}, {2, 3, "個人(クリニック)"},
-                              {2, 4, "個人(農業)"},   {3, 1, "医療法人"}};
-    for (const auto& k : kinds)
-        if (k.type == dataType && k.code == codeType) return QString::fromUtf8(k.text);
-    return QString::fromUtf8(kNone);
+    return Q(::DataKindText(dataType, codeType));
 }
 
 QLabel* TDataSyosaiInfoBox::AddValue(QGridLayout* grid, int row, const char* caption, const char* name) {

@@ -117,6 +117,18 @@ TDetailsState DetailsState(const TDetailsInput& in) {
     return s;
 }
 
+std::string DataKindText(int dataType, int codeType) {
+    struct Kind {
+        int type, code;
+        const char* text;
+    } static const kinds[] = {{1, 1, "法人"},         {2, 1, "個人(一般)"},
+                              {2, 2, "個人(不動産)"}, {2, 3, "個人(クリニック)"},
+                              {2, 4, "個人(農業)"},   {3, 1, "医療法人"}};
+    for (const auto& k : kinds)
+        if (k.type == dataType && k.code == codeType) return k.text;
+    return "設定なし";
+}
+
 void NumberMembers(TDataSentakuRec& entry) {
     for (std::size_t i = 0; i < entry.Childs.size(); ++i) {
         char num[16];

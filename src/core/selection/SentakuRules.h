@@ -83,6 +83,9 @@ struct TDetailsState {
 
 TDetailsState DetailsState(const TDetailsInput& in);
 
+// "法人", "個人(農業)", ... for a data and code type; "設定なし" for a pair not known.
+std::string DataKindText(int dataType, int codeType);
+
 // What the details window handed back after OK.
 struct TDetailsAnswer {
     std::string Name;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <utility>
 
 #include "../db/DMTestEnv.h"
 #include "app/ProcessingHooks.h"
@@ -194,6 +195,17 @@ TEST(DetailsState, OtherCallerAndTheSelectionRestriction) {
         in.AllFacilitiesSwitch = sw;
         EXPECT_EQ(DetailsState(in).SelectionUnrestricted, sw == 1) << sw;
     }
+}
+
+TEST(DataKindText, KnownPairsAndTheRest) {
+    const std::pair<std::pair<int, int>, const char*> cases[] = {
+        {{1, 1}, "法人"},         {{2, 1}, "個人(一般)"},
+        {{2, 2}, "個人(不動産)"}, {{2, 3}, "個人(クリニック)"},
+        {{2, 4}, "個人(農業)"},   {{3, 1}, "医療法人"},
+        {{3, 2}, "設定なし"},     {{1, 0}, "設定なし"},
+        {{0, 0}, "設定なし"},
+    };
+    for (const auto& [pair, text] : cases) EXPECT_EQ(DataKindText(pair.first, pair.second), text);
 }
 
 class SentakuRulesTest : public DMTestBase {
