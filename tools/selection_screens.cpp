@@ -3,7 +3,8 @@
 //   selection_screens OUTDIR
 // The wizard program is started, operator 99 logs on and page2's button opens the selection window
 // (the clinic's data set marked damaged in the data list, so its row is red). Writes
-// 15-data-selection.png, 16-data-details.png, 17-search-conditions.png and 18-shared-data-chooser.png.
+// 15-data-selection.png, 16-data-details.png, 17-search-conditions.png, 18-shared-data-chooser.png and
+// 20-data-details-unrestricted.png.
 // Runs under the offscreen platform; the installation is built in a temporary folder and removed
 // afterwards.
 #include <QApplication>
@@ -109,6 +110,17 @@ int main(int argc, char** argv) {
             d->CancelButton()->click();
         });
         box->DataInfoClick();
+        {
+            // The system-wide switch that restricts no operator's data selection, with its notice.
+            const std::int32_t allSisetu = DM().Shared.AllSisetu;
+            DM().Shared.AllSisetu = 1;
+            OnModal<TDataSyosaiInfoBox>([](TDataSyosaiInfoBox* d) {
+                Save(d, "20-data-details-unrestricted.png");
+                d->CancelButton()->click();
+            });
+            box->DataInfoClick();
+            DM().Shared.AllSisetu = allSisetu;
+        }
         OnModal<TDataListKensakuBox>([](TDataListKensakuBox* s) {
             Save(s, "17-search-conditions.png");
             s->reject();

@@ -23,6 +23,7 @@
 #include "DataPlaceBox.h"
 #include "DataSyosaiInfoBox.h"
 #include "ServerSentakuBox.h"
+#include "app/ProductSettings.h"
 #include "app/SystemDef.h"
 #include "controls/MessageBox2.h"
 #include "controls/ProgressDialog.h"
@@ -30,6 +31,7 @@
 #include "db/DataInfomation.h"
 #include "db/DbError.h"
 #include "platform/Folders.h"
+#include "selection/SentakuRules.h"
 #include "selection/SentakuShare.h"
 
 namespace {
@@ -74,6 +76,12 @@ QString ShownFolder(const std::string& pas) {
 
 bool SharedNotTaken(const TDataListRec& e) {
     return e.NETDRIVE == 1 && e.KYOYULOCK != 1;
+}
+
+// A colour stored as 0x00BBGGRR.
+QColor WindowsColor(std::uint32_t c) {
+    return QColor(static_cast<int>(c & 0xFFu), static_cast<int>((c >> 8) & 0xFFu),
+                  static_cast<int>((c >> 16) & 0xFFu));
 }
 
 }  // namespace
@@ -345,8 +353,22 @@ void TDataSentakuBox::BuildWindow() {
     grid_ = new QTableView(this);
     grid_->setObjectName("PerfectGrid1");
     model_ = new TDataSentakuModel(this);
-    model_->SetAlternateColors(grid_->palette().color(QPalette::Base),
-                               grid_->palette().color(QPalette::AlternateBase));
+    {
+        // The product's three grid colours, not the platform's: light for every other row, strong for
+        // the cursor's row, middle for it while the grid is not focused.
+        const TProductSettings& ps = ProductSettings();
+        model_->SetAlternateColors(QColor(255, 255, 255), WindowsColor(ps.DataGridColor1));
+        QPalette pal = grid_->palette();
+        pal.setColor(QPalette::Base, QColor(255, 255, 255));
+        pal.setColor(QPalette::Text, QColor(0, 0, 0));
+        pal.setColor(QPalette::Active, QPalette::Highlight, WindowsColor(ps.DataGridColor3));
+        pal.setColor(QPalette::Active, QPalette::HighlightedText, QColor(255, 255, 255));
+        for (auto group : {QPalette::Inactive, QPalette::Disabled}) {
+            pal.setColor(group, QPalette::Highlight, WindowsColor(ps.DataGridColor2));
+            pal.setColor(group, QPalette::HighlightedText, QColor(0, 0, 0));
+        }
+        grid_->setPalette(pal);
+    }
     grid_->setModel(model_);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -548,47 +570,21 @@ void TDataSentakuBox::PlaceCursorOnDataPath() {
 }
 
 void TDataSentakuBox::UpdateFunctionKeys() {
-    const int type = params_.SyoriType;
-    const char* defaults[] = {"ESC:ｷｬﾝｾﾙ",
-                              "F1:ヘルプ",
-                              "F2:コピー",
-                              "F3:新規作成",
-                              SystemDef().ConnectionMode != 0 ? "F4:領域追加" : "F4:割当解除",
-                              "F5:ﾃﾞｰﾀ削除",
-                              "F6:保存",
-                              "F7:復元",
-                              "F8:印刷",
-                              "F12:選択"};
-    const char* blank[] = {"ESC:", "F1:", "F2:", "F3:", "F4:", "F5:", "F6:", "F7:", "F8:", "F12:"};
-    const TDataListRec* e = model_->EntryAt(CurrentRow());
-    for (std::size_t i = 0; i < keys_.size(); ++i) {
-        const bool fKey = i >= 1 && i <= 8;
-        bool on = true;
-        if (fKey && (type == 3 || type == 5)) on = false;
-        if (fKey && (type == 2 || type == 4) && i == 3) on = false;
-        keys_[i]->setText(QString::fromUtf8(on ? defaults[i] : blank[i]));
-    }
-    bool f12 = grid_->isEnabled() && bottomPanel_->isEnabled();
-    if (e && e->DATA_STATUS == 1) f12 = false;
-    if (e && SystemDef().ConnectionMode == 0 && SharedNotTaken(*e) && !AutoShareData() &&
-        cboxKyoyuDataAuto_->isVisibleTo(this))
-        f12 = false;
-    FunctionKey("F12")->setText(QString::fromUtf8(f12 ? "F12:選択" : "F12:"));
-
-    bool take = false, store = false;
-    if (e && !AutoShareData() && SystemDef().ConnectionMode == 0 && e->GASSAN != 10) {
-        if (e->NETDRIVE != 1) {
-            take = IsFreeSlot(*e);
-        } else if (!IsFreeSlot(*e)) {
-            store = e->KYOYULOCK == 1;
-            take = e->KYOYULOCK != 1;
-        }
-    }
-    Button("btnKyoyuDataDown")->setEnabled(take);
-    Button("btnKyoyuDataUp")->setEnabled(store);
-    const bool searchOn = type != 3;
-    Button("btnSearch")->setEnabled(searchOn);
-    Button("btnSearchCancel")->setEnabled(searchOn && (searchOn_ || active_.JYOKENUSE == 1));
+    TSentakuKeyInput in;
+    in.SyoriType = params_.SyoriType;
+    in.ConnectionMode = SystemDef().ConnectionMode;
+    in.AutoShare = AutoShareData();
+    in.AutoBoxShown = cboxKyoyuDataAuto_->isVisibleTo(this);
+    in.Enabled = grid_->isEnabled() && bottomPanel_->isEnabled();
+    in.ConditionsInForce = searchOn_ || active_.JYOKENUSE == 1;
+    in.Entry = model_->EntryAt(CurrentRow());
+    const TSentakuKeys k = SentakuKeyState(in);
+    for (std::size_t i = 0; i < keys_.size() && i < k.Captions.size(); ++i)
+        keys_[i]->setText(Q(k.Captions[i]));
+    Button("btnKyoyuDataDown")->setEnabled(k.Take);
+    Button("btnKyoyuDataUp")->setEnabled(k.Store);
+    Button("btnSearch")->setEnabled(k.Search);
+    Button("btnSearchCancel")->setEnabled(k.SearchCancel);
 }
 
 bool TDataSentakuBox::DataRowUnderCursor(TDataListRec*& entry, int& listIndex, int& memberIndex) {
@@ -611,42 +607,33 @@ void TDataSentakuBox::ChooseRow() {
     int li = 0, mi = -1;
     if (!DataRowUnderCursor(e, li, mi)) return;
     setResult(0);
-    TSystemDef& sd = SystemDef();
-    sd.DataCorruptFound = false;
-    selectedPath_ = e->LocalPath;
-    selectedPath2_ = e->PASNAME;
-    const int type = params_.SyoriType;
-    if ((type == 0 || type == 1 || type == 3 || type == 5) && SharedNotTaken(*e) && !AutoShareData()) {
-        UI().ShowMessage(
-            TMsgKind::Information, TMsgButtons::Ok,
-            "このデータは共有サーバーに保管されています。\r共有取得を実行してから選択して下さい。");
-        return;
-    }
-    int check = -1;
-    TDataInfomationRec rec;
-    try {
-        check = CheckSelectFolder(ctl_.Info(), selectedPath_, type, rec);
-        if (check < 0 && sd.DataCorruptFound) check = -3;
-    } catch (const std::exception&) {
-        check = DM().CheckDataBroken(sd.HostName, selectedPath_, false, false) ? -1 : -3;
-    }
-    if (check < 0) {
-        selectedPath_.clear();
-        selectedPath2_.clear();
-        const int row = CurrentRow();
-        if (check == -3) e->DATA_STATUS = 1;
-        DataListRefresh(row);
-        return;
-    }
-    if (check == 1) {
-        if ((type == 0 || type == 1) && model_->RowAt(CurrentRow())->UpdateColumn != 0) {
+    const int row = CurrentRow();
+    const TChoice c =
+        ChooseEntry(ctl_.Info(), *e, params_.SyoriType, AutoShareData(), model_->RowAt(row)->UpdateColumn);
+    selectedPath_ = c.Path;
+    selectedPath2_ = c.Path2;
+    switch (c.Result) {
+        case TChoiceResult::SharedNotTaken:
+            UI().ShowMessage(
+                TMsgKind::Information, TMsgButtons::Ok,
+                "このデータは共有サーバーに保管されています。\r共有取得を実行してから選択して下さい。");
+            return;
+        case TChoiceResult::Refused:
+        case TChoiceResult::Damaged:
+            DataListRefresh(row);
+            return;
+        case TChoiceResult::UpdateBarred: {
             TMessage2InfoRec m;
             LoadPresetMessage2(4113, m);
             UI().ShowMessage2(m);
             return;
         }
-        sd.DataPath = selectedPath_;
-        done(1);
+        case TChoiceResult::NoData:
+            return;
+        case TChoiceResult::Chosen:
+            SystemDef().DataPath = selectedPath_;
+            done(1);
+            return;
     }
 }
 
@@ -884,53 +871,13 @@ void TDataSentakuBox::DataInfo() {
     box->Fill();
     const int answer = box->exec();
     if (answer == 1) {
-        TDataInfomation& info = ctl_.Info();
-        TDataInfomationRec rec;
-        const TDM::TFileState file = DM().DataFileState(sd.HostName, folder, true);
-        if (file == TDM::TFileState::Missing) {
+        const TDetailsAnswer given{box->Name(), box->UpdateLock(), box->ReadOnly(), box->RecoveryRequested()};
+        if (WriteDetails(ctl_, ctl_.List()[static_cast<std::size_t>(li)], mi, given) == TDetailsWrite::NoData)
             UI().ShowMessage(TMsgKind::Warning, TMsgButtons::Yes,
                              "このフォルダには財務データがありません。\r");
-        } else if (file == TDM::TFileState::Present) {
-            info.ReadIniFile(sd.HostName, folder, rec);
-            const bool usable = rec.Status == 1 || (sd.ConnectionMode != 0 && rec.Status == 2);
-            if (usable) {
-                TDataInfomationRec update = rec;
-                update.DataListName = box->Name();
-                update.UpdateLock = box->UpdateLock();
-                update.ReadOnly = box->ReadOnly();
-                info.UpdateDataInfomation(sd.HostName, folder, update);
-                e->ENTTEXT = box->Name();
-                e->DispName = box->Name();
-                e->UPDATE_LOCK = box->UpdateLock();
-                e->READ_ONLY = box->ReadOnly();
-                auto& top = ctl_.List()[static_cast<std::size_t>(li)];
-                for (std::size_t i = 0; i < top.Childs.size(); ++i)
-                    top.Childs[i].DispName = QString("%1 ").arg(int(i) + 1, 2, 10, QChar('0')).toStdString() +
-                                             top.Childs[i].ENTTEXT;
-                WriteListNameKeys(info, folder, *e);
-                if (e->NETDRIVE == 1) {
-                    const std::string drive = TDataSentakuListCtl::DriveOf(e->PASNAME);
-                    if (e->GASSAN != 10) {
-                        if (ctl_.UpdateServerDataListRecord(*e, drive))
-                            WriteListNameKeys(info, e->PASNAME, *e);
-                    } else {
-                        ctl_.UpdateServerDataListChildRecord(*e, drive);
-                    }
-                }
-            }
-        }
-        if (box->RecoveryRequested()) {
-            try {
-                info.SetDataStatus(folder, 1);
-            } catch (const std::exception&) {
-            }
-            e->DATALOCK = 0;
-        }
-        if (dmtext::TrimSpaces(e->PASNAME).empty())
+        if (!SaveDetails(ctl_, *e, given.Recovery))
             UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok,
                              "データフォルダパスが不正です。\r処理を中止します。");
-        else
-            ctl_.UpdateDataListRecord(*e, true);
         model_->Reset(&ctl_.List(), shown_);
         SetCurrentRow(row);
     }
@@ -999,9 +946,10 @@ void TDataSentakuBox::KyoyuDataDown() {
     TDataSentakuRec& entry = ctl_.List()[static_cast<std::size_t>(li)];
     const int row = CurrentRow();
     if (e->NETDRIVE == 1) {
-        const int r = TakeSharedRow(ctl_, entry);
-        if (r == kShareDeclined) return;
-        if (r == 1) {
+        if (UI().ShowMessage(TMsgKind::Confirmation, TMsgButtons::YesNo,
+                             "共有データの取得を行います。よろしいですか？") != TMsgResult::Yes)
+            return;
+        if (TakeSharedRow(ctl_, entry) == 1) {
             DataListRefresh(row);
         } else {
             model_->Reset(&ctl_.List(), shown_);
@@ -1045,7 +993,26 @@ void TDataSentakuBox::KyoyuDataUp() {
     if (SystemDef().ConnectionMode != 0 || !DataRowUnderCursor(e, li, mi)) return;
     TDataSentakuRec& entry = ctl_.List()[static_cast<std::size_t>(li)];
     const int row = CurrentRow();
-    StoreSharedRow(ctl_, entry);
+    switch (CheckBeforeStore(entry)) {
+        case TStoreCheck::FolderDamaged:
+            break;
+        case TStoreCheck::MembersDamaged: {
+            TMessage2InfoRec m;
+            PrepareMessage2(2, m);
+            m.Lines[0].Text =
+                "合算・分散データに破損したデータが存在するため、共有データの保管を中止します。";
+            m.Lines[1].Text =
+                "データのバックアップを行っている場合は、適正な方法で破損前の状態へ戻して下さい。";
+            m.Lines[2].Text = "ご不明な点がございましたら、お問い合わせ先をご確認の上ご連絡下さい。";
+            UI().ShowMessage2(m);
+            break;
+        }
+        case TStoreCheck::Sound:
+            if (UI().ShowMessage(TMsgKind::Confirmation, TMsgButtons::YesNo,
+                                 "共有データの保管を行います。よろしいですか？") == TMsgResult::Yes)
+                StoreSharedRow(ctl_, entry);
+            break;
+    }
     if (entry.Rec.DATA_STATUS == 1) {
         DataListRefresh(row);
         return;

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <filesystem>
 
@@ -20,6 +21,7 @@
 #include "db/DM.h"
 #include "selection/DataListCtl.h"
 #include "selection/DataRebuild.h"
+#include "selection/SentakuRules.h"
 #include "util/DateFormat.h"
 
 namespace {
@@ -37,23 +39,10 @@ int Message2(int kind, const std::vector<std::string>& lines) {
     return UI().ShowMessage2(rec);
 }
 
-int GroupOp(int opCode) {
-    const int g = SystemDef().GroupId * 10000;
-    return g > 0 ? opCode % g : opCode;
-}
-
 }  // namespace
 
 QString TDataSyosaiInfoBox::DataKindText(int dataType, int codeType) {
-    struct Kind {
-        int type, code;
-        const char* text;
-    } static const kinds[] = {{1, 1, "法人"},         {2, 1, "個人(一般)"},
-                              {2, 2, "個人(不動産)"}, {2, 3, "個人(クリニック)"},
-                              {2, 4, "個人(農業)"},   {3, 1, "医療法人"}};
-    for (const auto& k : kinds)
-        if (k.type == dataType && k.code == codeType) return QString::fromUtf8(k.text);
-    return QString::fromUtf8(kNone);
+    return Q(::DataKindText(dataType, codeType));
 }
 
 QLabel* TDataSyosaiInfoBox::AddValue(QGridLayout* grid, int row, const char* caption, const char* name) {
@@ -109,7 +98,15 @@ TDataSyosaiInfoBox::TDataSyosaiInfoBox(QWidget* parent) : QDialog(parent) {
     seigen->setWordWrap(true);
     seigen->setVisible(false);
     labels_.push_back(seigen);
-    g1->addWidget(seigen, 5, 0, 1, 2);
+    lblDataSeigenMessage_ = seigen;
+    image1_ = new QLabel(this);
+    image1_->setObjectName("Image1");
+    image1_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
+    image1_->setVisible(false);
+    auto* seigenRow = new QHBoxLayout;
+    seigenRow->addWidget(image1_, 0, Qt::AlignTop);
+    seigenRow->addWidget(seigen, 1);
+    g1->addLayout(seigenRow, 5, 0, 1, 2);
     g1->setRowStretch(6, 1);
     g1->setColumnStretch(1, 1);
     groups->addWidget(kanri, 1);
@@ -191,17 +188,22 @@ void TDataSyosaiInfoBox::Fill() {
                                   false) == TDM::TFileState::Present;
     if (hasInfo_) info.ReadIniFile(sd.HostName, entry_.LocalPath.empty() ? folder_ : entry_.LocalPath, rec_);
     const int status = rec_.Status;
-    const bool hasCompany = !entry_.SHOUGOU.empty();
-    if (status == 0 || status == 3 || !hasCompany) editable_ = false;
-    if (callerKind_ == 0)
-        rebuildAllowed_ = hasCompany && ((entry_.NETDRIVE == 0 && entry_.KYOYULOCK == 0) ||
-                                         (entry_.NETDRIVE == 1 && entry_.KYOYULOCK == 1));
-    else
-        rebuildAllowed_ = hasCompany && rec_.ShareStatus == 1;
-    const bool usable = status == 1 || (sd.ConnectionMode != 0 && status == 2);
-    recoveryAllowed_ = !usable && status != 0 &&
-                       ((DMExists() && DM().IsAllSisetuUser()) || GroupOp(rec_.OpCode) == GroupOp(sd.OpCode));
-    if (recoveryAllowed_) editable_ = false;
+    TDetailsInput in;
+    in.Entry = &entry_;
+    in.Editable = editable_;
+    in.CallerKind = callerKind_;
+    in.Status = status;
+    in.StatusOpCode = rec_.OpCode;
+    in.ShareStatus = rec_.ShareStatus;
+    in.ConnectionMode = sd.ConnectionMode;
+    in.OpCode = sd.OpCode;
+    in.GroupId = sd.GroupId;
+    in.AllFacilitiesUser = DMExists() && DM().IsAllSisetuUser();
+    in.AllFacilitiesSwitch = DMExists() ? DM().Shared.AllSisetu : 0;
+    const TDetailsState state = DetailsState(in);
+    editable_ = state.Editable;
+    rebuildAllowed_ = state.RebuildAllowed;
+    recoveryAllowed_ = state.RecoveryAllowed;
 
     // The folder with the data root shown as the product's data.
     QString path = Q(folder_);
@@ -211,7 +213,9 @@ void TDataSyosaiInfoBox::Fill() {
     txtDataPath_->setPlainText(path);
     Label("lblStatus")->setText(Q(TDataSentakuListCtl::StatusText(status)));
     cboxStatusClear_->setChecked(false);
-    cboxStatusClear_->setVisible(recoveryAllowed_);
+    cboxStatusClear_->setVisible(state.RecoveryBoxShown);
+    lblDataSeigenMessage_->setVisible(state.SelectionUnrestricted);
+    image1_->setVisible(state.SelectionUnrestricted);
     cboxDataUpdateLock_->setChecked(updateLock_ == 1);
     cboxDataReadOnly_->setChecked(readOnly_ == 1);
 
@@ -250,8 +254,7 @@ void TDataSyosaiInfoBox::Fill() {
     cboxDataReadOnly_->setEnabled(editable_);
     txtListName_->setStyleSheet(editable_ ? QString()
                                           : QString("QLineEdit { background: palette(window); }"));
-    btnOK_->setVisible((editable_ || recoveryAllowed_) && status != 0 && status != 10);
-    if (status == 10) cboxStatusClear_->setVisible(false);
+    btnOK_->setVisible(state.OkShown);
     for (int n = 1; n <= 7; ++n) keys_[static_cast<std::size_t>(n - 1)]->setText(QString("F%1:").arg(n));
     if (rebuildAllowed_) keys_[6]->setText("F7:再構築");
     if (editable_)

@@ -76,6 +76,8 @@ class TDataSyosaiInfoBox final : public QDialog {
 
     QPlainTextEdit* txtDataPath_ = nullptr;
     QCheckBox* cboxStatusClear_ = nullptr;
+    QLabel* lblDataSeigenMessage_ = nullptr;
+    QLabel* image1_ = nullptr;
     QCheckBox* cboxDataUpdateLock_ = nullptr;
     QCheckBox* cboxDataReadOnly_ = nullptr;
     QLineEdit* txtListName_ = nullptr;

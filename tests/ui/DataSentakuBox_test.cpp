@@ -183,6 +183,33 @@ class DataSentakuBoxTest : public TInstallationTest {
         QCOMPARE(SystemDef().DataPath, std::string());
     }
 
+    // Every other row and the cursor's row in the product's grid colours, the partner edition's own.
+    void gridRowsInTheProductsColours() {
+        struct Case {
+            int oem;
+            QColor light, middle, strong;
+        } cases[] = {{0, QColor(255, 240, 225), QColor(255, 199, 142), QColor(255, 107, 36)},
+                     {1, QColor(238, 255, 242), QColor(200, 255, 214), QColor(0, 128, 0)}};
+        for (const auto& c : cases) {
+            SystemDef().OemEdition = static_cast<std::uint8_t>(c.oem);
+            CopyProductSettings();
+            Launch(kWizardParams, [&](TDataSentakuBox* box) {
+                auto background = [&](int row) {
+                    return box->Model()
+                        ->data(box->Model()->index(row, 3), Qt::BackgroundRole)
+                        .value<QColor>();
+                };
+                QCOMPARE(background(0), QColor(255, 255, 255));
+                QCOMPARE(background(1), c.light);
+                QCOMPARE(background(2), QColor(255, 255, 255));
+                const QPalette& p = box->Grid()->palette();
+                QCOMPARE(p.color(QPalette::Active, QPalette::Highlight), c.strong);
+                QCOMPARE(p.color(QPalette::Inactive, QPalette::Highlight), c.middle);
+                box->EscapeKey();
+            });
+        }
+    }
+
     // Client/server operation: the data places of DATAPLACEMAN in the box, the remembered one first;
     // choosing another shows its own data sets and is remembered on close.
     void dataPlacesOfClientServerOperation() {

@@ -159,6 +159,20 @@ class DataSyosaiInfoBoxTest : public TInstallationTest {
         QVERIFY(box.RecoveryRequested());
     }
 
+    // The system-wide switch that no operator's data selection is restricted shows its notice.
+    void selectionRestrictionNoticeFollowsTheSwitch() {
+        TDataSyosaiInfoBox box;
+        box.show();
+        for (int sw : {0, 1, 0}) {
+            dm_->Shared.AllSisetu = sw;
+            Open(box, 0);
+            QCOMPARE(box.Label("lblDataSeigenMessage")->isVisible(), sw == 1);
+            QCOMPARE(box.findChild<QLabel*>("Image1")->isVisible(), sw == 1);
+        }
+        QCOMPARE(box.Label("lblDataSeigenMessage")->text(),
+                 Q("現在、オペレータ毎のデータ選択は制限されていません。"));
+    }
+
     void blankNameAsksForTheCompanyNameAndStays() {
         TDataSyosaiInfoBox box;
         Open(box, 0);

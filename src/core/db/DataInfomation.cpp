@@ -97,12 +97,24 @@ std::int32_t Count(TFbTransaction& tx, const char* context, const char* sql, con
 void RefreshDataListEntry(TDM& dm, const std::string& folder, const TDataInfomationRec& rec) {
     if (!dm.DefConnected()) return;
     const TSystemDef& sd = SystemDef();
+    // In client/server operation with a data place the entry lives in that place's list.
+    const int place = sd.ConnectionMode == 1 || sd.ConnectionMode == 2 ? dm.Shared.ServerDataPlace : 0;
     int listRec = 0, rowNo = 0;
-    dm.GetDataListRec(folder, listRec, rowNo);
+    if (place <= 0) dm.GetDataListRec(folder, listRec, rowNo);
     TFbTransaction& tx = dm.IBTransactionDEF();
     TOwnedTransaction own(tx, TTxOnFailure::Rollback);
     try {
-        if (listRec <= 0) {
+        if (place > 0) {
+            TFbStatement find(tx,
+                              "SELECT REC FROM DATALIST_EX WHERE (GROUPID=:GROUPID) AND "
+                              "(DATAPLACEREC=:DATAPLACEREC) AND " +
+                                  fbsql::UpperBytesEqual("PASNAME", "PASNAME"));
+            find.SetInt("GROUPID", sd.GroupId);
+            find.SetInt("DATAPLACEREC", place);
+            find.SetString("PASNAME", dmtext::Upper(folder));
+            find.Execute();
+            while (find.Fetch()) listRec = find.AsInt("REC");
+        } else if (listRec <= 0) {
             // A data set kept outside the slot folders is found by its registered folder.
             TFbStatement find(
                 tx, "SELECT REC,0 AS ROWNO FROM DATALIST WHERE (GROUPID=:GROUPID) AND " +
@@ -118,7 +130,7 @@ void RefreshDataListEntry(TDM& dm, const std::string& folder, const TDataInfomat
             }
         }
         if (listRec > 0) {
-            const std::string table = rowNo > 0 ? "CHILD_DATALIST" : "DATALIST";
+            const std::string table = place > 0 ? "DATALIST_EX" : rowNo > 0 ? "CHILD_DATALIST" : "DATALIST";
             // A member keeps its GASSAN mark (10): the data set's own combined-data kind is not its role
             // in the list.
             std::string sql = "UPDATE " + table +
@@ -128,6 +140,7 @@ void RefreshDataListEntry(TDM& dm, const std::string& folder, const TDataInfomat
                               "VER_MINOR2=:VER_MINOR2,VER_TEXT=:VER_TEXT,CLOUD=:CLOUD";
             if (rowNo == 0) sql += ",GASSAN=:GASSAN";
             sql += rowNo > 0 ? " WHERE (REC=:REC) AND (ROWNO=:ROWNO)" : " WHERE (REC=:REC)";
+            if (place > 0) sql += " AND (DATAPLACEREC=:DATAPLACEREC)";
             TFbStatement up(tx, sql);
             up.SetInt("GROUPID", sd.GroupId);
             up.SetString("DATACODE", dmtext::CutBytes(rec.Code, 10));
@@ -150,6 +163,7 @@ void RefreshDataListEntry(TDM& dm, const std::string& folder, const TDataInfomat
             if (rowNo == 0) up.SetInt("GASSAN", rec.GassanKbn);
             up.SetInt("REC", listRec);
             if (rowNo > 0) up.SetInt("ROWNO", rowNo);
+            if (place > 0) up.SetInt("DATAPLACEREC", place);
             up.Execute();
         }
         own.Commit();

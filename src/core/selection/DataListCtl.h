@@ -106,9 +106,12 @@ class TDataSentakuListCtl {
                                   int& kyoyuLock);
     // The registered folder (PASNAME) and the working folder of a working folder below SysDir.
     bool GetLocalPathToData(const std::string& localFolder, TDataListRec& entry);
-    // The server lists of a shared drive ("" where the platform has no drive letters).
-    bool UpdateServerDataListRecord(const TDataListRec& entry, const std::string& drive);
-    bool UpdateServerDataListChildRecord(const TDataListRec& member, const std::string& drive);
+    // The server lists of a shared drive ("" where the platform has no drive letters). Without
+    // showErrors an engine error passes to the caller.
+    bool UpdateServerDataListRecord(const TDataListRec& entry, const std::string& drive,
+                                    bool showErrors = true);
+    bool UpdateServerDataListChildRecord(const TDataListRec& member, const std::string& drive,
+                                         bool showErrors = true);
     bool DeleteServerDataListChildRecord(const TDataListRec& member, const std::string& drive);
     // Drive letter of a folder ("C" for "C:\..."), empty without one.
     static std::string DriveOf(const std::string& folder);

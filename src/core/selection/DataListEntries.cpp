@@ -533,11 +533,12 @@ std::string TDataSentakuListCtl::DriveOf(const std::string& folder) {
     return {};
 }
 
-bool TDataSentakuListCtl::UpdateServerDataListRecord(const TDataListRec& entry, const std::string& drive) {
+bool TDataSentakuListCtl::UpdateServerDataListRecord(const TDataListRec& entry, const std::string& drive,
+                                                     bool showErrors) {
     if (Disabled) return false;
     ReadVersionFlags();
     return Change("TDataSentakuListCtl.UpdateServerDataListRecord", "共有データリストの更新に失敗しました。",
-                  true, [&](TFbTransaction& tx) {
+                  showErrors, [&](TFbTransaction& tx) {
                       TFbStatement st(tx, "UPDATE OR INSERT INTO SERVERDATALIST (DRIVELETTER,REC,GROUPID," +
                                               ColumnList(hasCloud_, hasReadOnly_, false) +
                                               ") VALUES (:DRIVELETTER,:REC,:GROUPID," +
@@ -550,11 +551,11 @@ bool TDataSentakuListCtl::UpdateServerDataListRecord(const TDataListRec& entry, 
 }
 
 bool TDataSentakuListCtl::UpdateServerDataListChildRecord(const TDataListRec& member,
-                                                          const std::string& drive) {
+                                                          const std::string& drive, bool showErrors) {
     if (Disabled) return false;
     ReadVersionFlags();
     return Change("TDataSentakuListCtl.UpdateServerDataListChildRecord",
-                  "共有(子)データリストの更新に失敗しました。", true, [&](TFbTransaction& tx) {
+                  "共有(子)データリストの更新に失敗しました。", showErrors, [&](TFbTransaction& tx) {
                       TFbStatement st(
                           tx, "UPDATE OR INSERT INTO CHILD_SERVERDATALIST (DRIVELETTER,REC,ROWNO,GROUPID," +
                                   ColumnList(hasCloud_, hasReadOnly_, false) +

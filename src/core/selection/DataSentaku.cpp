@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "app/SystemDef.h"
@@ -421,9 +422,19 @@ bool RefreshSentakuEntry(TDataSentakuListCtl& ctl, TDataSentakuRec& entry) {
         }
     }
     if (e.NETDRIVE == 1 && e.KYOYULOCK == 1 && !e.PASNAME.empty()) {
+        // The shared server list follows on a best-effort basis: the refresh itself has succeeded.
         const std::string drive = TDataSentakuListCtl::DriveOf(e.PASNAME);
-        if (ctl.UpdateServerDataListRecord(e, drive)) WriteListNameKeys(info, e.PASNAME, e);
-        for (const auto& m : entry.Childs) ctl.UpdateServerDataListChildRecord(m, drive);
+        auto quietly = [](const std::function<bool()>& step) {
+            try {
+                return step();
+            } catch (const std::exception&) {
+                return false;
+            }
+        };
+        if (quietly([&] { return ctl.UpdateServerDataListRecord(e, drive, false); }))
+            WriteListNameKeys(info, e.PASNAME, e);
+        for (const auto& m : entry.Childs)
+            quietly([&] { return ctl.UpdateServerDataListChildRecord(m, drive, false); });
     }
     return true;
 }

@@ -38,9 +38,6 @@ const char kTakeFailed[] = "共有データの取得に失敗しました。";
 }  // namespace
 
 int TakeSharedRow(TDataSentakuListCtl& ctl, TDataSentakuRec& entry) {
-    if (UI().ShowMessage(TMsgKind::Confirmation, TMsgButtons::YesNo,
-                         "共有データの取得を行います。よろしいですか？") != TMsgResult::Yes)
-        return kShareDeclined;
     int r = 0;
     Reported(kTakeSource, kTakeFailed, entry, [&] {
         r = TakeBehindProgress(ctl, entry);
@@ -90,31 +87,20 @@ bool MembersDamaged(TDataSentakuRec& entry, bool allFolders) {
     return damaged;
 }
 
+TStoreCheck CheckBeforeStore(TDataSentakuRec& entry) {
+    TDataListRec& e = entry.Rec;
+    if (!DM().CheckDataBroken(SystemDef().HostName, e.LocalPath, false, false)) {
+        e.DATA_STATUS = 1;
+        return TStoreCheck::FolderDamaged;
+    }
+    if ((e.GASSAN == 1 || e.GASSAN == 2) && (e.DATA_STATUS == 1 || MembersDamaged(entry, false)))
+        return TStoreCheck::MembersDamaged;
+    return TStoreCheck::Sound;
+}
+
 int StoreSharedRow(TDataSentakuListCtl& ctl, TDataSentakuRec& entry) {
     int r = 0;
     Reported("TDataSentakuBox.btnKyoyuDataUpClick", "共有データの保管に失敗しました。", entry, [&] {
-        TDataListRec& e = entry.Rec;
-        if (!DM().CheckDataBroken(SystemDef().HostName, e.LocalPath, false, false)) {
-            e.DATA_STATUS = 1;
-            return;
-        }
-        if ((e.GASSAN == 1 || e.GASSAN == 2) && (e.DATA_STATUS == 1 || MembersDamaged(entry, false))) {
-            TMessage2InfoRec m;
-            m.Kind = 2;
-            m.Caption = "情報";
-            for (const char* line :
-                 {"合算・分散データに破損したデータが存在するため、共有データの保管を中止します。",
-                  "データのバックアップを行っている場合は、適正な方法で破損前の状態へ戻して下さい。",
-                  "ご不明な点がございましたら、お問い合わせ先をご確認の上ご連絡下さい。"})
-                m.Lines.push_back({line, 0, {}});
-            UI().ShowMessage2(m);
-            return;
-        }
-        if (UI().ShowMessage(TMsgKind::Confirmation, TMsgButtons::YesNo,
-                             "共有データの保管を行います。よろしいですか？") != TMsgResult::Yes) {
-            r = kShareDeclined;
-            return;
-        }
         TWorkProgress progress("共有データ送信中", "共有データへ送信中…");
         r = ctl.StoreSharedData(entry, false);
     });

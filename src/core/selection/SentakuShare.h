@@ -12,10 +12,8 @@
 class TDataSentakuListCtl;
 class TDataInfomation;
 
-// The person answered No to the button's question: nothing was done.
-inline constexpr int kShareDeclined = 2;
-
-// 共有取得 on a row kept in the shared area: 1 taken, -1 refused (in use or damaged), 0 failed.
+// 共有取得 on a row kept in the shared area, once the person has said yes: 1 taken, -1 refused (in use
+// or damaged, told by the take), 0 failed.
 int TakeSharedRow(TDataSentakuListCtl& ctl, TDataSentakuRec& entry);
 
 // What the shared data chooser answered for a free slot.
@@ -30,11 +28,19 @@ int TakeIntoFreeSlot(TDataSentakuListCtl& ctl, TDataSentakuRec& entry, const TSh
 
 // The members' damage check before a store: a member already marked damaged counts, each member's
 // working folder is verified (quietly) and marked damaged when it fails. allFolders verifies every
-// member even after a failure; otherwise the walk ends at the first damage.
+// member even after a failure (the automatic store); otherwise the walk ends at the first damage.
 bool MembersDamaged(TDataSentakuRec& entry, bool allFolders);
 
-// 共有保管: the working folder verified (a failure marks the entry damaged), a consolidated entry's
-// members checked, the question, the store. 1 stored, 0 not stored, kShareDeclined.
+enum class TStoreCheck {
+    Sound,
+    FolderDamaged,   // the working folder failed its verification (told by it): the entry is marked
+    MembersDamaged,  // a consolidated entry, or one of its members, is damaged
+};
+// 共有保管's checks before its question: the working folder verified, then a consolidated entry's
+// members walked.
+TStoreCheck CheckBeforeStore(TDataSentakuRec& entry);
+
+// 共有保管 once the checks passed and the person has said yes: 1 stored, 0 not stored.
 int StoreSharedRow(TDataSentakuListCtl& ctl, TDataSentakuRec& entry);
 
 // The data list name, the update lock and the read-only flag written into a folder's information

@@ -84,6 +84,39 @@ TEST_F(SelectionServerTest, ServerSaysWhetherADataFileIsThere) {
     EXPECT_EQ(after[1].rfind("2||", 0), 0u) << after[1];
 }
 
+// One value of the system database, through the server.
+std::string DefValue(TDM& dm, const std::string& sql) {
+    TFbTransaction& tx = dm.IBTransactionDEF();
+    const bool own = !tx.Active();
+    if (own) tx.Start();
+    std::string out;
+    {
+        TFbStatement st(tx, sql, false);
+        st.Execute();
+        if (sql.rfind("SELECT", 0) == 0 && st.Fetch()) out = st.AsString(st.ColumnNames().at(0));
+    }
+    if (own) tx.Commit();
+    return out;
+}
+
+// A data set of a data place is listed in DATALIST_EX: its close brings that row up to date.
+TEST_F(SelectionServerTest, CloseRefreshesTheEntryOfADataPlace) {
+    auto o = OneDataSet();
+    o.DataPlaces.push_back({1, "東京事務所", ""});
+    o.DataSets[0].DataPlace = 1;
+    BuildOnServer(o);
+    dm->Shared.SysVerMajor = 12;
+    dm->Shared.ServerDataPlace = 1;
+    const std::string where = " FROM DATALIST_EX WHERE DATAPLACEREC=1 AND REC=" + std::to_string(Data(0).Rec);
+    ASSERT_EQ(DefValue(*dm, "SELECT COUNT(*)" + where), "1");
+    DefValue(*dm, "UPDATE DATALIST_EX SET SHOUGOU='古い商号',NENDO=1 WHERE DATAPLACEREC=1");
+
+    ReleaseDataSet(Data(0).Folder, true, true);
+    EXPECT_TRUE(ui().messages.empty()) << FirstMessage();
+    EXPECT_EQ(DefValue(*dm, "SELECT SHOUGOU" + where), "株式会社ゾルメク商事");
+    EXPECT_EQ(DefValue(*dm, "SELECT NENDO" + where), "10");
+}
+
 // The server cannot be asked (its host answers on no port): "could not check", never "missing".
 TEST_F(SelectionServerTest, ServerThatCannotBeAskedChangesNoRow) {
     BuildTwo();

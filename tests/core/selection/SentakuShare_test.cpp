@@ -147,9 +147,9 @@ TEST_F(SentakuShareTest, StoreRefusedWhenAnotherOperatorTookTheSharedDataSetMean
 TEST_F(SentakuShareTest, OwnFailedTakeIsUndoneAndToldAfterTheProgressWindow) {
     fs::remove(Shared().DataFile);
     EXPECT_EQ(TakeSharedRow(ctl, SharedEntry()), 0);
-    ASSERT_EQ(ui().messages.size(), 2u);  // the question, then the warning
-    EXPECT_NE(ui().messages[1].text.find("共有サーバーが起動していない"), std::string::npos);
-    EXPECT_EQ(ui().progressDepthAtMessage[1], 0);
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_NE(ui().messages[0].text.find("共有サーバーが起動していない"), std::string::npos);
+    EXPECT_EQ(ui().progressDepthAtMessage[0], 0);
     EXPECT_EQ(ShareStatus(Shared().Folder), 1);
     EXPECT_EQ(Kyoyulock(), 0);
 }
