@@ -280,7 +280,7 @@ TEST_F(SentakuRulesTest, ChoosingAnEntry) {
 }
 
 TEST_F(SentakuRulesTest, ChoosingAnEntryTheVerificationFindsDamaged) {
-    DataVerifyHook = [](const std::string&, const std::string&, int, int& r) {
+    HostHooks().DataVerify = [](const std::string&, const std::string&, int, int& r) {
         SystemDef().DataCorruptFound = true;
         r = 0;
     };
@@ -359,7 +359,7 @@ TEST_F(SentakuRulesTest, DetailsNotWrittenWhereTheyCannotBe) {
 TEST_F(SentakuRulesTest, StoreChecksTheWorkingFolderThenTheMembers) {
     auto verified = std::make_shared<std::vector<std::string>>();
     auto failing = std::make_shared<std::string>();
-    DataVerifyHook = [verified, failing](const std::string&, const std::string& path, int, int& r) {
+    HostHooks().DataVerify = [verified, failing](const std::string&, const std::string& path, int, int& r) {
         verified->push_back(path);
         r = path == *failing ? 0 : 1;
     };
