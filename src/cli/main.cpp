@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CliUserInterface.h"
+#include "PhaseClock.h"
 #include "ProgressLine.h"
 #include "app/Startup.h"
 #include "app/SystemDef.h"
@@ -367,6 +368,7 @@ TDataSetResult ExportOne(THojinZeiGenkaDataExport& exporter, const std::string& 
     TDataSetResult result;
     platform::InstallFatalSignalMessage(FatalMessage(folder), kFailed);
     TOpenDataOutcome opened = OpenDataSetForExport(SystemDef().HostName, folder, exporter.RequiredVersion());
+    Phase("open");
     if (opened.Result != TOpenDataResult::Opened) return result;
     TDataSetHold hold;
     try {
@@ -397,7 +399,10 @@ TDataSetResult ExportOne(THojinZeiGenkaDataExport& exporter, const std::string& 
     }
     exporter.SetProgress(nullptr);
     exporter.SetDataConnection(nullptr);
-    if (!hold.Release() && result.code == kWritten) {
+    Phase("export");
+    const bool released = hold.Release();
+    Phase("release");
+    if (!released && result.code == kWritten) {
         result.releaseFailed = true;
         std::cerr << "rendo-cli: 警告: 中間ファイルは作成しましたが、その後の処理 "
                      "(データの解放、データリストの更新) でエラーが"
@@ -434,6 +439,7 @@ int Run(int argc, char** argv) {
     if (!CheckExportProduct(*exporter)) return kFailed;
     std::string initError;
     if (!StartupPrepare(initError)) return kFailed;
+    Phase("installation");
 
     std::string password;
     if (!ReadPassword(options, password)) {
@@ -451,6 +457,7 @@ int Run(int argc, char** argv) {
     int mode = options.server ? 1 : 0;
     const TLogonResult logon = TryLogon(dm.LogonDatabase(), mode, options.operatorCode, password);
     password.assign(password.size(), '\0');
+    Phase("logon");
     if (logon != TLogonResult::LoggedOn) {
         if (dm.DefConnected()) dm.AccDefDisConnect();
         return platform::StopSignal() ? StopStatus(platform::StopSignal()) : kFailed;
@@ -462,6 +469,7 @@ int Run(int argc, char** argv) {
         session.Ended();
         return kFailed;
     }
+    Phase("operator settings");
 
     int worst = kWritten;
     bool stepFailed = false;
@@ -477,7 +485,9 @@ int Run(int argc, char** argv) {
     if (ui.terminateRequested) worst = kFailed;
 
     if (!session.End()) stepFailed = true;
+    Phase("log-off");
     if (!SaveRememberedSettings(*exporter)) stepFailed = true;
+    Phase("remembered settings");
     if (const int signal = platform::StopSignal()) {
         ReportStop(signal);
         return StopStatus(signal);
@@ -491,9 +501,12 @@ int Run(int argc, char** argv) {
 // No exception ever leaves the program: whatever escapes the run is reported, after the logon
 // session and the data set in hand have been released by their guards.
 int main(int argc, char** argv) {
+    Phase("start");
     InstallFaultHandling();
     try {
-        return Run(argc, argv);
+        const int code = Run(argc, argv);
+        Phase("end of run");
+        return code;
     } catch (const platform::EStopRequested& stop) {
         ReportStop(stop.Signal());
         return StopStatus(stop.Signal());
