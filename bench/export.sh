@@ -112,8 +112,7 @@ for N in "${SIZES[@]}"; do
                 timed "$CLI" --operator 99 --output "$OUT" "$FOLDER")
             echo "cli $s $kb"
             # The steps rendo-cli reports; what is left of the whole is process start and exit.
-            awk -v total="$s" '$1 == "phase" { name = $2; for (k = 3; k < NF; ++k) name = name "_" $k
-                                                  print "phase", name, $NF; sum += $NF }
+            awk -v total="$s" '$1 == "phase" { print "phase", $2, $3; sum += $3 }
                                END { print "phase process_start_and_exit", total - sum }' "$WORK/err.txt"
             if [ "$ONE_THREAD" = 1 ]; then
                 rm -f "$OUT"

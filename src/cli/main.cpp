@@ -469,7 +469,7 @@ int Run(int argc, char** argv) {
         session.Ended();
         return kFailed;
     }
-    Phase("operator settings");
+    Phase("operator_settings");
 
     int worst = kWritten;
     bool stepFailed = false;
@@ -487,7 +487,7 @@ int Run(int argc, char** argv) {
     if (!session.End()) stepFailed = true;
     Phase("log-off");
     if (!SaveRememberedSettings(*exporter)) stepFailed = true;
-    Phase("remembered settings");
+    Phase("remembered_settings");
     if (const int signal = platform::StopSignal()) {
         ReportStop(signal);
         return StopStatus(signal);
@@ -505,7 +505,7 @@ int main(int argc, char** argv) {
     InstallFaultHandling();
     try {
         const int code = Run(argc, argv);
-        Phase("end of run");
+        Phase("end_of_run");
         return code;
     } catch (const platform::EStopRequested& stop) {
         ReportStop(stop.Signal());
