@@ -97,8 +97,7 @@ class TFileWriter {
 void WriteFileAtomically(const std::string& target, std::string_view bytes, unsigned mode = 0666,
                          TFileModeRule rule = TFileModeRule::KeepExisting);
 
-// True when target exists and a writer could replace it now (neither the file nor its folder refuses
-// it); a check before work that only pays off when the file can be written.
+// True when target exists and a writer may replace it now: neither the file nor its folder refuses it.
 bool CanReplaceFile(const std::string& target);
 
 // Prefix of the named temporary files.
