@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CliUserInterface.h"
+#include "PhaseClock.h"
 #include "ProgressLine.h"
 #include "app/Startup.h"
 #include "app/SystemDef.h"
@@ -368,6 +369,7 @@ TDataSetResult ExportOne(THojinZeiGenkaDataExport& exporter, const std::string& 
     TDataSetResult result;
     platform::InstallFatalSignalMessage(FatalMessage(folder), kFailed);
     TOpenDataOutcome opened = OpenDataSetForExport(SystemDef().HostName, folder, exporter.RequiredVersion());
+    Phase("open");
     if (opened.Result != TOpenDataResult::Opened) return result;
     TDataSetHold hold;
     try {
@@ -398,7 +400,10 @@ TDataSetResult ExportOne(THojinZeiGenkaDataExport& exporter, const std::string& 
     }
     exporter.SetProgress(nullptr);
     exporter.SetDataConnection(nullptr);
-    if (!hold.Release() && result.code == kWritten) {
+    Phase("export");
+    const bool released = hold.Release();
+    Phase("release");
+    if (!released && result.code == kWritten) {
         result.releaseFailed = true;
         std::cerr << "rendo-cli: 警告: 中間ファイルは作成しましたが、その後の処理 "
                      "(データの解放、データリストの更新) でエラーが"
@@ -435,6 +440,7 @@ int Run(int argc, char** argv) {
     if (!CheckExportProduct(*exporter)) return kFailed;
     std::string initError;
     if (!StartupPrepare(initError)) return kFailed;
+    Phase("installation");
 
     std::string password;
     if (!ReadPassword(options, password)) {
@@ -452,6 +458,7 @@ int Run(int argc, char** argv) {
     int mode = options.server ? 1 : 0;
     const TLogonResult logon = TryLogon(dm.LogonDatabase(), mode, options.operatorCode, password);
     password.assign(password.size(), '\0');
+    Phase("logon");
     if (logon != TLogonResult::LoggedOn) {
         if (dm.DefConnected()) dm.AccDefDisConnect();
         return platform::StopSignal() ? StopStatus(platform::StopSignal()) : kFailed;
@@ -463,6 +470,7 @@ int Run(int argc, char** argv) {
         session.Ended();
         return kFailed;
     }
+    Phase("operator_settings");
 
     int worst = kWritten;
     bool stepFailed = false;
@@ -478,7 +486,9 @@ int Run(int argc, char** argv) {
     if (ui.terminateRequested) worst = kFailed;
 
     if (!session.End()) stepFailed = true;
+    Phase("log-off");
     if (!SaveRememberedSettings(*exporter)) stepFailed = true;
+    Phase("remembered_settings");
     if (const int signal = platform::StopSignal()) {
         ReportStop(signal);
         return StopStatus(signal);
@@ -492,11 +502,14 @@ int Run(int argc, char** argv) {
 // No exception ever leaves the program: whatever escapes the run is reported, after the logon
 // session and the data set in hand have been released by their guards.
 int main(int argc, char** argv) {
+    Phase("start");
     InstallFaultHandling();
     // Everything of this run (settings, logon, the data module's place) lives and ends here.
     const TRunContext context;
     try {
-        return Run(argc, argv);
+        const int code = Run(argc, argv);
+        Phase("end_of_run");
+        return code;
     } catch (const platform::EStopRequested& stop) {
         ReportStop(stop.Signal());
         return StopStatus(stop.Signal());

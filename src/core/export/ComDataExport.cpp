@@ -187,9 +187,11 @@ void TComDataExport::SaveSettings() {
     const std::string file = SettingsFile();
     try {
         TIniFile ini(file);
+        ini.BeginUpdate();
         ini.WriteString(section, "DATA", LastDataSet);
         ini.WriteString(section, "KOMONSAKI", CompanyName);
         if (FLaunchValue == 0) ini.WriteString(section, "EXPORTFILE", OutputFile);
+        ini.UpdateFile();
     } catch (const std::exception&) {
         throw std::runtime_error(file + " に書き込めません");
     }

@@ -6,6 +6,7 @@
 // On Linux the temporary file has no name (O_TMPFILE) and vanishes with its process. Where the file
 // system refuses that, it is a named file ".rendo-save-XXXXXX", locked while its writer lives; every
 // new writer removes those in its folder whose writer is gone.
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -59,6 +60,11 @@ class TFileWriter {
     // once the program has been asked to stop: a long file is not finished under a stop request.
     void StopOnRequest() { stopOnRequest_ = true; }
 
+    // For large files, before the first Write: the content goes to the disk past the system's file
+    // cache, in large blocks written on a thread of its own while the caller produces the next ones.
+    // Where the file system does not allow it, the file is written as any other. Commit is the same.
+    void DirectToDisk();
+
     // For tests: use the named temporary file even where the unnamed one would work.
     static void ForceNamedTemporary(bool force);
 
@@ -79,11 +85,20 @@ class TFileWriter {
     std::string tempPath_;                // empty while the temporary file has no name
     bool unnamed_ = false;
     bool stopOnRequest_ = false;
+
+    struct TDirect;
+    struct TDirectDelete {
+        void operator()(TDirect* direct) const noexcept;
+    };
+    std::unique_ptr<TDirect, TDirectDelete> direct_;  // set by DirectToDisk where it works
 };
 
 // The whole content in one go.
 void WriteFileAtomically(const std::string& target, std::string_view bytes, unsigned mode = 0666,
                          TFileModeRule rule = TFileModeRule::KeepExisting);
+
+// True when target exists and a writer may replace it now: neither the file nor its folder refuses it.
+bool CanReplaceFile(const std::string& target);
 
 // Prefix of the named temporary files.
 inline constexpr const char* kTemporaryPrefix = ".rendo-save-";

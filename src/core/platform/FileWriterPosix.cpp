@@ -4,11 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <new>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include "platform/FileWriter.h"
 #include "platform/Signals.h"
@@ -86,6 +94,173 @@ void TFileWriter::ForceNamedTemporary(bool force) {
     g_forceNamed = force;
 }
 
+// The content of a large file in blocks, written past the file cache on a thread of their own.
+// Copying hundreds of megabytes into the cache costs about as much processor time as producing them,
+// and the cache would only hold them until Commit's flush; written directly, the disk works beside
+// the producer and costs it almost nothing. The last part (less than a block) goes through the
+// cache: direct writes take whole aligned blocks only.
+struct TFileWriter::TDirect {
+    static constexpr std::size_t kAlign = 4096;  // memory, offsets and lengths of direct writes
+    static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+    static constexpr std::size_t kBlocks = 3;
+
+    explicit TDirect(int file) : fd(file) {
+        try {
+            for (std::size_t i = 0; i < kBlocks; ++i) {
+                void* memory = nullptr;
+                if (posix_memalign(&memory, kAlign, kBlockBytes) != 0) throw std::bad_alloc();
+                blocks.push_back(static_cast<char*>(memory));
+                free.push_back(blocks.back());
+            }
+            filling = free.back();
+            free.pop_back();
+            thread = std::thread([this] { Run(); });
+        } catch (...) {
+            for (char* block : blocks) std::free(block);
+            throw;
+        }
+    }
+    ~TDirect() {
+        Stop();
+        for (char* block : blocks) std::free(block);
+    }
+    TDirect(const TDirect&) = delete;
+    TDirect& operator=(const TDirect&) = delete;
+
+    // 0, or the errno of a block that could not be written.
+    int Append(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const std::size_t take = std::min(bytes.size(), kBlockBytes - used);
+            std::memcpy(filling + used, bytes.data(), take);
+            used += take;
+            bytes.remove_prefix(take);
+            if (used == kBlockBytes) {
+                if (const int error = Hand()) return error;
+            }
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        return failure;
+    }
+
+    // Waits for the blocks handed over, then writes the rest; 0 or the errno of the first failure.
+    // The file is an ordinary one afterwards.
+    int Finish() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            closing = true;
+        }
+        changed.notify_all();
+        if (thread.joinable()) thread.join();
+        if (failure != 0) return failure;
+        if (const int error = Buffered()) return error;
+        const int error = WriteAt(filling, used, at);
+        at += static_cast<off_t>(used);
+        used = 0;
+        return error;
+    }
+
+    void Stop() noexcept {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        if (thread.joinable()) thread.join();
+    }
+
+  private:
+    int Hand() {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return !free.empty() || failure != 0; });
+        if (failure != 0) return failure;
+        full.push_back(filling);
+        filling = free.back();
+        free.pop_back();
+        used = 0;
+        lock.unlock();
+        changed.notify_all();
+        return 0;
+    }
+
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            changed.wait(lock, [this] { return stop || closing || !full.empty(); });
+            if (stop || full.empty()) return;
+            char* block = full.front();
+            full.pop_front();
+            lock.unlock();
+            int error = WriteAt(block, kBlockBytes, at);
+            // A file system that takes the flag but not the writes: the cache after all.
+            if (error == EINVAL && !buffered)
+                error = Buffered() != 0 ? EINVAL : WriteAt(block, kBlockBytes, at);
+            lock.lock();
+            if (error != 0) {
+                failure = error;
+                changed.notify_all();
+                return;
+            }
+            at += static_cast<off_t>(kBlockBytes);
+            free.push_back(block);
+            changed.notify_all();
+        }
+    }
+
+    int Buffered() {
+        if (buffered) return 0;
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_DIRECT) != 0) return errno;
+        buffered = true;
+        return 0;
+    }
+
+    int WriteAt(const char* data, std::size_t size, off_t offset) const {
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::pwrite(fd, data + done, size - done, offset + static_cast<off_t>(done));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return errno;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        return 0;
+    }
+
+    const int fd;
+    std::vector<char*> blocks;  // owned
+    std::vector<char*> free;
+    std::deque<char*> full;  // handed over, in file order
+    char* filling = nullptr;
+    std::size_t used = 0;  // bytes in filling
+    off_t at = 0;          // where the next block goes; the writing thread's until it ends
+    bool buffered = false;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int failure = 0;
+    bool closing = false;  // no more blocks will come
+    bool stop = false;     // drop what is left
+    std::thread thread;
+};
+
+void TFileWriter::TDirectDelete::operator()(TDirect* direct) const noexcept {
+    delete direct;
+}
+
+void TFileWriter::DirectToDisk() {
+#ifdef O_DIRECT
+    if (fd_ < 0 || written_ > 0 || direct_) return;
+    const int flags = fcntl(fd_, F_GETFL);
+    if (flags < 0 || fcntl(fd_, F_SETFL, flags | O_DIRECT) != 0) return;
+    try {
+        direct_.reset(new TDirect(fd_));
+    } catch (const std::exception&) {
+        // No memory or no thread: written through the cache.
+        (void)fcntl(fd_, F_SETFL, flags);
+    }
+#endif
+}
+
 TFileWriter::TFileWriter(std::string target, unsigned mode, TFileModeRule rule)
     : target_(std::move(target)), folder_(FolderOf(target_)), mode_(mode), rule_(rule) {
     if (target_.empty() || target_.back() == '/') Fail(EISDIR);
@@ -116,6 +291,11 @@ TFileWriter::TFileWriter(std::string target, unsigned mode, TFileModeRule rule)
 void TFileWriter::Write(std::string_view bytes) {
     if (fd_ < 0) Fail(EBADF);
     CheckStop();
+    if (direct_) {
+        if (const int error = direct_->Append(bytes)) Fail(error);
+        written_ += bytes.size();
+        return;
+    }
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
@@ -195,6 +375,11 @@ void TFileWriter::CopyToNamed() {
 void TFileWriter::Commit() {
     if (fd_ < 0) Fail(EBADF);
     CheckStop();
+    if (direct_) {
+        const int error = direct_->Finish();
+        direct_.reset();
+        if (error != 0) Fail(error);
+    }
     if (fsync(fd_) != 0) Fail(errno);
     ApplyMode();
     // The flush of a large file takes a while; the last moment to honour a stop.
@@ -232,6 +417,8 @@ void TFileWriter::Commit() {
 }
 
 void TFileWriter::Discard() noexcept {
+    // Its thread writes into the file: ended before the file is closed.
+    direct_.reset();
     if (!tempPath_.empty()) {
         unlink(tempPath_.c_str());
         tempPath_.clear();
@@ -241,6 +428,12 @@ void TFileWriter::Discard() noexcept {
         fd_ = -1;
     }
     unnamed_ = false;
+}
+
+bool CanReplaceFile(const std::string& target) {
+    struct stat st {};
+    return stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(target.c_str(), W_OK) == 0 &&
+           access(FolderOf(target).c_str(), W_OK | X_OK) == 0;
 }
 
 int RemoveStaleTemporaries(const std::string& folder) {

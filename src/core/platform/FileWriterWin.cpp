@@ -70,6 +70,15 @@ void TFileWriter::ForceNamedTemporary(bool) {
     // The temporary file always has a name here.
 }
 
+// Written through the file cache here: direct_ stays empty.
+struct TFileWriter::TDirect {};
+
+void TFileWriter::TDirectDelete::operator()(TDirect* direct) const noexcept {
+    delete direct;
+}
+
+void TFileWriter::DirectToDisk() {}
+
 TFileWriter::TFileWriter(std::string target, unsigned mode, TFileModeRule rule)
     : target_(std::move(target)), folder_(FolderOf(target_)), mode_(mode), rule_(rule) {
     if (target_.empty() || target_.back() == '\\' || target_.back() == '/') Fail(EISDIR);
@@ -162,6 +171,12 @@ void TFileWriter::Discard() noexcept {
         tempPath_.clear();
     }
     unnamed_ = false;
+}
+
+bool CanReplaceFile(const std::string& target) {
+    const DWORD attributes = GetFileAttributesW(Wide(target).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) == 0;
 }
 
 int RemoveStaleTemporaries(const std::string& folder) {

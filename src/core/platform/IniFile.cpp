@@ -280,6 +280,20 @@ void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
     }
 }
 
+namespace {
+
+bool SameBytesOnDisk(const std::string& path, const std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string current;
+    current.resize(bytes.size() + 1);
+    in.read(current.data(), static_cast<std::streamsize>(current.size()));
+    return static_cast<std::size_t>(in.gcount()) == bytes.size() &&
+           current.compare(0, bytes.size(), bytes) == 0;
+}
+
+}  // namespace
+
 void TIniFile::Save() const {
     std::string bytes;
     for (const auto& line : lines_) {
@@ -299,6 +313,10 @@ void TIniFile::Save() const {
         dirty_ = true;
         return;
     }
+    // Replacing a file by the same bytes costs two disk flushes and changes nothing. Files holding a
+    // secret are written anyway (the write also narrows their permissions), and a file that cannot
+    // be written still reports it.
+    if (!private_ && platform::CanReplaceFile(path_) && SameBytesOnDisk(path_, bytes)) return;
     try {
         platform::WriteFileAtomically(
             path_, bytes, private_ ? 0600 : 0666,

@@ -3,6 +3,7 @@
 // case, the first occurrence wins, values trimmed (and one pair of enclosing quotes removed), text in
 // code page 932 with CR LF line ends on disk. Every write goes to disk at once and keeps the rest of
 // the file as it was; the file is replaced atomically, so a failed write leaves the old file intact.
+// A write that leaves the file's bytes as they are does not replace it.
 // Texts given and returned are UTF-8.
 #include <stdexcept>
 #include <string>

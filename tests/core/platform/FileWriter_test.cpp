@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -163,6 +164,77 @@ TEST_P(FileWriter, KilledWriterLeavesTheOldFileAndNothingThatSurvivesTheNextSave
     EXPECT_EQ(ReadFileBytes(target), "old");
     platform::WriteFileAtomically(dir / "other.ini", "x");
     EXPECT_EQ(Names(dir.str()), (std::set<std::string>{"data.xml", "other.ini"}));
+}
+
+std::string Pattern(std::size_t size) {
+    std::string bytes(size, '\0');
+    unsigned x = 12345;
+    for (char& c : bytes) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    return bytes;
+}
+
+// Large files written past the file cache: every size (around the blocks and the direct writes'
+// alignment) arrives whole in whatever pieces it is written, and the rules of replacing stay.
+TEST_P(FileWriter, DirectWritesKeepEveryByte) {
+    ScopedTempDir dir;
+    const std::string target = dir / "link.xml";
+    const std::size_t block = std::size_t{1} << 20;
+    const std::size_t sizes[] = {
+        0, 1, 4095, 4096, block - 1, block, block + 1, 3 * block + 4097, 7 * block + 5};
+    for (const std::size_t size : sizes) {
+        const std::string bytes = Pattern(size);
+        for (const std::size_t piece : {std::size_t{256} * 1024, std::size_t{100003}}) {
+            platform::TFileWriter writer(target);
+            writer.DirectToDisk();
+            for (std::size_t at = 0; at < size; at += piece)
+                writer.Write(std::string_view(bytes).substr(at, piece));
+            writer.Commit();
+            ASSERT_EQ(ReadFileBytes(target), bytes) << size << " bytes in pieces of " << piece;
+        }
+    }
+    EXPECT_EQ(Names(dir.str()), std::set<std::string>{"link.xml"});
+
+    // Dropped before Commit: the old file stays, nothing else.
+    {
+        platform::TFileWriter writer(target);
+        writer.DirectToDisk();
+        writer.Write(Pattern(5 * block));
+    }
+    EXPECT_EQ(ReadFileBytes(target), Pattern(7 * block + 5));
+    EXPECT_EQ(Names(dir.str()), std::set<std::string>{"link.xml"});
+}
+
+// A block the writing thread cannot write fails the writer at its next call, as a failed write does.
+TEST_P(FileWriter, DirectWriteFailureReachesTheCaller) {
+    ScopedTempDir dir;
+    const std::string target = dir / "link.xml";
+    WriteFileBytes(target, "old");
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct sigaction ignore {
+    }, old{};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &old), 0);
+    struct rlimit small = before;
+    small.rlim_cur = 2 << 20;  // files may not grow past 2 MB: the third block fails
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    int error = 0;
+    try {
+        platform::TFileWriter writer(target);
+        writer.DirectToDisk();
+        for (int i = 0; i < 16; ++i) writer.Write(Pattern(1 << 20));
+        writer.Commit();
+    } catch (const platform::EFileWriteError& e) {
+        error = e.Error();
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    sigaction(SIGXFSZ, &old, nullptr);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(ReadFileBytes(target), "old");
+    EXPECT_EQ(Names(dir.str()), std::set<std::string>{"link.xml"});
 }
 
 std::string TemporaryKind(const ::testing::TestParamInfo<bool>& param) {

@@ -154,6 +154,35 @@ TEST_F(IniFileTest, AnUpdateBlockIsWrittenOnceOrNotAtAll) {
 }
 
 #ifndef _WIN32
+// A write that changes no byte leaves the file itself in place (no replacement, no disk flushes);
+// one that changes something, or one the file refuses, behaves as before.
+TEST_F(IniFileTest, AWriteThatChangesNothingLeavesTheFileInPlace) {
+    WriteFileBytes(path, "[A]\r\nx=1\r\ny=2\r\n");
+    struct stat before {
+    }, after{};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    TIniFile ini(path);
+    ini.WriteString("A", "x", "1");
+    ini.BeginUpdate();
+    ini.WriteString("A", "y", "2");
+    ini.UpdateFile();
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "not replaced";
+
+    // Changed meanwhile by another writer: the same value is written again over theirs.
+    WriteFileBytes(path, "[A]\r\nx=5\r\ny=2\r\n");
+    ini.WriteString("A", "x", "1");
+    EXPECT_EQ(ReadFileBytes(path), "[A]\r\nx=1\r\ny=2\r\n");
+
+    ::chmod(path.c_str(), 0444);
+    if (::access(path.c_str(), W_OK) != 0) {
+        EXPECT_THROW(ini.WriteString("A", "x", "1"), EIniWriteError) << "a read-only file still refuses";
+    }
+    ::chmod(path.c_str(), 0644);
+    ini.WriteString("A", "x", "3");
+    EXPECT_EQ(ReadFileBytes(path), "[A]\r\nx=3\r\ny=2\r\n");
+}
+
 // File modes are the POSIX side's; on Windows a file's access follows its folder's rights.
 TEST_F(IniFileTest, APrivateFileIsForItsOwnerOnly) {
     const mode_t old = ::umask(022);

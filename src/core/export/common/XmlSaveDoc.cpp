@@ -506,6 +506,8 @@ class TFileOutput : public TXmlOutput {
             try {
                 file_ = std::make_unique<platform::TFileWriter>(fileName_);
                 file_->StopOnRequest();
+                // Link files run to gigabytes.
+                file_->DirectToDisk();
             } catch (const platform::EFileWriteError& e) {
                 FailSave(fileName_, ErrnoText(e.Error()));
             }
