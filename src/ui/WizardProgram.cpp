@@ -13,7 +13,6 @@
 #include "app/Startup.h"
 #include "app/UserInterface.h"
 #include "platform/Signals.h"
-#include "util/RunContext.h"
 #include "wizard/WizardSteps.h"
 
 TWizardProgram::TWizardProgram(const std::vector<std::string>& args, TForm1::TExportFactory exportFactory)
@@ -103,8 +102,6 @@ void PrepareWizardProcess() {
 }
 
 int RunWizard(const std::vector<std::string>& args) {
-    // Everything of this run (settings, logon, the data module's place, hooks) lives and ends here.
-    const TRunContext context;
     RegisterProgramProcessings();
     TWizardProgram program(args);
     return program.Exec();

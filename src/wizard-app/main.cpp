@@ -1,8 +1,11 @@
 #include <QApplication>
 
 #include "WizardProgram.h"
+#include "util/RunContext.h"
 
 int main(int argc, char** argv) {
+    // Everything of this run (settings, logon, the data module's place, hooks) lives and ends here.
+    const TRunContext context;
     PrepareWizardProcess();
     QApplication app(argc, argv);
     std::vector<std::string> args;
