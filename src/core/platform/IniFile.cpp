@@ -316,7 +316,12 @@ void TIniFile::Save() const {
     // Replacing a file by the same bytes costs two disk flushes and changes nothing. Files holding a
     // secret are written anyway (the write also narrows their permissions), and a file that cannot
     // be written still reports it.
-    if (!private_ && platform::CanReplaceFile(path_) && SameBytesOnDisk(path_, bytes)) return;
+    if (!private_ && platform::CanReplaceFile(path_) && SameBytesOnDisk(path_, bytes)) {
+        // What a killed writer left is still removed by the next write in the folder.
+        const std::string folder = fs::path(path_).parent_path().string();
+        platform::RemoveStaleTemporaries(folder.empty() ? "." : folder);
+        return;
+    }
     try {
         platform::WriteFileAtomically(
             path_, bytes, private_ ? 0600 : 0666,

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "TestEnv.h"
+#include "platform/FileWriter.h"
 #include "util/Cp932.h"
 
 namespace {
@@ -168,6 +169,13 @@ TEST_F(IniFileTest, AWriteThatChangesNothingLeavesTheFileInPlace) {
     ini.UpdateFile();
     ASSERT_EQ(::stat(path.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "not replaced";
+
+    // What a killed writer left beside it goes all the same.
+    const std::string stale =
+        std::filesystem::path(path).parent_path().string() + "/" + platform::kTemporaryPrefix + "AbCd12";
+    WriteFileBytes(stale, "half");
+    ini.WriteString("A", "x", "1");
+    EXPECT_FALSE(std::filesystem::exists(stale));
 
     // Changed meanwhile by another writer: the same value is written again over theirs.
     WriteFileBytes(path, "[A]\r\nx=5\r\ny=2\r\n");
