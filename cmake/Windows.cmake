@@ -64,6 +64,7 @@ set(RENDO_WINDOWS_TESTS
   tests/core/util/DateFormat_test.cpp
   tests/core/util/DateCurrency_test.cpp
   tests/core/util/BufFileStream_test.cpp
+  tests/core/util/RunContext_test.cpp
   tests/core/platform/IniFile_test.cpp
   tests/core/export/common/XmlSaveDoc_test.cpp
   tests/core/export/depreciation/GenkaMath_test.cpp
