@@ -26,7 +26,7 @@ target_include_directories(core SYSTEM PUBLIC ${FIREBIRD_INCLUDE_DIR})
 # Unicode system calls; no min/max macros in the way of std::min.
 target_compile_definitions(core PUBLIC UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
 target_link_libraries(core PUBLIC shell32 ole32 advapi32 mpr user32)
-target_compile_options(core PRIVATE ${RENDO_WARNINGS})
+target_compile_options(core PRIVATE ${RENDO_PROGRAM_WARNINGS})
 
 # Each program declares UTF-8 as its code page (Windows 10 1903 and later), so that the narrow paths
 # the core hands to the C++ library and the Firebird client are read as the UTF-8 they are.
@@ -36,7 +36,7 @@ set(RENDO_WINDOWS_MANIFEST ${CMAKE_SOURCE_DIR}/cmake/windows/utf8.rc)
 file(GLOB_RECURSE RENDO_CLI_SOURCES CONFIGURE_DEPENDS src/cli/*.cpp)
 add_executable(rendo-cli ${RENDO_CLI_SOURCES} ${RENDO_WINDOWS_MANIFEST})
 target_link_libraries(rendo-cli PRIVATE core)
-target_compile_options(rendo-cli PRIVATE ${RENDO_WARNINGS})
+target_compile_options(rendo-cli PRIVATE ${RENDO_PROGRAM_WARNINGS})
 
 # GoogleTest from its sources (Debian's googletest package on a Linux host), built for this target.
 find_package(GTest QUIET)

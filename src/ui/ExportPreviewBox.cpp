@@ -167,7 +167,8 @@ QWidget* TExportPreviewBox::BuildTab(std::size_t section) {
     lines->horizontalHeader()->setStretchLastSection(false);
     lines->setColumnWidth(0, 56);
     for (int c = 1; c < model->columnCount(); ++c)
-        lines->setColumnWidth(c, model->Section().Columns[c - 1].Amount ? 110 : 150);
+        lines->setColumnWidth(c,
+                              model->Section().Columns[static_cast<std::size_t>(c - 1)].Amount ? 110 : 150);
 
     auto* detail = new QTableWidget(0, 2, split);
     detail->setObjectName(QStringLiteral("tblDetail"));

@@ -51,10 +51,11 @@ std::string FormatKindFileName(const std::string& pattern, int kind) {
         if (pattern[i] != 'd' && pattern[i] != 'u') return {};
         used = true;
         std::string digits = std::to_string(std::abs(static_cast<long long>(kind)));
-        if (static_cast<int>(digits.size()) < precision) digits.insert(0, precision - digits.size(), '0');
+        if (static_cast<int>(digits.size()) < precision)
+            digits.insert(0, static_cast<std::size_t>(precision) - digits.size(), '0');
         if (kind < 0) digits.insert(0, 1, '-');
         if (static_cast<int>(digits.size()) < width) {
-            const std::string pad(width - digits.size(), ' ');
+            const std::string pad(static_cast<std::size_t>(width) - digits.size(), ' ');
             digits = left ? digits + pad : pad + digits;
         }
         out += digits;

@@ -45,7 +45,7 @@ bool ReadSecretFromTerminal(const std::string& prompt, std::string& secret) {
     if (restore) {
         g_modeBefore = mode;
         g_quietInput = in;
-        SetConsoleMode(in, (mode & ~ENABLE_ECHO_INPUT) | ENABLE_LINE_INPUT);
+        SetConsoleMode(in, (mode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT)) | ENABLE_LINE_INPUT);
     }
     const std::wstring shown = win::Wide(prompt + ": ");
     DWORD written = 0;

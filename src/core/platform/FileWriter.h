@@ -103,6 +103,13 @@ bool CanReplaceFile(const std::string& target);
 // Prefix of the named temporary files.
 inline constexpr const char* kTemporaryPrefix = ".rendo-save-";
 
+namespace detail {
+// The random part of a temporary file's name (the XXXXXX of mkostemp): its length, and letters and
+// digits of that length.
+inline constexpr std::size_t kTemporaryRandomChars = 6;
+std::string TemporaryRandomChars();
+}  // namespace detail
+
 // Removes the named temporary files in folder whose writer is gone; returns how many.
 int RemoveStaleTemporaries(const std::string& folder);
 

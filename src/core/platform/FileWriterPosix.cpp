@@ -14,7 +14,6 @@
 #include <deque>
 #include <mutex>
 #include <new>
-#include <random>
 #include <thread>
 #include <vector>
 
@@ -26,8 +25,6 @@ namespace {
 
 std::atomic<bool> g_forceNamed{false};
 
-constexpr std::size_t kRandomChars = 6;  // the XXXXXX of mkostemp
-
 std::string FolderOf(const std::string& target) {
     const std::size_t slash = target.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -37,7 +34,8 @@ std::string FolderOf(const std::string& target) {
 
 bool IsTemporaryName(const char* name) {
     const std::size_t prefix = std::strlen(kTemporaryPrefix);
-    return std::strncmp(name, kTemporaryPrefix, prefix) == 0 && std::strlen(name) == prefix + kRandomChars;
+    return std::strncmp(name, kTemporaryPrefix, prefix) == 0 &&
+           std::strlen(name) == prefix + detail::kTemporaryRandomChars;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -48,7 +46,7 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 // leftover; -1 with errno set when it cannot be made.
 int CreateNamed(const std::string& folder, std::string& path) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = folder + "/" + kTemporaryPrefix + std::string(kRandomChars, 'X');
+        std::string name = folder + "/" + kTemporaryPrefix + std::string(detail::kTemporaryRandomChars, 'X');
         const int fd = mkostemp(name.data(), O_CLOEXEC);
         if (fd < 0) return -1;
         // Between creating and locking, another writer may have removed it as a leftover.
@@ -63,14 +61,6 @@ int CreateNamed(const std::string& folder, std::string& path) {
     }
     errno = EEXIST;
     return -1;
-}
-
-std::string RandomChars() {
-    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    thread_local std::minstd_rand random(std::random_device{}());
-    std::string out;
-    for (std::size_t i = 0; i < kRandomChars; ++i) out += kChars[random() % (sizeof kChars - 1)];
-    return out;
 }
 
 void SyncFolder(const std::string& folder) {
@@ -398,7 +388,7 @@ void TFileWriter::Commit() {
         bool linked = false;
         for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
             name = folder_ + "/" + kTemporaryPrefix;
-            name += RandomChars();
+            name += detail::TemporaryRandomChars();
             linked = LinkUnnamed(name);
             if (!linked && errno != EEXIST) break;
         }

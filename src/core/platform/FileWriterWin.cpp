@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <random>
 #include <vector>
 
 #include "platform/FileWriter.h"
@@ -20,8 +19,6 @@ namespace platform {
 namespace {
 
 using win::Wide;
-
-constexpr std::size_t kRandomChars = 6;
 
 HANDLE Handle(int fd) {
     return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
@@ -41,15 +38,8 @@ std::string JoinName(const std::string& folder, const std::string& name) {
 
 bool IsTemporaryName(const std::wstring& name) {
     const std::wstring prefix = Wide(kTemporaryPrefix);
-    return name.size() == prefix.size() + kRandomChars && name.compare(0, prefix.size(), prefix) == 0;
-}
-
-std::string RandomChars() {
-    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    thread_local std::minstd_rand random(std::random_device{}());
-    std::string out;
-    for (std::size_t i = 0; i < kRandomChars; ++i) out += kChars[random() % (sizeof kChars - 1)];
-    return out;
+    return name.size() == prefix.size() + detail::kTemporaryRandomChars &&
+           name.compare(0, prefix.size(), prefix) == 0;
 }
 
 // Renames the open file over target; false with the system's error when it cannot.
@@ -92,7 +82,7 @@ TFileWriter::TFileWriter(std::string target, unsigned mode, TFileModeRule rule)
     }
     RemoveStaleTemporaries(folder_);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = JoinName(folder_, kTemporaryPrefix + RandomChars());
+        const std::string name = JoinName(folder_, kTemporaryPrefix + detail::TemporaryRandomChars());
         HANDLE file = CreateFileW(Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
                                   nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {

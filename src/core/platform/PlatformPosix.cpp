@@ -111,13 +111,6 @@ std::string TempVariable() {
     return StripTrailing(dir);
 }
 
-std::string DrivePart(const std::string& path) {
-    if (path.size() >= 2 && path[1] == ':' &&
-        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
-        return path.substr(0, 2);
-    return {};
-}
-
 bool HasDrives() {
     return false;
 }

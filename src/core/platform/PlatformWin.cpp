@@ -82,7 +82,7 @@ std::wstring KeyPath(const std::string& keyPath) {
 // view first, then the 32-bit one.
 HKEY OpenKey(const std::string& keyPath) {
     const std::wstring path = KeyPath(keyPath);
-    for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+    for (REGSAM view : {REGSAM{KEY_WOW64_64KEY}, REGSAM{KEY_WOW64_32KEY}}) {
         HKEY key = nullptr;
         if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | view, &key) == ERROR_SUCCESS)
             return key;
@@ -138,13 +138,6 @@ std::string TempVariable() {
     std::string dir = Env("TEMP");
     if (dir.empty()) dir = Env("TMP");
     return StripTrailing(dir);
-}
-
-std::string DrivePart(const std::string& path) {
-    if (path.size() >= 2 && path[1] == ':' &&
-        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
-        return path.substr(0, 2);
-    return {};
 }
 
 bool HasDrives() {

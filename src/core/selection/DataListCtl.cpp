@@ -16,6 +16,7 @@
 #include "platform/Folders.h"
 #include "platform/Platform.h"
 #include "util/DateFormat.h"
+#include "util/TextUtil.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ std::string OrderBy(int sortKind, bool desc) {
 // can never change what the statement does.
 bool PlainOrderText(const std::string& text) {
     if (text.find_first_not_of(' ') == std::string::npos) return false;
-    for (unsigned char c : text)
+    for (unsigned char c : Bytes(text))
         if (!(std::isalnum(c) || c == '_' || c == ',' || c == ' ' || c == '(' || c == ')')) return false;
     return true;
 }

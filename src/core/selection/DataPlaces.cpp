@@ -8,12 +8,13 @@
 #include "db/OwnedTransaction.h"
 #include "db/fb/FbError.h"
 #include "db/fb/FbStatement.h"
+#include "util/TextUtil.h"
 
 namespace {
 
 std::size_t Characters(const std::string& utf8) {
     std::size_t n = 0;
-    for (unsigned char c : utf8)
+    for (unsigned char c : Bytes(utf8))
         if ((c & 0xC0) != 0x80) ++n;
     return n;
 }

@@ -37,7 +37,7 @@ char16_t Cp932Form(char16_t c) {
 namespace {
 
 bool AllAscii(std::string_view s) {
-    for (unsigned char c : s)
+    for (unsigned char c : Bytes(s))
         if (c >= 0x80) return false;
     return true;
 }

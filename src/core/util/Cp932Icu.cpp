@@ -88,7 +88,8 @@ std::string DecodeWith(std::string_view bytes, bool strict) {
         UErrorCode s2 = U_ZERO_ERROR;
         ucnv_getInvalidChars(conv, bad, &badLength, &s2);
         std::size_t end = static_cast<std::size_t>(in - bytes.data());
-        std::size_t offset = end >= static_cast<std::size_t>(badLength) ? end - badLength : 0;
+        const auto badBytes = static_cast<std::size_t>(badLength);
+        std::size_t offset = end >= badBytes ? end - badBytes : 0;
         throw CodecError("byte sequence is not valid code page 932 text", offset);
     }
     return ToUtf8(target.data(), static_cast<int32_t>(out - target.data()));
@@ -117,7 +118,8 @@ std::string EncodeStrict(std::string_view utf8) {
         int8_t badLength = 4;
         UErrorCode s2 = U_ZERO_ERROR;
         ucnv_getInvalidUChars(conv, bad, &badLength, &s2);
-        units = units >= static_cast<std::size_t>(badLength) ? units - badLength : 0;
+        const auto badUnits = static_cast<std::size_t>(badLength);
+        units = units >= badUnits ? units - badUnits : 0;
         int32_t offset = 0;
         UErrorCode s3 = U_ZERO_ERROR;
         u_strToUTF8(nullptr, 0, &offset, reinterpret_cast<const UChar*>(wide.data()),

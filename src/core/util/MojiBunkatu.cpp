@@ -34,7 +34,7 @@ void TMojiBunkatu::SplitByWidth(std::string_view text, int w) {
     while (p < len) {
         std::size_t q = p + width - 1;  // 0-based position of the piece's last byte
         if (q >= len) q = len - 1;
-        while (charStart < q) charStart += IsLeadByte(static_cast<unsigned char>(text[charStart])) ? 2 : 1;
+        while (charStart < q) charStart += IsLeadByte(static_cast<unsigned char>(text[charStart])) ? 2u : 1u;
         const bool lastIsLead = charStart == q && IsLeadByte(static_cast<unsigned char>(text[q]));
         const std::size_t take = lastIsLead ? width - 1 : width;
         items_.emplace_back(text.substr(p, take));

@@ -1,8 +1,14 @@
 #pragma once
 // Small text helpers shared by the whole program. Texts are UTF-8.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+
+// The bytes of a text as unsigned values, for byte-wise rules (`for (unsigned char c : Bytes(text))`).
+inline std::span<const unsigned char> Bytes(std::string_view text) {
+    return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+}
 
 // Field n (counted from 1) of a text whose fields are separated by `separator`, or an empty text when
 // there is no such field. A line break (CR, LF or CR LF) also separates fields, and a separator or

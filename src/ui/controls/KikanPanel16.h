@@ -93,9 +93,16 @@ class TxKikanPanel16 : public QFrame {
     void SetPanelColor(const QColor& color);
     void RaiseMouseUp(Qt::MouseButton button);
 
-    std::array<QLabel*, kCells> cells_{};
-    std::array<QRect, kCells> rects_{};
-    std::array<int, kCells> monthSlot_{};
+    // Cells are numbered by int: -1 stands for "no cell" in the panel's interface.
+    template <class T>
+    struct TCells {
+        std::array<T, kCells> items{};
+        T& operator[](int cell) { return items[static_cast<std::size_t>(cell)]; }
+        const T& operator[](int cell) const { return items[static_cast<std::size_t>(cell)]; }
+    };
+    TCells<QLabel*> cells_;
+    TCells<QRect> rects_;
+    TCells<int> monthSlot_;
 
     int stno_ = 0;
     int edno_ = 15;

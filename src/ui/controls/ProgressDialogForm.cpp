@@ -83,7 +83,7 @@ void TxSpinner::paintEvent(QPaintEvent*) {
         // The dot of the current frame is darkest; the others fade behind it.
         const int age = (frame_ - i + kSpinnerDots) % kSpinnerDots;
         QColor colour = base;
-        colour.setAlphaF(IsRunning() ? 1.0 - age / double(kSpinnerDots) : 0.3);
+        colour.setAlphaF(IsRunning() ? 1.0f - static_cast<float>(age) / kSpinnerDots : 0.3f);
         painter.setPen(Qt::NoPen);
         painter.setBrush(colour);
         const qreal angle = 2 * M_PI * i / kSpinnerDots;

@@ -18,7 +18,7 @@ int TxWizard::AddPage(const QString& caption, QWidget* page) {
 }
 
 bool TxWizard::RemovePage(const QString& caption) {
-    const int index = captions_.indexOf(caption);
+    const int index = IndexOfPage(caption);
     if (index < 0) return false;
     QWidget* page = widget(index);
     captions_.removeAt(index);
@@ -35,7 +35,7 @@ QString TxWizard::ActivePage() const {
 }
 
 bool TxWizard::SetActivePage(const QString& caption) {
-    const int index = captions_.indexOf(caption);
+    const int index = IndexOfPage(caption);
     if (index < 0) return false;
     setCurrentIndex(index);
     SyncButtons();

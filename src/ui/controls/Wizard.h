@@ -20,7 +20,7 @@ class TxWizard final : public QStackedWidget {
     int AddPage(const QString& caption, QWidget* page);
     int PageCount() const { return count(); }
     QStringList Pages() const { return captions_; }
-    int IndexOfPage(const QString& caption) const { return captions_.indexOf(caption); }
+    int IndexOfPage(const QString& caption) const { return static_cast<int>(captions_.indexOf(caption)); }
     // Deletes the page widget. False when no page has that caption.
     bool RemovePage(const QString& caption);
     int PageIndex() const { return currentIndex(); }

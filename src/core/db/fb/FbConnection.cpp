@@ -82,7 +82,7 @@ unsigned AttachmentCharset(Firebird::IAttachment* att, unsigned fallback) {
         return fallback;
     }
     if (answer[0] != frb_info_att_charset) return fallback;
-    const unsigned length = answer[1] | (answer[2] << 8);
+    const unsigned length = static_cast<unsigned>(answer[1]) | (static_cast<unsigned>(answer[2]) << 8);
     if (length == 0 || length > 4) return fallback;
     unsigned id = 0;
     for (unsigned i = 0; i < length; ++i) id |= static_cast<unsigned>(answer[3 + i]) << (8 * i);

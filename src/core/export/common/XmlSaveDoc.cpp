@@ -11,6 +11,7 @@
 #include "platform/FileWriter.h"
 #include "util/Cp932.h"
 #include "util/SjisBytes.h"
+#include "util/TextUtil.h"
 
 namespace fs = std::filesystem;
 
@@ -29,13 +30,13 @@ bool IsNameChar(unsigned char c) {
 
 bool IsXmlName(std::string_view name) {
     if (name.empty() || !IsNameStart(static_cast<unsigned char>(name[0]))) return false;
-    for (unsigned char c : name)
+    for (unsigned char c : Bytes(name))
         if (!IsNameChar(c)) return false;
     return true;
 }
 
 bool IsAscii(std::string_view text) {
-    for (unsigned char c : text)
+    for (unsigned char c : Bytes(text))
         if (c >= 0x80) return false;
     return true;
 }
@@ -43,7 +44,7 @@ bool IsAscii(std::string_view text) {
 // Printable ASCII without markup characters goes to the file as it is, which is what nearly every
 // schedule value is (amounts, rates, month counts).
 bool IsPlain(std::string_view text) {
-    for (unsigned char c : text) {
+    for (unsigned char c : Bytes(text)) {
         if (c < 0x20 || c >= 0x7F || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'') return false;
     }
     return true;
@@ -52,7 +53,7 @@ bool IsPlain(std::string_view text) {
 // XML 1.0 allows no control characters other than tab, line feed and carriage return, not even as
 // character references.
 void CheckXmlChars(std::string_view text, std::string_view element) {
-    for (unsigned char c : text) {
+    for (unsigned char c : Bytes(text)) {
         if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
             char code[8];
             std::snprintf(code, sizeof code, "%02X", c);

@@ -426,7 +426,8 @@ TGenkaTrailer THojinZeiGenka19DataMake::Trailer(int kind) const {
         t.Values = {{"LEASE_BIKOU_UP", ""}, {"LEASE_BIKOU_DW", ""}};
     } else if (kind == kGenkaIkkatu) {
         t.Element = LineElementName(kind, 1);
-        for (int k = 0; k < kToukiCount; ++k) t.Values.emplace_back(kToukiNames[k], toukiValues_[k]);
+        for (std::size_t k = 0; k < toukiValues_.size(); ++k)
+            t.Values.emplace_back(kToukiNames[k], toukiValues_[k]);
     }
     return t;
 }
