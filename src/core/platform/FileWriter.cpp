@@ -2,6 +2,8 @@
 #include "platform/FileWriter.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "platform/Signals.h"
@@ -43,6 +45,30 @@ void WriteFileAtomically(const std::string& target, std::string_view bytes, unsi
     TFileWriter writer(target, mode, rule);
     writer.Write(bytes);
     writer.Commit();
+}
+
+namespace {
+
+bool SameBytesOnDisk(const std::string& path, std::string_view bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string current(bytes.size() + 1, '\0');
+    in.read(current.data(), static_cast<std::streamsize>(current.size()));
+    return static_cast<std::size_t>(in.gcount()) == bytes.size() &&
+           current.compare(0, bytes.size(), bytes) == 0;
+}
+
+}  // namespace
+
+bool WriteFileIfChanged(const std::string& target, std::string_view bytes, unsigned mode,
+                        TFileModeRule rule) {
+    if (CanReplaceFile(target) && SameBytesOnDisk(target, bytes)) {
+        const std::string folder = std::filesystem::path(target).parent_path().string();
+        RemoveStaleTemporaries(folder.empty() ? "." : folder);
+        return false;
+    }
+    WriteFileAtomically(target, bytes, mode, rule);
+    return true;
 }
 
 }  // namespace platform

@@ -97,6 +97,13 @@ class TFileWriter {
 void WriteFileAtomically(const std::string& target, std::string_view bytes, unsigned mode = 0666,
                          TFileModeRule rule = TFileModeRule::KeepExisting);
 
+// WriteFileAtomically, except that a file already holding exactly these bytes is left in place when
+// it could be replaced (a replacement costs two disk flushes and would change nothing); what a killed
+// writer left in the folder is removed either way, and a file that cannot be written still reports
+// it. True when the file was written.
+bool WriteFileIfChanged(const std::string& target, std::string_view bytes, unsigned mode = 0666,
+                        TFileModeRule rule = TFileModeRule::KeepExisting);
+
 // True when target exists and a writer may replace it now: neither the file nor its folder refuses it.
 bool CanReplaceFile(const std::string& target);
 

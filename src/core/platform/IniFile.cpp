@@ -280,20 +280,6 @@ void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
     }
 }
 
-namespace {
-
-bool SameBytesOnDisk(const std::string& path, const std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::string current;
-    current.resize(bytes.size() + 1);
-    in.read(current.data(), static_cast<std::streamsize>(current.size()));
-    return static_cast<std::size_t>(in.gcount()) == bytes.size() &&
-           current.compare(0, bytes.size(), bytes) == 0;
-}
-
-}  // namespace
-
 void TIniFile::Save() const {
     std::string bytes;
     for (const auto& line : lines_) {
@@ -313,19 +299,12 @@ void TIniFile::Save() const {
         dirty_ = true;
         return;
     }
-    // Replacing a file by the same bytes costs two disk flushes and changes nothing. Files holding a
-    // secret are written anyway (the write also narrows their permissions), and a file that cannot
-    // be written still reports it.
-    if (!private_ && platform::CanReplaceFile(path_) && SameBytesOnDisk(path_, bytes)) {
-        // What a killed writer left is still removed by the next write in the folder.
-        const std::string folder = fs::path(path_).parent_path().string();
-        platform::RemoveStaleTemporaries(folder.empty() ? "." : folder);
-        return;
-    }
     try {
-        platform::WriteFileAtomically(
-            path_, bytes, private_ ? 0600 : 0666,
-            private_ ? platform::TFileModeRule::NoWiderThan : platform::TFileModeRule::KeepExisting);
+        // Files holding a secret are written anyway: the write also narrows their permissions.
+        if (private_)
+            platform::WriteFileAtomically(path_, bytes, 0600, platform::TFileModeRule::NoWiderThan);
+        else
+            platform::WriteFileIfChanged(path_, bytes);
     } catch (const platform::EFileWriteError& e) {
         throw EIniWriteError(path_, std::strerror(e.Error()));
     }
