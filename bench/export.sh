@@ -28,6 +28,8 @@
 set -euo pipefail
 
 SRC="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=bench/common.sh
+. "$SRC/bench/common.sh"
 BUILD="${BUILD:-$SRC/build-bench}"
 BENCH_DATA="${BENCH_DATA:-$BUILD/bench-data}"
 REPEAT="${REPEAT:-5}"
@@ -54,7 +56,6 @@ WORK="$(mktemp -d "${TMPDIR:-/tmp}/export-bench.XXXXXX")"
 trap 'rm -rf "$WORK"' EXIT
 
 now() { date +%s.%N; }
-median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 max() { echo "if ($1 > $2) $1 else $2" | bc -l; }
 # Runs a command under /usr/bin/time; prints "seconds peak_kb".
 timed() {
@@ -69,17 +70,12 @@ timed() {
     echo "$(echo "$t1 - $t0" | bc -l) $(tail -n 1 "$WORK/time.txt")"
 }
 
-echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+machine_line
 declare -A PEAK
 FIXED=""
 for N in "${SIZES[@]}"; do
     DATA="$BENCH_DATA/$N"
-    if [ ! -f "$DATA/datafile.txt" ]; then
-        echo "building a data set of $N assets in $DATA ..."
-        rm -rf "$DATA"
-        mkdir -p "$BENCH_DATA"
-        "$BENCH" make "$DATA" "$N"
-    fi
+    ensure_data_set "$N"
     DATAFILE="$(cat "$DATA/datafile.txt")"
     FOLDER="$(dirname "$DATAFILE")"
     OUT="$WORK/link.xml"

@@ -15,6 +15,8 @@
 set -euo pipefail
 
 SRC="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=bench/common.sh
+. "$SRC/bench/common.sh"
 BUILD="${BUILD:-$SRC/build}"
 BENCH_DATA="${BENCH_DATA:-$BUILD/bench-data}"
 REPEAT="${REPEAT:-3}"
@@ -31,7 +33,6 @@ cmake --build "$BUILD" -j2 --target export_bench preview_bench >/dev/null
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/preview-bench.XXXXXX")"
 trap 'rm -rf "$WORK"' EXIT
 
-median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 # Runs a command under /usr/bin/time; prints its output's last line and "peak_kb".
 timed() {
     /usr/bin/time -f %M -o "$WORK/time.txt" "$@" >"$WORK/out.txt" 2>"$WORK/err.txt" || {
@@ -42,15 +43,10 @@ timed() {
     echo "$(tail -n 1 "$WORK/out.txt")|$(tail -n 1 "$WORK/time.txt")"
 }
 
-echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+machine_line
 for N in "${SIZES[@]}"; do
     DATA="$BENCH_DATA/$N"
-    if [ ! -f "$DATA/datafile.txt" ]; then
-        echo "building a data set of $N assets in $DATA ..."
-        rm -rf "$DATA"
-        mkdir -p "$BENCH_DATA"
-        "$BUILD/export_bench" make "$DATA" "$N"
-    fi
+    ensure_data_set "$N"
     DATAFILE="$(cat "$DATA/datafile.txt")"
     exports=() opens=() scrolls=() epeak=0 ppeak=0 lines=0
     # shellcheck disable=SC1091
