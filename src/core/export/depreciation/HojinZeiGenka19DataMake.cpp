@@ -450,30 +450,41 @@ void THojinZeiGenka19DataMake::Report(int kind, std::size_t done, bool finished)
     progress_->Report(info);
 }
 
-void THojinZeiGenka19DataMake::StreamSection(TXmlSaveDoc& doc, TXmlNode* data, TFbTransaction& tr, int kind) {
-    // Reports only every so many assets: a display needs no more, and the call is not free.
-    constexpr std::size_t kReportEvery = 1024;
-    const TFill fill = FillOf(kind);
-    const std::size_t width = SectionNames(kind).size();
-    std::size_t done = 0;
+template <class Lines, class End>
+void THojinZeiGenka19DataMake::WalkSection(TFbTransaction& tr, int kind, Lines&& lines, End&& end) {
     Report(kind, 0, false);
     TAssetQuery query(tr, Gshouhou(kind), settings_);
-    TAssetRecord asset;
+    TAssetRecord first;
     if (kind == kGenkaIkkatu) {
         ikkatuTotal_ = TCurrency();
         toukiValues_ = {};
     }
-    // The form element only for a section that has an asset.
-    if (query.Next(asset)) {
-        TXmlNode* form = doc.AddNode(data, FormId(kind));
-        const TGenkaLineWriter lines(SectionNames(kind), LineElementName(kind, 0));
+    std::size_t done = 0;
+    // A section without an asset leaves no trace in the output.
+    if (query.Next(first)) {
+        done = lines(query, first);
+        status_ = 1;
+        if (kind == kGenkaIkkatu) MakeToukiValues();
+        end();
+    }
+    Report(kind, done, true);
+}
+
+const std::vector<std::string>& THojinZeiGenka19DataMake::BuildRow(int kind, const TAssetRecord& asset) {
+    row_.assign(SectionNames(kind).size(), std::string());
+    (this->*FillOf(kind))(asset);
+    return row_;
+}
+
+void THojinZeiGenka19DataMake::StreamSection(TXmlSaveDoc& doc, TXmlNode* data, TFbTransaction& tr, int kind) {
+    TXmlNode* form = nullptr;
+    const auto lines = [&](TAssetQuery& query, TAssetRecord& asset) {
+        std::size_t done = 0;
+        form = doc.AddNode(data, FormId(kind));
+        const TGenkaLineWriter writer(SectionNames(kind), LineElementName(kind, 0));
         doc.StreamContent(form, [&](TXmlSink& out) {
             std::size_t written = 0;
-            auto line = [&](const TAssetRecord& a) {
-                row_.assign(width, std::string());
-                (this->*fill)(a);
-                lines.Write(out, ++written, row_);
-            };
+            auto line = [&](const TAssetRecord& a) { writer.Write(out, ++written, BuildRow(kind, a)); };
             if (!writerThread_) {
                 do {
                     line(asset);
@@ -496,11 +507,9 @@ void THojinZeiGenka19DataMake::StreamSection(TXmlSaveDoc& doc, TXmlNode* data, T
                 throw;
             }
         });
-        status_ = 1;
-        if (kind == kGenkaIkkatu) MakeToukiValues();
-        WriteTrailer(doc, form, kind);
-    }
-    Report(kind, done, true);
+        return done;
+    };
+    WalkSection(tr, kind, lines, [&] { WriteTrailer(doc, form, kind); });
 }
 
 template <class Section>
@@ -526,31 +535,17 @@ void THojinZeiGenka19DataMake::StreamAll(TXmlSaveDoc& doc, TFbTransaction& tr) {
 }
 
 void THojinZeiGenka19DataMake::LineSection(TFbTransaction& tr, int kind, TGenkaLineSink& sink) {
-    constexpr std::size_t kReportEvery = 1024;
-    const TFill fill = FillOf(kind);
-    const std::size_t width = SectionNames(kind).size();
-    std::size_t done = 0;
-    Report(kind, 0, false);
-    TAssetQuery query(tr, Gshouhou(kind), settings_);
-    TAssetRecord asset;
-    if (kind == kGenkaIkkatu) {
-        ikkatuTotal_ = TCurrency();
-        toukiValues_ = {};
-    }
-    if (query.Next(asset)) {
+    const auto lines = [&](TAssetQuery& query, TAssetRecord& asset) {
+        std::size_t done = 0;
         sink.BeginSection(kind);
         do {
-            row_.assign(width, std::string());
-            (this->*fill)(asset);
-            sink.Line(row_);
+            sink.Line(BuildRow(kind, asset));
             if (++done % kReportEvery == 0) Report(kind, done, false);
             asset = TAssetRecord();
         } while (query.Next(asset));
-        status_ = 1;
-        if (kind == kGenkaIkkatu) MakeToukiValues();
-        sink.EndSection(kind, Trailer(kind));
-    }
-    Report(kind, done, true);
+        return done;
+    };
+    WalkSection(tr, kind, lines, [&] { sink.EndSection(kind, Trailer(kind)); });
 }
 
 std::int32_t THojinZeiGenka19DataMake::ExecuteLines(TFbTransaction& tr, TGenkaLineSink& sink) {

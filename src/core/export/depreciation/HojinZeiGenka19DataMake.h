@@ -120,6 +120,15 @@ class THojinZeiGenka19DataMake {
     using TFill = void (THojinZeiGenka19DataMake::*)(const TAssetRecord&);
     static TFill FillOf(int kind);
     void RunStep(int kind, const TAssetSource& source, TFill fill);
+    // Reports only every so many assets: a display needs no more, and the call is not free.
+    static constexpr std::size_t kReportEvery = 1024;
+    // One section of a streamed run: its query, the progress, the lump-sum totals and the status
+    // around lines(query, first), which hands on every asset and answers how many; end() after them.
+    // Neither is called for a section without an asset.
+    template <class Lines, class End>
+    void WalkSection(TFbTransaction& tr, int kind, Lines&& lines, End&& end);
+    // The line of an asset in the section's columns (valid until the next call).
+    const std::vector<std::string>& BuildRow(int kind, const TAssetRecord& asset);
     void StreamSection(TXmlSaveDoc& doc, TXmlNode* data, TFbTransaction& tr, int kind);
     void LineSection(TFbTransaction& tr, int kind, TGenkaLineSink& sink);
     // Runs the sections in the order of the file; a failure of the lease step (the last of the run)
