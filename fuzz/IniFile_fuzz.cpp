@@ -29,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         ini.WriteString("Fuzz", "Key", "値=1");
     } catch (const EIniWriteError&) {
+        // A file that cannot be written is a valid answer, not a finding.
         return 0;
     }
     TIniFile again(path);

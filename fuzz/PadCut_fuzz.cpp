@@ -34,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string cut = PadCutUtf8(utf8, n);
         if (cp932::ByteWidth(cut) != n) std::abort();
     } catch (const cp932::CodecError&) {
+        // Not code page 932 text: the property does not apply.
     }
     return 0;
 }

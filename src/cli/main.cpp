@@ -291,6 +291,7 @@ class TLogonSession {
         try {
             End();
         } catch (...) {
+            // A destructor must not throw; End() has reported what failed.
         }
     }
     TLogonSession(const TLogonSession&) = delete;
@@ -311,6 +312,7 @@ class TLogonSession {
             try {
                 dm_.AccDefDisConnect();
             } catch (const std::exception&) {
+                // The logoff's failure is reported above; the disconnect is only a last try.
             }
         }
         return ui.errorsShown == errors;
@@ -337,6 +339,7 @@ class TDataSetHold {
         try {
             Release();
         } catch (...) {
+            // A destructor must not throw; Release() has reported what failed.
         }
     }
     TDataSetHold(const TDataSetHold&) = delete;

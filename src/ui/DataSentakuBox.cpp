@@ -74,10 +74,6 @@ QString ShownFolder(const std::string& pas) {
     return Q(pas);
 }
 
-bool SharedNotTaken(const TDataListRec& e) {
-    return e.NETDRIVE == 1 && e.KYOYULOCK != 1;
-}
-
 // A colour stored as 0x00BBGGRR.
 QColor WindowsColor(std::uint32_t c) {
     return QColor(static_cast<int>(c & 0xFFu), static_cast<int>((c >> 8) & 0xFFu),
@@ -163,7 +159,7 @@ QString TDataSentakuModel::Text(int row, int column) const {
         case 10:
             return QString::number(e->DATALOCK);
         case 11:
-            return e->NETDRIVE == 1 ? QString::number(e->KYOYULOCK == 1 ? 1 : 0) : QString();
+            return IsShared(*e) ? QString::number(e->KYOYULOCK == 1 ? 1 : 0) : QString();
         case 12:
             return QString("%1.%2.%3").arg(e->VER_MAJOR).arg(e->VER_MINOR1).arg(e->VER_MINOR2);
         case 13:
@@ -201,7 +197,7 @@ QVariant TDataSentakuModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             return Text(index.row(), col);
         case Qt::DecorationRole:
-            if (col == 9 && SharedNotTaken(*e))
+            if (col == 9 && IsSharedNotTaken(*e))
                 return QApplication::style()->standardIcon(QStyle::SP_DriveNetIcon);
             if (col == 8 && e->DATALOCK != 0)
                 return QApplication::style()->standardIcon(QStyle::SP_BrowserStop);
@@ -212,10 +208,10 @@ QVariant TDataSentakuModel::data(const QModelIndex& index, int role) const {
             return int(Qt::AlignLeft | Qt::AlignVCenter);
         case Qt::BackgroundRole: {
             const auto& top = (*list_)[static_cast<std::size_t>(RowAt(index.row())->ListIndex)];
-            bool red = e->DATA_STATUS == 1;
+            bool red = IsMarkedDamaged(*e);
             // A consolidated entry with a damaged member is shown damaged too.
             if (RowAt(index.row())->MemberIndex < 0)
-                for (const auto& m : top.Childs) red = red || m.DATA_STATUS == 1;
+                for (const auto& m : top.Childs) red = red || IsMarkedDamaged(m);
             if (red) return QColor(255, 0, 0);
             return index.row() % 2 == 0 ? base_ : alternate_;
         }
@@ -266,7 +262,7 @@ TDataSentakuBox::TDataSentakuBox(QWidget* parent) : QDialog(parent) {
 TDataSentakuBox::~TDataSentakuBox() = default;
 
 std::string TDataSentakuBox::Caption() const {
-    return SystemDef().ConnectionMode != 0 ? "データ選択（サーバー）" : "データ選択";
+    return !IsLocalConnection(SystemDef().ConnectionMode) ? "データ選択（サーバー）" : "データ選択";
 }
 
 void TDataSentakuBox::BuildWindow() {
@@ -311,7 +307,7 @@ void TDataSentakuBox::BuildWindow() {
     top->addStretch(1);
     pnlDataMan_ = new QFrame(this);
     pnlDataMan_->setObjectName("pnlDataMan");
-    pnlDataMan_->setVisible(SystemDef().ConnectionMode != 0);
+    pnlDataMan_->setVisible(!IsLocalConnection(SystemDef().ConnectionMode));
     auto* placeRow = new QHBoxLayout(pnlDataMan_);
     placeRow->setContentsMargins(0, 0, 0, 0);
     auto* placeLabel = new QLabel("データの場所:", pnlDataMan_);
@@ -335,7 +331,7 @@ void TDataSentakuBox::BuildWindow() {
     top->addWidget(pnlDataMan_);
     cboxKyoyuDataAuto_ = new QCheckBox("共有データの取得と保管を自動化する", this);
     cboxKyoyuDataAuto_->setObjectName("cboxKyoyuDataAuto");
-    cboxKyoyuDataAuto_->setVisible(SystemDef().ConnectionMode == 0);
+    cboxKyoyuDataAuto_->setVisible(IsLocalConnection(SystemDef().ConnectionMode));
     connect(cboxKyoyuDataAuto_, &QCheckBox::clicked, this, [this] { AutoShareClick(); });
     top->addWidget(cboxKyoyuDataAuto_);
     outer->addLayout(top);
@@ -379,7 +375,7 @@ void TDataSentakuBox::BuildWindow() {
     grid_->horizontalHeader()->setHighlightSections(false);
     grid_->setWordWrap(false);
     grid_->installEventFilter(this);
-    const bool local = SystemDef().ConnectionMode == 0;
+    const bool local = IsLocalConnection(SystemDef().ConnectionMode);
     const int widths[TDataSentakuModel::kColumnCount] = {
         40, 70, 0, 280 - 0 - 32, 80, 180, 200, 90, local ? 0 : 32, local ? 32 : 0, 0, 0, 0, 0, 0, 0, 0,
         0,  0,  0};
@@ -485,7 +481,8 @@ void TDataSentakuBox::PrepareList() {
     }
     sortColumn_ = active_.SORTCOL;
     sortDesc_ = active_.SORTTYPE == 1;
-    if (SystemDef().ConnectionMode != 0) FillDataPlaces(DMExists() ? DM().Shared.ServerDataPlace : 0);
+    if (!IsLocalConnection(SystemDef().ConnectionMode))
+        FillDataPlaces(DMExists() ? DM().Shared.ServerDataPlace : 0);
     ReadList();
     cboxKyoyuDataAuto_->blockSignals(true);
     cboxKyoyuDataAuto_->setChecked(AutoShareData());
@@ -648,11 +645,11 @@ bool TDataSentakuBox::CloseCheck() {
     if (opened.empty()) return true;
     TDataInfomationRec rec;
     const int r = CheckSelectFolder(ctl_.Info(), opened, params_.SyoriType, rec, true);
-    if (r == 1) {
+    if (r == kFolderHasData) {
         SystemDef().DataPath = opened;
         return true;
     }
-    if (r == 0)
+    if (r == kFolderNoData)
         UI().ShowMessage(TMsgKind::Information, TMsgButtons::Ok,
                          "前回、選択したデータは削除されています。\r");
     return params_.SyoriType != 1;
@@ -667,7 +664,7 @@ void TDataSentakuBox::done(int result) {
     sort.SORTTYPE = sortDesc_ ? 1 : 0;
     StoreSortSettings(sort);
     if (type != 5 && DMExists())
-        DM().Shared.ServerDataPlace = SystemDef().ConnectionMode == 0 ? 0 : ctl_.DataPlace;
+        DM().Shared.ServerDataPlace = IsLocalConnection(SystemDef().ConnectionMode) ? 0 : ctl_.DataPlace;
     if (type != 2 && type != 5 && DMExists()) DM().fnPutSysDef();
     QDialog::done(result);
 }
@@ -781,7 +778,7 @@ void TDataSentakuBox::DataListRefresh(int row) {
         UpdateFunctionKeys();
         return;
     }
-    if (SystemDef().ConnectionMode != 0) {
+    if (!IsLocalConnection(SystemDef().ConnectionMode)) {
         // The list is read again: the cursor stays with its entry, not with its row number.
         const TDataListRec* before = model_->EntryAt(CurrentRow());
         const int rec = before ? before->REC : -1, rowNo = before ? before->ROWNO : -1;
@@ -860,14 +857,15 @@ void TDataSentakuBox::DataInfo() {
     int row = CurrentRow();
     TSystemDef& sd = SystemDef();
     const std::string folder = e->LocalPath;
-    if ((!e->KISHU.IsZero() || !e->KIMATU.IsZero()) && e->DATA_STATUS != 1 &&
+    if ((!e->KISHU.IsZero() || !e->KIMATU.IsZero()) && !IsMarkedDamaged(*e) &&
         !DM().CheckDataBroken(sd.HostName, folder, false, false)) {
-        e->DATA_STATUS = 1;
+        e->DATA_STATUS = kDataStatusDamaged;
         DataListRefresh(row);
         if (!DataRowUnderCursor(e, li, mi)) return;
     }
     TDataSyosaiInfoBox* box = Details();
-    box->SetValues(*e, dmtext::Upper(folder), e->UPDATE_LOCK, e->READ_ONLY, e->ENTTEXT, !SharedNotTaken(*e));
+    box->SetValues(*e, dmtext::Upper(folder), e->UPDATE_LOCK, e->READ_ONLY, e->ENTTEXT,
+                   !IsSharedNotTaken(*e));
     box->Fill();
     const int answer = box->exec();
     if (answer == 1) {
@@ -882,7 +880,7 @@ void TDataSentakuBox::DataInfo() {
         SetCurrentRow(row);
     }
     if (box->RebuildDone()) {
-        e->DATA_STATUS = 0;
+        e->DATA_STATUS = kDataStatusSound;
         DataListRefresh(row);
         SetCurrentRow(row);
     }
@@ -942,10 +940,10 @@ void TDataSentakuBox::KyoyuDataDownClick() {
 void TDataSentakuBox::KyoyuDataDown() {
     TDataListRec* e = nullptr;
     int li = 0, mi = -1;
-    if (SystemDef().ConnectionMode != 0 || !DataRowUnderCursor(e, li, mi)) return;
+    if (!IsLocalConnection(SystemDef().ConnectionMode) || !DataRowUnderCursor(e, li, mi)) return;
     TDataSentakuRec& entry = ctl_.List()[static_cast<std::size_t>(li)];
     const int row = CurrentRow();
-    if (e->NETDRIVE == 1) {
+    if (IsShared(*e)) {
         if (UI().ShowMessage(TMsgKind::Confirmation, TMsgButtons::YesNo,
                              "共有データの取得を行います。よろしいですか？") != TMsgResult::Yes)
             return;
@@ -990,7 +988,7 @@ void TDataSentakuBox::KyoyuDataUpClick() {
 void TDataSentakuBox::KyoyuDataUp() {
     TDataListRec* e = nullptr;
     int li = 0, mi = -1;
-    if (SystemDef().ConnectionMode != 0 || !DataRowUnderCursor(e, li, mi)) return;
+    if (!IsLocalConnection(SystemDef().ConnectionMode) || !DataRowUnderCursor(e, li, mi)) return;
     TDataSentakuRec& entry = ctl_.List()[static_cast<std::size_t>(li)];
     const int row = CurrentRow();
     switch (CheckBeforeStore(entry)) {
@@ -1013,7 +1011,7 @@ void TDataSentakuBox::KyoyuDataUp() {
                 StoreSharedRow(ctl_, entry);
             break;
     }
-    if (entry.Rec.DATA_STATUS == 1) {
+    if (IsMarkedDamaged(entry.Rec)) {
         DataListRefresh(row);
         return;
     }

@@ -182,7 +182,7 @@ void TDataSyosaiInfoBox::Fill() {
     TDataInfomation info;
     info.ServerMode = sd.ConnectionMode;
     TDataInfomation::ClearDataInfoRec(rec_);
-    rec_.Status = 0;
+    rec_.Status = kInfoStatusMissing;
     // Asked of the server in client/server operation: this client may not see the file itself.
     hasInfo_ = DM().DataFileState(sd.HostName, entry_.LocalPath.empty() ? folder_ : entry_.LocalPath,
                                   false) == TDM::TFileState::Present;
@@ -281,7 +281,8 @@ void TDataSyosaiInfoBox::Rebuild() {
     if (keys_[6]->text() != "F7:再構築") return;
     const TSystemDef& sd = SystemDef();
     const std::string folder = entry_.LocalPath.empty() ? folder_ : entry_.LocalPath;
-    if (sd.ConnectionMode != 0 && DMExists() && DM().AccDatInConnection(1, sd.HostName, false, folder)) {
+    if (!IsLocalConnection(sd.ConnectionMode) && DMExists() &&
+        DM().AccDatInConnection(1, sd.HostName, false, folder)) {
         Message2(2, {"現在、他のユーザーがデータに接続中です。他のユーザーがデータに接続している間はデータの"
                      "再構築は行えません。"});
         return;
@@ -289,7 +290,7 @@ void TDataSyosaiInfoBox::Rebuild() {
     std::vector<std::string> ask = {"データの再構築を行いますか？",
                                     "注意１）データサイズによりデータ再構築に時間がかかる場合があります。再構"
                                     "築中にコンピュータの電源は切らないで下さい。"};
-    if (rec_.Status == 10)
+    if (rec_.Status == kInfoStatusDamaged)
         ask.push_back("注意２）破損データの場合はデータ再構築が適正に行われない場合があります。");
     if (Message2(3, ask) != 1) return;
     TxAnimeProgressDialog progress(this);
@@ -299,7 +300,8 @@ void TDataSyosaiInfoBox::Rebuild() {
     progress.SetCancelBtnShow(false);
     progress.Execute(this);
     // Nobody else may open the data set while it is backed up and restored over.
-    const bool locked = sd.ConnectionMode != 0 && DMExists() && LockEntryForRebuild(entry_.REC);
+    const bool locked =
+        !IsLocalConnection(sd.ConnectionMode) && DMExists() && LockEntryForRebuild(entry_.REC);
     const TRebuildResult r = RebuildDataSet(folder, [] { QApplication::processEvents(); });
     if (locked) UnlockEntryAfterRebuild(entry_.REC);
     progress.SetAnimeActive(false);

@@ -123,7 +123,7 @@ TLogonBox::TLogonBox(ILogonDatabase& db, QWidget* parent) : QDialog(parent), db_
 }
 
 void TLogonBox::ModeClicked() {
-    SystemDef().ConnectionMode = btnCS_->isChecked() ? 1 : 0;
+    SystemDef().ConnectionMode = btnCS_->isChecked() ? kConnectionClientServer : kConnectionLocal;
     btnServerSettei_->setEnabled(btnCS_->isChecked());
 }
 

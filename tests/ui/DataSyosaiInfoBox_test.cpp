@@ -68,7 +68,7 @@ class DataSyosaiInfoBoxTest : public TInstallationTest {
         TDataSentakuListCtl ctl;
         TDataListRec e;
         e.REC = inst_.DataSets.at(static_cast<std::size_t>(i)).Rec;
-        ctl.GetDataListRecord(0, e, true);
+        ctl.GetDataListRecord(0, e);
         return e;
     }
 

@@ -164,6 +164,7 @@ int LoadAppInfo(const std::string& exePath, TAppInfoRec& rec) {
         rec.MenuDataConUnX02 = text("Menu", "DataConUnX02");
         return 1;
     } catch (...) {
+        // Any value that cannot be read makes the whole file unusable.
         return -10;
     }
 }

@@ -152,7 +152,7 @@ void PrepareFoldersAndLocalSettings(std::string& initErrorText) {
         def.DbPassword = LowerAscii(ini.ReadString("LOCAL", "PASSWORD"));
     }
 
-    if (def.ConnectionMode == 0) {
+    if (IsLocalConnection(def.ConnectionMode)) {
         def.HostName.clear();
         def.GoGlobal = false;
         def.GroupId = 10000;
@@ -161,7 +161,7 @@ void PrepareFoldersAndLocalSettings(std::string& initErrorText) {
 
 bool WriteDefaultLocalSettings() {
     TSystemDef& def = SystemDef();
-    if (def.ConnectionMode == 0) def.HostName.clear();
+    if (IsLocalConnection(def.ConnectionMode)) def.HostName.clear();
     auto yesNo = [](bool value) { return value ? "YES" : "NO"; };
 
     // The file holds the database password; written for its owner only, in one piece.

@@ -43,9 +43,22 @@ struct TSystemDef {
 
     // Mode bytes of the shared library.
     std::uint8_t SettingsSource = 0;  // kind of run; 0 in this program
-    std::uint8_t ConnectionMode = 0;  // 0 local, 1 client/server, 2 group server
+    std::uint8_t ConnectionMode = 0;  // kConnectionLocal, kConnectionClientServer or kConnectionGroupServer
     std::uint8_t OemEdition = 0;      // 1 in the partner edition
 };
+
+// Values of ConnectionMode. Values above 2 are not this product's ("製品タイプ不整合").
+inline constexpr std::uint8_t kConnectionLocal = 0;  // stand-alone: the databases on this machine
+inline constexpr std::uint8_t kConnectionClientServer = 1;
+inline constexpr std::uint8_t kConnectionGroupServer = 2;
+// Stand-alone: information files beside the data sets, shared data taken into working folders.
+inline bool IsLocalConnection(int mode) {
+    return mode == kConnectionLocal;
+}
+// One of the two server modes (their data lists have data places).
+inline bool IsServerConnection(int mode) {
+    return mode == kConnectionClientServer || mode == kConnectionGroupServer;
+}
 
 // The global record.
 TSystemDef& SystemDef();

@@ -98,7 +98,7 @@ void RefreshDataListEntry(TDM& dm, const std::string& folder, const TDataInfomat
     if (!dm.DefConnected()) return;
     const TSystemDef& sd = SystemDef();
     // In client/server operation with a data place the entry lives in that place's list.
-    const int place = sd.ConnectionMode == 1 || sd.ConnectionMode == 2 ? dm.Shared.ServerDataPlace : 0;
+    const int place = IsServerConnection(sd.ConnectionMode) ? dm.Shared.ServerDataPlace : 0;
     int listRec = 0, rowNo = 0;
     if (place <= 0) dm.GetDataListRec(folder, listRec, rowNo);
     TFbTransaction& tx = dm.IBTransactionDEF();
@@ -237,10 +237,10 @@ bool ConnectDataSetInUse(const std::string& host, const std::string& folder) {
         TDataInfomationRec rec;
         // A block that could not be collected is not written: it would wipe the file's contents.
         if (info.GetDataInfoRec(dm.IBTransactionDAT(), rec)) {
-            rec.Status = 2;
+            rec.Status = kInfoStatusInUse;
             rec.OpCode = sd.OpCode;
             rec.Operator = sd.OpName;
-            if (sd.ConnectionMode == 0) info.WriteIniFile(dm.DatFolder(), {}, rec);
+            if (IsLocalConnection(sd.ConnectionMode)) info.WriteIniFile(dm.DatFolder(), {}, rec);
         }
         return dm.DatConnected();
     } catch (const std::exception& e) {
@@ -261,8 +261,8 @@ void ReleaseDataSet(const std::string& folder, bool markFree, bool refreshList) 
             TDataInfomation info;
             TDataInfomationRec rec;
             if (dm.DatConnected() && info.GetDataInfoRec(dm.IBTransactionDAT(), rec)) {
-                rec.Status = 1;
-                if (markFree && sd.ConnectionMode == 0) info.WriteIniFile(f, {}, rec);
+                rec.Status = kInfoStatusFree;
+                if (markFree && IsLocalConnection(sd.ConnectionMode)) info.WriteIniFile(f, {}, rec);
                 if (refresh) RefreshDataListEntry(dm, f, rec);
             }
         } catch (const EFbError& e) {
@@ -365,7 +365,7 @@ bool TDataInfomation::GetDataInfoRec(TFbTransaction& tx, TDataInfomationRec& rec
         rec.UseMyNumber = RegInt(tx, "基本設定", "＃USE");
         const std::uint32_t version = VersionKey(rec.VerMajor, rec.VerMinor1, rec.VerMinor2);
         if (sd.OemEdition != 1 && (sd.SettingsSource == 0 || sd.SettingsSource == 2) &&
-            sd.ConnectionMode != 2 && version > VersionKey(11, 0, 0) &&
+            sd.ConnectionMode != kConnectionGroupServer && version > VersionKey(11, 0, 0) &&
             ColumnExists(tx, "ACCDEF1", "CLOUD_LINE")) {
             TFbStatement st(tx, "SELECT CLOUD_LINE FROM ACCDEF1 WHERE REC=1");
             st.Execute();
@@ -391,9 +391,9 @@ bool TDataInfomation::GetDataInfoRec(TFbTransaction& tx, TDataInfomationRec& rec
 
 int TDataInfomation::GetDataInfoRecOfFolder(const std::string& folder, TDataInfomationRec& rec) {
     ClearDataInfoRec(rec);
-    if (!FileExists(dmtext::JoinPath(folder, TDM::DataDbFileName()))) return 0;
+    if (!FileExists(dmtext::JoinPath(folder, TDM::DataDbFileName()))) return kFolderInfoNoFile;
     TDM& dm = DM();
-    if (!dm.fnAccDatConnected({}, folder)) return -1;
+    if (!dm.fnAccDatConnected({}, folder)) return kFolderInfoUnreadable;
     bool ok = false;
     try {
         ok = GetDataInfoRec(dm.IBTransactionDAT(), rec);
@@ -401,12 +401,12 @@ int TDataInfomation::GetDataInfoRecOfFolder(const std::string& folder, TDataInfo
         ok = false;
     }
     dm.AccDatDisConnect();
-    return ok ? 1 : -1;
+    return ok ? kFolderInfoRead : kFolderInfoUnreadable;
 }
 
 void TDataInfomation::WriteIniFile(const std::string& folder, const std::string& section,
                                    const TDataInfomationRec& rec) {
-    if (ServerMode != 0 && ServerMode <= 2) return;
+    if (IsServerConnection(ServerMode)) return;
     Rec = rec;
     // One replacement of the file: a killed process leaves the old block or the new one, never half.
     TIniFile ini(DataInfoFilePath(folder));
@@ -455,7 +455,7 @@ void TDataInfomation::WriteIniFile(const std::string& folder, const std::string&
 
 void TDataInfomation::WriteIniValue(const std::string& folder, const std::string& section, bool remove,
                                     const std::string& value, const std::string& key) {
-    if (ServerMode != 0 && ServerMode <= 2) return;
+    if (IsServerConnection(ServerMode)) return;
     TIniFile ini(DataInfoFilePath(folder));
     if (remove) {
         ini.DeleteKey(section, key);
@@ -467,25 +467,26 @@ void TDataInfomation::WriteIniValue(const std::string& folder, const std::string
 }
 
 void TDataInfomation::SetDataStatus(const std::string& folder, int status) {
-    if (ServerMode != 0 && ServerMode <= 2) return;
+    if (IsServerConnection(ServerMode)) return;
     const TSystemDef& sd = SystemDef();
     WriteIniValue(folder, kSts, false, std::to_string(status), "STATUS");
-    WriteIniValue(folder, kSts, status == 1, std::to_string(sd.OpCode), "OPCODE");
-    WriteIniValue(folder, kSts, status == 1, sd.OpName, "OPERATOR");
+    WriteIniValue(folder, kSts, status == kInfoStatusFree, std::to_string(sd.OpCode), "OPCODE");
+    WriteIniValue(folder, kSts, status == kInfoStatusFree, sd.OpName, "OPERATOR");
 }
 
 void TDataInfomation::SetShareStatus(const std::string& folder, int status) {
-    if (ServerMode != 0 && ServerMode <= 2) return;
+    if (IsServerConnection(ServerMode)) return;
     const TSystemDef& sd = SystemDef();
     WriteIniValue(folder, kSts, false, std::to_string(status), "SHARE_STATUS");
-    WriteIniValue(folder, kSts, status == 1, std::to_string(sd.OpCode), "SHARE_OPCODE");
-    WriteIniValue(folder, kSts, status == 1, sd.OpName, "SHARE_OPERATOR");
+    WriteIniValue(folder, kSts, status == kShareStatusFree, std::to_string(sd.OpCode), "SHARE_OPCODE");
+    WriteIniValue(folder, kSts, status == kShareStatusFree, sd.OpName, "SHARE_OPERATOR");
 }
 
 bool TDataInfomation::ChangeShareStatus(const std::string& folder, int status) {
     TDataInfomationRec r;
     ReadIniFile(SystemDef().HostName, folder, r);
-    if ((status == 2 && r.ShareStatus != 2) || (status == 1 && r.ShareStatus != 1)) {
+    if ((status == kShareStatusTaken && r.ShareStatus != kShareStatusTaken) ||
+        (status == kShareStatusFree && r.ShareStatus != kShareStatusFree)) {
         SetShareStatus(folder, status);
         return true;
     }
@@ -516,7 +517,7 @@ bool TDataInfomation::ReadServerLock(TFbTransaction& tx, const std::string& fold
             st.Execute();
             while (st.Fetch()) {
                 locked = true;
-                rec.Status = 3;
+                rec.Status = kInfoStatusLocked;
                 rec.OpCode = st.AsInt("OPCODE") + sd.GroupId * 10000;
                 rec.Operator = st.AsString("OPNAME");
                 ReadSharedColumns(st, "DATACODE", "UPDATE_LOCK", rec);
@@ -541,11 +542,12 @@ bool TDataInfomation::ReadIniFile(const std::string& host, const std::string& fo
     ClearDataInfoRec(rec);
     if (folder.empty()) return true;
     TDM& dm = DM();
-    if (ServerMode == 1 || ServerMode == 2) {
+    if (IsServerConnection(ServerMode)) {
         const bool defWasConnected = dm.DefConnected();
         try {
             if (!defWasConnected) dm.fnAccDefConnected(host, true);
         } catch (const std::exception&) {
+            // Not connected: the lock is then read from the data set itself below.
         }
         if (!(dm.DefConnected() && ReadServerLock(dm.IBTransactionDEF(), folder, rec))) {
             ClearDataInfoRec(rec);
@@ -554,17 +556,19 @@ bool TDataInfomation::ReadIniFile(const std::string& host, const std::string& fo
                 try {
                     ok = GetDataInfoRec(dm.IBTransactionDAT(), rec);
                 } catch (const EFbError&) {
+                    // Unreadable: the data set counts as free, as one that is not attached.
                 }
                 dm.AccDatDisConnect();
-                rec.Status = ok && dm.AccDatInConnection(1, host, false, folder) ? 2 : 1;
+                rec.Status =
+                    ok && dm.AccDatInConnection(1, host, false, folder) ? kInfoStatusInUse : kInfoStatusFree;
             } else {
-                rec.Status = 0;
+                rec.Status = kInfoStatusMissing;
             }
         }
         if (!defWasConnected && dm.DefConnected()) dm.AccDefDisConnect();
         return true;
     }
-    if (ServerMode > 2) return true;
+    if (ServerMode > kConnectionGroupServer) return true;
 
     const std::string dbFile = dmtext::JoinPath(folder, TDM::DataDbFileName());
     const std::string infoFile = DataInfoFilePath(folder);
@@ -574,16 +578,16 @@ bool TDataInfomation::ReadIniFile(const std::string& host, const std::string& fo
     if (hasDb && !hasInfo) {
         // This platform has no mapped network drives: every folder counts as local.
         if (!ConnectDataSetInUse(host, folder)) {
-            rec.Status = 0;
+            rec.Status = kInfoStatusMissing;
             return true;
         }
         ReleaseDataSet(folder, true, false);
     }
     const TIniFile ini(infoFile);
-    rec.Status = static_cast<std::uint8_t>(ini.ReadInteger(kSts, "STATUS", 1));
+    rec.Status = static_cast<std::uint8_t>(ini.ReadInteger(kSts, "STATUS", kInfoStatusFree));
     rec.OpCode = ini.ReadInteger(kSts, "OPCODE", 0);
     rec.Operator = ini.ReadString(kSts, "OPERATOR");
-    rec.ShareStatus = static_cast<std::uint8_t>(ini.ReadInteger(kSts, "SHARE_STATUS", 1));
+    rec.ShareStatus = static_cast<std::uint8_t>(ini.ReadInteger(kSts, "SHARE_STATUS", kShareStatusFree));
     rec.ShareOpCode = ini.ReadInteger(kSts, "SHARE_OPCODE", 0);
     rec.ShareOperator = ini.ReadString(kSts, "SHARE_OPERATOR");
     rec.UpdateLock = ini.ReadInteger(kSts, "UPDATE_LOCK", 0);
@@ -617,7 +621,7 @@ bool TDataInfomation::ReadIniFile(const std::string& host, const std::string& fo
 }
 
 void TDataInfomation::RefreshIniFile(const std::string& folder, const std::string& section) {
-    if (SystemDef().ConnectionMode != 0) return;
+    if (!IsLocalConnection(SystemDef().ConnectionMode)) return;
     TDM& dm = DM();
     if (!section.empty()) {
         ClearDataInfoRec(Rec);
@@ -626,6 +630,7 @@ void TDataInfomation::RefreshIniFile(const std::string& folder, const std::strin
             try {
                 if (GetDataInfoRec(dm.IBTransactionDAT(), r)) Rec = r;
             } catch (const EFbError&) {
+                // Unreadable: the section is written from the cleared record.
             }
             dm.AccDatDisConnect();
         }
@@ -699,7 +704,8 @@ bool TDataInfomation::IsDataSiyouKengen(const std::string& folder) {
     const TSystemDef& sd = SystemDef();
     const char* message = "データ使用権限の問い合わせに失敗しました。";
     // On this platform the server's files are not visible here; the server modes ask by connecting.
-    if ((sd.ConnectionMode == 0 && !FileExists(dmtext::JoinPath(folder, TDM::DataDbFileName()))) ||
+    if ((IsLocalConnection(sd.ConnectionMode) &&
+         !FileExists(dmtext::JoinPath(folder, TDM::DataDbFileName()))) ||
         dm.IsAllSisetuUser())
         return true;
     bool rights = false;
@@ -775,7 +781,8 @@ bool TDataInfomation::IsDataPasswordAuth(const std::string& folder) {
     TDM& dm = DM();
     const TSystemDef& sd = SystemDef();
     const char* message = "データのパスワード認証に失敗しました。";
-    if (sd.ConnectionMode == 0 && !FileExists(dmtext::JoinPath(folder, TDM::DataDbFileName()))) return true;
+    if (IsLocalConnection(sd.ConnectionMode) && !FileExists(dmtext::JoinPath(folder, TDM::DataDbFileName())))
+        return true;
     if (!dm.fnAccDatConnected({}, folder)) {
         dm.AccDatDisConnect();
         return false;

@@ -11,15 +11,32 @@
 #include <string>
 #include <vector>
 
+#include "app/SystemDef.h"
 #include "app/UserInterface.h"
 
 class TFbTransaction;
 
+// Status of a data set's information ("STATUS"; TDataSentakuListCtl::StatusText names every value).
+inline constexpr std::uint8_t kInfoStatusMissing = 0;  // missing or not openable
+inline constexpr std::uint8_t kInfoStatusFree = 1;
+inline constexpr std::uint8_t kInfoStatusInUse = 2;
+inline constexpr std::uint8_t kInfoStatusLocked = 3;   // "データロック中"
+inline constexpr std::uint8_t kInfoStatusPasting = 7;  // a shared copy on its way
+inline constexpr std::uint8_t kInfoStatusDamaged = 10;
+// Share status ("SHARE_STATUS"): whether a shared data set was taken into a working copy.
+inline constexpr std::uint8_t kShareStatusFree = 1;
+inline constexpr std::uint8_t kShareStatusTaken = 2;
+
+// A data set that may be opened: free, or in use in a server mode (many work on one data set there).
+inline bool IsUsableStatus(int status, int connectionMode) {
+    return status == kInfoStatusFree || (!IsLocalConnection(connectionMode) && status == kInfoStatusInUse);
+}
+
 struct TDataInfomationRec {
-    std::uint8_t Status = 1;  // 0 missing or not openable, 1 free, 2 in use, 3 locked, 10 damaged
+    std::uint8_t Status = kInfoStatusFree;  // kInfoStatus...
     std::int32_t OpCode = 0;
     std::string Operator;
-    std::uint8_t ShareStatus = 1;  // 1 not taken from the shared area, 2 taken
+    std::uint8_t ShareStatus = kShareStatusFree;  // kShareStatusFree or kShareStatusTaken
     std::int32_t ShareOpCode = 0;
     std::string ShareOperator;
     std::int32_t UpdateLock = 0;
@@ -74,6 +91,11 @@ inline constexpr int kProductMajorVersion = 12;
 std::string DataInfoFileName();
 std::string DataInfoFilePath(const std::string& folder);
 
+// Results of TDataInfomation::GetDataInfoRecOfFolder.
+inline constexpr int kFolderInfoRead = 1;
+inline constexpr int kFolderInfoNoFile = 0;
+inline constexpr int kFolderInfoUnreadable = -1;
+
 class TDataInfomation {
   public:
     TDataInfomation();
@@ -83,8 +105,8 @@ class TDataInfomation {
     // From the data set database of the transaction (started here when not running). Engine errors
     // are reported and answer false, except a statement error, which passes on.
     bool GetDataInfoRec(TFbTransaction& tx, TDataInfomationRec& rec);
-    // Connects the folder's data set, fills, disconnects; 0 when the database file does not exist,
-    // 1 when read, -1 when it could not be read.
+    // Connects the folder's data set, fills, disconnects: kFolderInfoRead, kFolderInfoNoFile when the
+    // database file does not exist, kFolderInfoUnreadable.
     int GetDataInfoRecOfFolder(const std::string& folder, TDataInfomationRec& rec);
 
     // The information file (written only when ServerMode is 0 or above 2).

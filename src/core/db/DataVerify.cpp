@@ -36,6 +36,7 @@ void MarkDataListDamaged(TDM& dm, const std::string& dataPath) {
         }
         own.Commit();
     } catch (const std::exception&) {
+        // The damage is recorded in the information file all the same.
     }
 }
 
@@ -55,7 +56,7 @@ void VerifyDataSet(const std::string& host, const std::string& dataPath, int qui
         TDataInfomation info;
         info.ServerMode = sd.ConnectionMode;
         try {
-            info.SetDataStatus(dataPath, 10);
+            info.SetDataStatus(dataPath, kInfoStatusDamaged);
         } catch (const std::exception&) {
             // The list entry carries the mark even when the information file cannot be written.
         }

@@ -66,6 +66,7 @@ std::string EncodeForLog(const std::string& utf8) {
     try {
         return cp932::Encode(utf8);
     } catch (const cp932::CodecError&) {
+        // Falls through to the character-wise form below.
     }
     std::string out;
     std::size_t i = 0;
@@ -91,6 +92,7 @@ std::string DatDatabaseName() {
     try {
         return Connection().Reconnect->DatDatabaseName();
     } catch (...) {
+        // The report goes on without the data set's name.
         return {};
     }
 }
@@ -142,7 +144,7 @@ void LogReport(const EFbError& error, const std::string& context, const std::str
 
 std::string ConnectionLostMessage() {
     std::string text = std::string(kNetworkLostText) + kRestartText;
-    if (SystemDef().ConnectionMode == 0) text += kSharedServerNote;
+    if (IsLocalConnection(SystemDef().ConnectionMode)) text += kSharedServerNote;
     return text;
 }
 
@@ -160,11 +162,13 @@ void ForceClose(Connected connected, Close close) {
         try {
             open = connected();
         } catch (...) {
+            // A lost connection answers with errors; it is closed all the same.
         }
         if (!open) return;
         try {
             close();
         } catch (...) {
+            // The next round asks again whether it is still open.
         }
     }
 }
@@ -173,6 +177,7 @@ bool Safely(const std::function<bool()>& call) {
     try {
         return call();
     } catch (...) {
+        // Called while the connection is being given up: any error means no.
         return false;
     }
 }
@@ -229,7 +234,7 @@ void ReportDbError(const EFbError& error, const std::string& context, const std:
 
     if (code == kInternalConsistency) {
         std::string text = explanation + kRestartText;
-        if (SystemDef().ConnectionMode == 0) text += kSharedServerNote;
+        if (IsLocalConnection(SystemDef().ConnectionMode)) text += kSharedServerNote;
         TerminateAfterLoss(text);
         return;
     }
@@ -277,7 +282,8 @@ void ShowCommaLines(const std::string& text, TMsgKind kind) {
 
 std::string GetPcName() {
     const TSystemDef& def = SystemDef();
-    if (def.ConnectionMode == 2) return def.WindowsUser.empty() ? "ANONYMOUS" : def.WindowsUser;
+    if (def.ConnectionMode == kConnectionGroupServer)
+        return def.WindowsUser.empty() ? "ANONYMOUS" : def.WindowsUser;
     std::string name = platform::ComputerName();
     if (name.empty()) return "PCNAME-ERROR";
     if (name.size() > 200) name.resize(200);

@@ -36,11 +36,13 @@ class TOwnedTransaction {
                 if (tx_.Active()) tx_.Commit();
                 return;
             } catch (...) {
+                // The commit failed too: rolled back below.
             }
         }
         try {
             if (tx_.Active()) tx_.Rollback();
         } catch (...) {
+            // Ending after a failure: the first error is the one the caller handles.
         }
     }
 

@@ -113,6 +113,7 @@ TCurrency ParseCurrency(std::string_view text) {
     try {
         return TCurrency::Parse(Trim(text));
     } catch (const std::exception&) {
+        // A stored amount that does not parse counts as zero, like an empty one.
         return TCurrency();
     }
 }

@@ -68,7 +68,7 @@ bool SortsByColumn(int sortKind) {
 }  // namespace
 
 std::string TDataSentakuListCtl::TableName() const {
-    return (ConnectionMode == 1 || ConnectionMode == 2) && DataPlace > 0 ? "DATALIST_EX" : "DATALIST";
+    return IsServerConnection(ConnectionMode) && DataPlace > 0 ? "DATALIST_EX" : "DATALIST";
 }
 
 std::string TDataSentakuListCtl::Columns() const {
@@ -79,11 +79,11 @@ std::string TDataSentakuListCtl::Columns() const {
 }
 
 std::string TDataSentakuListCtl::LocalFolder(const TDataListRec& e) {
-    if (e.NETDRIVE == 1 && !e.PASNAME.empty()) {
+    if (IsShared(e) && !e.PASNAME.empty()) {
         char slot[16];
         std::snprintf(slot, sizeof slot, "%.4d", e.REC);
         std::string work = dmtext::JoinPath(SystemDef().SysDir, slot);
-        if (e.GASSAN <= 2) return work;
+        if (IsTopLevelKind(e.GASSAN)) return work;
         const std::string pas = ExcludeTrailingSeparator(e.PASNAME);
         const std::size_t cut = pas.find_last_of(platform::kSeparator);
         return dmtext::JoinPath(work, cut == std::string::npos ? pas : pas.substr(cut + 1));
@@ -130,7 +130,7 @@ void CopyInfomation(const TDataInfomationRec& info, TDataListRec& e) {
     e.UPDATE_LOCK = info.UpdateLock;
     e.CLOUD = info.CloudShare;
     e.READ_ONLY = info.ReadOnly;
-    if (info.ShareStatus == 2 && info.ShareOpCode == SystemDef().OpCode) e.KYOYULOCK = 1;
+    if (info.ShareStatus == kShareStatusTaken && info.ShareOpCode == SystemDef().OpCode) e.KYOYULOCK = 1;
 }
 
 bool IsSharedSlotName(const std::string& name) {
@@ -146,9 +146,9 @@ int LockHolder(const TDataInfomationRec& info) {
 void TDataSentakuListCtl::FromDataInfomation(const TDataInfomationRec& info, TDataListRec& e) {
     CopyInfomation(info, e);
     e.ENTTEXT = info.DataListName;
-    if (e.ROWNO > 0 || e.GASSAN == 10) e.GASSAN = 10;
-    if (info.Status == 3) e.DATALOCK = LockHolder(info);
-    if (e.NETDRIVE == 1 && (e.ENTTEXT.empty() || IsSharedSlotName(e.ENTTEXT))) e.ENTTEXT = info.Shougou;
+    if (e.ROWNO > 0 || IsMember(e)) e.GASSAN = kGassanMember;
+    if (info.Status == kInfoStatusLocked) e.DATALOCK = LockHolder(info);
+    if (IsShared(e) && (e.ENTTEXT.empty() || IsSharedSlotName(e.ENTTEXT))) e.ENTTEXT = info.Shougou;
     e.DispName = e.ENTTEXT;
 }
 
@@ -156,9 +156,9 @@ void TDataSentakuListCtl::FromFolderInfomation(const TDataInfomationRec& info, T
     CopyInfomation(info, e);
     e.TANTOU = info.Tanto;
     // A member's role in the list is its mark, not the data set's own consolidation kind.
-    e.GASSAN = e.ROWNO > 0 ? 10 : info.GassanKbn;
-    e.DATALOCK = info.Status == 3 && info.OpCode != 0 ? LockHolder(info) : 0;
-    if (e.ENTTEXT.empty() || (e.NETDRIVE == 1 && IsSharedSlotName(e.ENTTEXT))) e.ENTTEXT = info.Shougou;
+    e.GASSAN = e.ROWNO > 0 ? kGassanMember : info.GassanKbn;
+    e.DATALOCK = info.Status == kInfoStatusLocked && info.OpCode != 0 ? LockHolder(info) : 0;
+    if (e.ENTTEXT.empty() || (IsShared(e) && IsSharedSlotName(e.ENTTEXT))) e.ENTTEXT = info.Shougou;
     e.DispName = e.ENTTEXT;
 }
 
@@ -195,7 +195,7 @@ TDataListRec TDataSentakuListCtl::ReadRow(const TFbStatement& st, bool member) c
     e.CLOUD = static_cast<std::uint8_t>(st.AsInt("CLOUD"));
     e.READ_ONLY = st.AsInt("READ_ONLY");
     e.LocalPath = LocalFolder(e);
-    if (e.LocalPath == e.PASNAME) e.NETDRIVE = 0;
+    if (e.LocalPath == e.PASNAME) e.NETDRIVE = kNetDriveLocal;
     return e;
 }
 
@@ -204,7 +204,7 @@ void TDataSentakuListCtl::Execute(int shareFilter, int sortKind, const std::stri
     list_.clear();
     childs_.clear();
     if (Disabled) return;
-    if (ConnectionMode != 0) shareFilter = 0;
+    if (!IsLocalConnection(ConnectionMode)) shareFilter = 0;
     TDM& dm = DM();
     const TSysShared& sh = dm.Shared;
     const std::uint32_t sysVer = VersionKey(sh.SysVerMajor, sh.SysVerMinor1, sh.SysVerMinor2);
@@ -290,7 +290,7 @@ void TDataSentakuListCtl::Execute(int shareFilter, int sortKind, const std::stri
     }
     // Each consolidated entry carries its own members, numbered for display in list order.
     for (auto& top : list_) {
-        if (top.Rec.GASSAN != 1 && top.Rec.GASSAN != 2) continue;
+        if (!IsConsolidated(top.Rec.GASSAN)) continue;
         for (const auto& c : childs_) {
             if (c.REC != top.Rec.REC) continue;
             TDataListRec m = c;
@@ -312,13 +312,13 @@ TDataSentakuRecDispArray TDataSentakuListCtl::Filtered(const TDataListFilter& fi
 
 int TDataSentakuListCtl::ReadEntryStatus(TDataInfomation& info, TDataListRec& entry,
                                          TDataInfomationRec& out) const {
-    if (Disabled || entry.LocalPath.empty()) return 0;
+    if (Disabled || entry.LocalPath.empty()) return kInfoStatusMissing;
     const std::string dataFile = dmtext::JoinPath(entry.LocalPath, TDM::DataDbFileName());
     if (!std::filesystem::exists(dataFile) || !info.ReadIniFile(SystemDef().HostName, entry.LocalPath, out)) {
         TDataInfomation::ClearDataInfoRec(out);
-        out.Status = 0;
-        return 0;
+        out.Status = kInfoStatusMissing;
+        return kInfoStatusMissing;
     }
-    if (out.Status != 0) FromFolderInfomation(out, entry);
+    if (out.Status != kInfoStatusMissing) FromFolderInfomation(out, entry);
     return out.Status;
 }

@@ -4,10 +4,13 @@
 // into memory, sorted as the selection asks, and brings entries up to date from their data folders'
 // information. Runs on the system database's connection and transaction of the data module.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
+#include "app/SystemDef.h"
+#include "db/fb/FbError.h"
 #include "selection/DataListFilter.h"
 #include "selection/DataListRec.h"
 
@@ -22,13 +25,35 @@ class EDataListError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// An engine error of a single-entry operation, with the source and message its report shows.
+class EDataListDbError : public EFbError {
+  public:
+    EDataListDbError(const EFbError& cause, std::string source, std::string message)
+        : EFbError(cause), source_(std::move(source)), message_(std::move(message)) {}
+    const std::string& Source() const { return source_; }
+    const std::string& Message() const { return message_; }
+
+  private:
+    std::string source_;
+    std::string message_;
+};
+
+// The reporting boundary of the single-entry operations: an EDataListDbError that escapes op is
+// reported with its source and message (reconnection allowed) and answers false.
+bool ReportListErrors(const std::function<bool()>& op);
+
 // Names that mark a free slot of a shared area, beside the empty name.
 bool IsSharedFreeName(const std::string& name);
 
+// Results of the shared-data transfers (take, store and their copies).
+inline constexpr int kTransferDone = 1;
+inline constexpr int kTransferFailed = 0;
+inline constexpr int kTransferRefused = -1;  // in use by another operator, or damaged
+
 class TDataSentakuListCtl {
   public:
-    // Copy of the connection mode: 0 local, 1 and 2 server.
-    std::uint8_t ConnectionMode = 0;
+    // Copy of the connection mode (kConnection...).
+    std::uint8_t ConnectionMode = kConnectionLocal;
     // When true every operation returns at once with its neutral result.
     bool Disabled = false;
     // 0 every entry, 1 only named entries, 2 only free slots.
@@ -81,19 +106,20 @@ class TDataSentakuListCtl {
     // "新しい領域" count as free slots).
     void ServerExecute(const std::string& drive, int sortKind, const std::string& customOrder,
                        bool descending);
+    // The single-entry reads and writes below raise EDataListDbError on an engine error (the
+    // transaction rolled back); their callers report it at their boundary (ReportListErrors).
     // mode 0 by number (REC, with ROWNO for a member of GASSAN 10), 1 by folder (a registered folder
-    // or a working folder). False when not found or on an error.
-    bool GetDataListRecord(int mode, TDataListRec& entry, bool showErrors);
+    // or a working folder). False when not found.
+    bool GetDataListRecord(int mode, TDataListRec& entry);
     // The members of a consolidated entry (local operation), by folder name.
-    bool GetDataListChildRecord(TDataSentakuRec& parent, bool showErrors);
-    // With showErrors false the update and delete operations pass engine errors on (EFbError).
-    bool InsertDataListRecord(const TDataListRec& entry, bool showErrors);
-    bool UpdateDataListRecord(const TDataListRec& entry, bool showErrors);
-    bool DeleteDataListRecord(const TDataListRec& entry, bool showErrors);
-    bool UpdateDataListChildRecord(const TDataListRec& member, bool showErrors);
-    bool DeleteDataListChildRecord(const TDataListRec& member, bool showErrors);
+    bool GetDataListChildRecord(TDataSentakuRec& parent);
+    bool InsertDataListRecord(const TDataListRec& entry);
+    bool UpdateDataListRecord(const TDataListRec& entry);
+    bool DeleteDataListRecord(const TDataListRec& entry);
+    bool UpdateDataListChildRecord(const TDataListRec& member);
+    bool DeleteDataListChildRecord(const TDataListRec& member);
     // Every member row of a slot.
-    bool DeleteDataListChildRecords(int rec, bool showErrors);
+    bool DeleteDataListChildRecords(int rec);
     // The highest slot number of the group (and place) plus increment; -1 on an error.
     int GetDataFolderName(int increment);
     // An entry of the group (and place) names this folder (letter case ignored).
@@ -106,26 +132,31 @@ class TDataSentakuListCtl {
                                   int& kyoyuLock);
     // The registered folder (PASNAME) and the working folder of a working folder below SysDir.
     bool GetLocalPathToData(const std::string& localFolder, TDataListRec& entry);
-    // The server lists of a shared drive ("" where the platform has no drive letters). Without
-    // showErrors an engine error passes to the caller.
-    bool UpdateServerDataListRecord(const TDataListRec& entry, const std::string& drive,
-                                    bool showErrors = true);
-    bool UpdateServerDataListChildRecord(const TDataListRec& member, const std::string& drive,
-                                         bool showErrors = true);
+    // The server lists of a shared drive ("" where the platform has no drive letters); raise
+    // EDataListDbError as the single-entry writes above.
+    bool UpdateServerDataListRecord(const TDataListRec& entry, const std::string& drive);
+    bool UpdateServerDataListChildRecord(const TDataListRec& member, const std::string& drive);
+    // Reports its own engine error, as the operations above the single-entry ones do.
     bool DeleteServerDataListChildRecord(const TDataListRec& member, const std::string& drive);
     // Drive letter of a folder ("C" for "C:\..."), empty without one.
     static std::string DriveOf(const std::string& folder);
 
     // --- Shared data transfer (local operation) ---
-    // The entry and members of a working folder; false when it names no slot.
+    // quiet is the wizard's automatic transfer: a refusal answers kTransferRefused or kTransferFailed
+    // and the take goes on to show the state list or give up its hold, where the selection window's
+    // transfer (not quiet) stops at the refusal with EDataListError. It chooses the flow, not only
+    // where a message goes.
+    // The entry and members of a working folder; false when it names no slot. Engine errors of the
+    // list pass on (EDataListDbError).
     bool ReadSharedEntry(const std::string& localFolder, TDataSentakuRec& entry);
-    // 1 copied, 0 failed, -1 refused (in use or damaged). Refusals raise EDataListError unless quiet.
+    // kTransferDone, kTransferFailed or kTransferRefused. Refusals raise EDataListError unless quiet.
     int CopyShareToLocal(const std::string& sharedFolder, const std::string& localFolder, bool quiet);
-    // 1 copied, 0 failed. The shared folder's files are replaced only after every file arrived.
+    // kTransferDone or kTransferFailed. The shared folder's files are replaced only after every file
+    // arrived.
     int CopyLocalToShare(const std::string& sharedFolder, const std::string& localFolder, bool quiet);
-    // 1 taken, -1 refused (in use or damaged), 0 failed.
+    // kTransferDone, kTransferRefused or kTransferFailed.
     int TakeSharedData(TDataSentakuRec& entry, bool quiet);
-    // 1 stored, 0 failed; refused when another operator holds the shared folder.
+    // kTransferDone or kTransferFailed; refused when another operator holds the shared folder.
     int StoreSharedData(TDataSentakuRec& entry, bool quiet);
     // A take that failed undone: the folder's share status back to 1, unless another operator holds
     // it (a refusal because someone else works on it touches nothing of theirs).

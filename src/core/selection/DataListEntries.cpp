@@ -86,16 +86,11 @@ std::string LastName(const std::string& folder) {
     return cut == std::string::npos ? f : f.substr(cut + 1);
 }
 
-bool Report(const EFbError& e, const char* context, const char* message, bool showErrors) {
-    if (!showErrors) throw;  // the caller handles it
-    ReportDbError(e, context, message, true);
-    return false;
-}
-
 // One change of the list in the data module's transaction (its own when none is running): committed when
-// the body returns; rolled back and reported, or passed on, when the engine refuses it.
+// the body returns; rolled back and raised with the operation's source and message when the engine
+// refuses it.
 template <class Body>
-bool Change(const char* context, const char* message, bool showErrors, Body&& body) {
+bool Change(const char* context, const char* message, Body&& body) {
     TFbTransaction& tx = DM().IBTransactionDEF();
     TOwnedTransaction own(tx, TTxOnFailure::Rollback);
     try {
@@ -104,11 +99,20 @@ bool Change(const char* context, const char* message, bool showErrors, Body&& bo
         return true;
     } catch (const EFbError& e) {
         own.EndAfterFailure();
-        return Report(e, context, message, showErrors);
+        throw EDataListDbError(e, context, message);
     }
 }
 
 }  // namespace
+
+bool ReportListErrors(const std::function<bool()>& op) {
+    try {
+        return op();
+    } catch (const EDataListDbError& e) {
+        ReportDbError(e, e.Source(), e.Message(), true);
+        return false;
+    }
+}
 
 bool IsSharedFreeName(const std::string& name) {
     return name.empty() || name == "空き領域" || name == "新しい領域";
@@ -180,7 +184,7 @@ bool TDataSentakuListCtl::ReadOne(const std::string& sql, TDataListRec& entry, b
     return true;
 }
 
-bool TDataSentakuListCtl::GetDataListRecord(int mode, TDataListRec& entry, bool showErrors) {
+bool TDataSentakuListCtl::GetDataListRecord(int mode, TDataListRec& entry) {
     if (Disabled) return false;
     ReadVersionFlags();
     const std::string table = TableName();
@@ -190,7 +194,7 @@ bool TDataSentakuListCtl::GetDataListRecord(int mode, TDataListRec& entry, bool 
     try {
         bool found = false;
         if (mode == 0) {
-            if (entry.GASSAN == 10)
+            if (IsMember(entry))
                 found = ReadOne(
                     "SELECT REC,ROWNO," + cols +
                         " FROM CHILD_DATALIST WHERE (REC=:REC) AND (ROWNO=:ROWNO) AND (GROUPID=:GROUPID)",
@@ -220,16 +224,16 @@ bool TDataSentakuListCtl::GetDataListRecord(int mode, TDataListRec& entry, bool 
         return found;
     } catch (const EFbError& e) {
         own.EndAfterFailure();
-        return Report(e, "TDataSentakuListCtl.GetDataListRecord", "データリストの取得に失敗しました。",
-                      showErrors);
+        throw EDataListDbError(e, "TDataSentakuListCtl.GetDataListRecord",
+                               "データリストの取得に失敗しました。");
     }
 }
 
-bool TDataSentakuListCtl::GetDataListChildRecord(TDataSentakuRec& parent, bool showErrors) {
+bool TDataSentakuListCtl::GetDataListChildRecord(TDataSentakuRec& parent) {
     parent.Childs.clear();
     parent.ChildCnt = 0;
-    if (Disabled || ConnectionMode != 0) return false;
-    if (parent.Rec.GASSAN != 1 && parent.Rec.GASSAN != 2) return true;
+    if (Disabled || !IsLocalConnection(ConnectionMode)) return false;
+    if (!IsConsolidated(parent.Rec.GASSAN)) return true;
     ReadVersionFlags();
     const std::string cols = std::string(kEntryColumns) + (hasCloud_ ? ",CLOUD" : ",0 AS CLOUD") +
                              (hasReadOnly_ ? ",READ_ONLY" : ",0 AS READ_ONLY");
@@ -255,17 +259,17 @@ bool TDataSentakuListCtl::GetDataListChildRecord(TDataSentakuRec& parent, bool s
         return true;
     } catch (const EFbError& e) {
         own.EndAfterFailure();
-        return Report(e, "TDataSentakuListCtl.GetDataListChildRecord",
-                      "(子)データリストの取得に失敗しました。", showErrors);
+        throw EDataListDbError(e, "TDataSentakuListCtl.GetDataListChildRecord",
+                               "(子)データリストの取得に失敗しました。");
     }
 }
 
-bool TDataSentakuListCtl::InsertDataListRecord(const TDataListRec& entry, bool showErrors) {
+bool TDataSentakuListCtl::InsertDataListRecord(const TDataListRec& entry) {
     if (Disabled) return false;
     ReadVersionFlags();
     const bool ex = TableName() == "DATALIST_EX";
     return Change("TDataSentakuListCtl.InsertDataListRecord", "データリストの追加に失敗しました。",
-                  showErrors, [&](TFbTransaction& tx) {
+                  [&](TFbTransaction& tx) {
                       TFbStatement st(tx, "INSERT INTO " + TableName() + " (" + (ex ? "DATAPLACEREC," : "") +
                                               "REC,GROUPID," + ColumnList(hasCloud_, hasReadOnly_, false) +
                                               ") VALUES (" + (ex ? ":DATAPLACEREC," : "") + ":REC,:GROUPID," +
@@ -277,12 +281,12 @@ bool TDataSentakuListCtl::InsertDataListRecord(const TDataListRec& entry, bool s
                   });
 }
 
-bool TDataSentakuListCtl::UpdateDataListRecord(const TDataListRec& entry, bool showErrors) {
+bool TDataSentakuListCtl::UpdateDataListRecord(const TDataListRec& entry) {
     if (Disabled) return false;
-    if (entry.GASSAN == 10) return UpdateDataListChildRecord(entry, showErrors);
+    if (IsMember(entry)) return UpdateDataListChildRecord(entry);
     ReadVersionFlags();
     return Change("TDataSentakuListCtl.UpdateDataListRecord", "データリストの更新に失敗しました。",
-                  showErrors, [&](TFbTransaction& tx) {
+                  [&](TFbTransaction& tx) {
                       {
                           TFbStatement st(tx, "UPDATE " + TableName() + " SET " +
                                                   SetList(hasCloud_, hasReadOnly_) + " WHERE (REC=:REC)" +
@@ -298,11 +302,11 @@ bool TDataSentakuListCtl::UpdateDataListRecord(const TDataListRec& entry, bool s
                   });
 }
 
-bool TDataSentakuListCtl::DeleteDataListRecord(const TDataListRec& entry, bool showErrors) {
+bool TDataSentakuListCtl::DeleteDataListRecord(const TDataListRec& entry) {
     if (Disabled) return false;
-    if (ConnectionMode == 0 && entry.GASSAN == 10) return DeleteDataListChildRecord(entry, showErrors);
+    if (IsLocalConnection(ConnectionMode) && IsMember(entry)) return DeleteDataListChildRecord(entry);
     return Change("TDataSentakuListCtl.DeleteDataListRecord", "データリストの削除に失敗しました。",
-                  showErrors, [&](TFbTransaction& tx) {
+                  [&](TFbTransaction& tx) {
                       {
                           // The fixed slots stay; only the ones added beyond them go.
                           TFbStatement st(tx, "DELETE FROM " + TableName() +
@@ -317,11 +321,11 @@ bool TDataSentakuListCtl::DeleteDataListRecord(const TDataListRec& entry, bool s
                   });
 }
 
-bool TDataSentakuListCtl::UpdateDataListChildRecord(const TDataListRec& member, bool showErrors) {
+bool TDataSentakuListCtl::UpdateDataListChildRecord(const TDataListRec& member) {
     if (Disabled) return false;
     ReadVersionFlags();
     return Change("TDataSentakuListCtl.UpdateDataListChildRecord", "(子)データリストの更新に失敗しました。",
-                  showErrors, [&](TFbTransaction& tx) {
+                  [&](TFbTransaction& tx) {
                       TFbStatement st(tx, "UPDATE OR INSERT INTO CHILD_DATALIST (REC,ROWNO,GROUPID," +
                                               ColumnList(hasCloud_, hasReadOnly_, false) +
                                               ") VALUES (:REC,:ROWNO,:GROUPID," +
@@ -335,10 +339,10 @@ bool TDataSentakuListCtl::UpdateDataListChildRecord(const TDataListRec& member, 
                   });
 }
 
-bool TDataSentakuListCtl::DeleteDataListChildRecord(const TDataListRec& member, bool showErrors) {
+bool TDataSentakuListCtl::DeleteDataListChildRecord(const TDataListRec& member) {
     if (Disabled) return false;
     return Change("TDataSentakuListCtl.DeleteDataListChildRecord", "(子)データリストの削除に失敗しました。",
-                  showErrors, [&](TFbTransaction& tx) {
+                  [&](TFbTransaction& tx) {
                       TFbStatement st(tx,
                                       "DELETE FROM CHILD_DATALIST WHERE (REC=:REC) AND (ROWNO=:ROWNO) AND "
                                       "(GROUPID=:GROUPID)");
@@ -349,10 +353,10 @@ bool TDataSentakuListCtl::DeleteDataListChildRecord(const TDataListRec& member, 
                   });
 }
 
-bool TDataSentakuListCtl::DeleteDataListChildRecords(int rec, bool showErrors) {
+bool TDataSentakuListCtl::DeleteDataListChildRecords(int rec) {
     if (Disabled) return false;
     return Change("TDataSentakuListCtl.DeleteDataListChildRecord", "(子)データリストの削除に失敗しました。",
-                  showErrors, [&](TFbTransaction& tx) { DeleteMembers(tx, rec); });
+                  [&](TFbTransaction& tx) { DeleteMembers(tx, rec); });
 }
 
 void TDataSentakuListCtl::DeleteMembers(TFbTransaction& tx, int rec) const {
@@ -410,33 +414,35 @@ bool TDataSentakuListCtl::IsDataPathToroku(const std::string& folder) {
 }
 
 bool TDataSentakuListCtl::RenumberDataList() {
-    if (Disabled || ConnectionMode == 0) return false;
-    return Change("TDataSentakuListCtl.RenumberDataList", "データリストの更新に失敗しました。", true,
-                  [&](TFbTransaction& tx) {
-                      const int fixed = AppInfo().ZaimuDataListCnt;
-                      std::vector<int> recs;
-                      {
-                          TFbStatement st(tx, "SELECT REC FROM " + TableName() + " WHERE (REC>:REC)" +
-                                                  PlaceCondition() + " ORDER BY REC");
-                          BindPlace(st);
-                          st.SetInt("REC", fixed);
-                          st.Execute();
-                          while (st.Fetch()) recs.push_back(st.AsInt("REC"));
-                      }
-                      int next = fixed + 1;
-                      for (int rec : recs) {
-                          if (rec != next) {
-                              TFbStatement st(tx, "UPDATE " + TableName() +
-                                                      " SET REC=:NEWREC WHERE (REC=:OLDREC)" +
-                                                      PlaceCondition());
+    if (Disabled || IsLocalConnection(ConnectionMode)) return false;
+    return ReportListErrors([&] {
+        return Change("TDataSentakuListCtl.RenumberDataList", "データリストの更新に失敗しました。",
+                      [&](TFbTransaction& tx) {
+                          const int fixed = AppInfo().ZaimuDataListCnt;
+                          std::vector<int> recs;
+                          {
+                              TFbStatement st(tx, "SELECT REC FROM " + TableName() + " WHERE (REC>:REC)" +
+                                                      PlaceCondition() + " ORDER BY REC");
                               BindPlace(st);
-                              st.SetInt("NEWREC", next);
-                              st.SetInt("OLDREC", rec);
+                              st.SetInt("REC", fixed);
                               st.Execute();
+                              while (st.Fetch()) recs.push_back(st.AsInt("REC"));
                           }
-                          ++next;
-                      }
-                  });
+                          int next = fixed + 1;
+                          for (int rec : recs) {
+                              if (rec != next) {
+                                  TFbStatement st(tx, "UPDATE " + TableName() +
+                                                          " SET REC=:NEWREC WHERE (REC=:OLDREC)" +
+                                                          PlaceCondition());
+                                  BindPlace(st);
+                                  st.SetInt("NEWREC", next);
+                                  st.SetInt("OLDREC", rec);
+                                  st.Execute();
+                              }
+                              ++next;
+                          }
+                      });
+    });
 }
 
 bool TDataSentakuListCtl::ConvLocalPathToSharePath(const std::string& localFolder, std::string& sharedFolder,
@@ -533,12 +539,11 @@ std::string TDataSentakuListCtl::DriveOf(const std::string& folder) {
     return {};
 }
 
-bool TDataSentakuListCtl::UpdateServerDataListRecord(const TDataListRec& entry, const std::string& drive,
-                                                     bool showErrors) {
+bool TDataSentakuListCtl::UpdateServerDataListRecord(const TDataListRec& entry, const std::string& drive) {
     if (Disabled) return false;
     ReadVersionFlags();
     return Change("TDataSentakuListCtl.UpdateServerDataListRecord", "共有データリストの更新に失敗しました。",
-                  showErrors, [&](TFbTransaction& tx) {
+                  [&](TFbTransaction& tx) {
                       TFbStatement st(tx, "UPDATE OR INSERT INTO SERVERDATALIST (DRIVELETTER,REC,GROUPID," +
                                               ColumnList(hasCloud_, hasReadOnly_, false) +
                                               ") VALUES (:DRIVELETTER,:REC,:GROUPID," +
@@ -551,11 +556,11 @@ bool TDataSentakuListCtl::UpdateServerDataListRecord(const TDataListRec& entry, 
 }
 
 bool TDataSentakuListCtl::UpdateServerDataListChildRecord(const TDataListRec& member,
-                                                          const std::string& drive, bool showErrors) {
+                                                          const std::string& drive) {
     if (Disabled) return false;
     ReadVersionFlags();
     return Change("TDataSentakuListCtl.UpdateServerDataListChildRecord",
-                  "共有(子)データリストの更新に失敗しました。", showErrors, [&](TFbTransaction& tx) {
+                  "共有(子)データリストの更新に失敗しました。", [&](TFbTransaction& tx) {
                       TFbStatement st(
                           tx, "UPDATE OR INSERT INTO CHILD_SERVERDATALIST (DRIVELETTER,REC,ROWNO,GROUPID," +
                                   ColumnList(hasCloud_, hasReadOnly_, false) +
@@ -571,14 +576,16 @@ bool TDataSentakuListCtl::UpdateServerDataListChildRecord(const TDataListRec& me
 bool TDataSentakuListCtl::DeleteServerDataListChildRecord(const TDataListRec& member,
                                                           const std::string& drive) {
     if (Disabled) return false;
-    return Change("TDataSentakuListCtl.DeleteServerDataListChildRecord",
-                  "共有(子)データリストの削除に失敗しました。", true, [&](TFbTransaction& tx) {
-                      TFbStatement st(tx,
-                                      "DELETE FROM CHILD_SERVERDATALIST WHERE (GROUPID=:GROUPID) AND "
-                                      "(DRIVELETTER=:DRIVELETTER) AND (REC=:REC) AND (ROWNO=:ROWNO)");
-                      BindServerRow(st, drive, member.REC, member.ROWNO);
-                      st.Execute();
-                  });
+    return ReportListErrors([&] {
+        return Change("TDataSentakuListCtl.DeleteServerDataListChildRecord",
+                      "共有(子)データリストの削除に失敗しました。", [&](TFbTransaction& tx) {
+                          TFbStatement st(tx,
+                                          "DELETE FROM CHILD_SERVERDATALIST WHERE (GROUPID=:GROUPID) AND "
+                                          "(DRIVELETTER=:DRIVELETTER) AND (REC=:REC) AND (ROWNO=:ROWNO)");
+                          BindServerRow(st, drive, member.REC, member.ROWNO);
+                          st.Execute();
+                      });
+    });
 }
 
 void TDataSentakuListCtl::BindServerRow(TFbStatement& st, const std::string& drive, int rec,
@@ -651,7 +658,7 @@ void TDataSentakuListCtl::ServerExecute(const std::string& drive, int sortKind,
                 "REC,PASNAME",
             true, [&](TDataListRec m) {
                 for (auto& t : List())
-                    if (t.Rec.REC == m.REC && (t.Rec.GASSAN == 1 || t.Rec.GASSAN == 2)) {
+                    if (t.Rec.REC == m.REC && IsConsolidated(t.Rec.GASSAN)) {
                         char num[16];
                         std::snprintf(num, sizeof num, "%.2d ", static_cast<int>(t.Childs.size()) + 1);
                         m.DispName = num + m.ENTTEXT;

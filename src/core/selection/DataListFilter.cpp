@@ -19,6 +19,7 @@ int LeadingNumber(const std::string& text) {
     try {
         return std::stoi(text);
     } catch (const std::exception&) {
+        // Out of the range of int: no usable number.
         return 0;
     }
 }

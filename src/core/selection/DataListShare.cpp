@@ -80,6 +80,7 @@ bool TryStatus(TDataInfomation& info, const std::string& folder, int status) {
         info.SetDataStatus(folder, status);
         return true;
     } catch (const std::exception&) {
+        // The folder may have gone; the copy decides the outcome.
         return false;
     }
 }
@@ -91,12 +92,13 @@ void TryShareStatus(TDataInfomation& info, const std::string& folder, int status
         else
             info.SetShareStatus(folder, status);
     } catch (const std::exception&) {
+        // As TryStatus: the copy decides the outcome.
     }
 }
 
 // A hold of the shared folder by an operator other than this one.
 bool HeldByAnother(const TDataInfomationRec& rec) {
-    return rec.ShareStatus == 2 && rec.ShareOpCode != SystemDef().OpCode;
+    return rec.ShareStatus == kShareStatusTaken && rec.ShareOpCode != SystemDef().OpCode;
 }
 
 }  // namespace
@@ -105,7 +107,7 @@ void TDataSentakuListCtl::ReleaseShareHold(const std::string& folder) {
     TDataInfomation& info = Info();
     TDataInfomationRec rec;
     if (info.ReadIniFile(SystemDef().HostName, folder, rec) && HeldByAnother(rec)) return;
-    TryShareStatus(info, folder, 1, false);
+    TryShareStatus(info, folder, kShareStatusFree, false);
 }
 
 void TDataSentakuListCtl::ShowStateList(const std::string& heading, const std::string& folder,
@@ -168,31 +170,31 @@ int TDataSentakuListCtl::CopyShareToLocal(const std::string& sharedFolder, const
     TDataInfomation& info = Info();
     TDataInfomationRec rec;
     info.ReadIniFile(SystemDef().HostName, sharedFolder, rec);
-    if (rec.Status == 10) {
-        if (quiet) return -1;
+    if (rec.Status == kInfoStatusDamaged) {
+        if (quiet) return kTransferRefused;
         throw EDataListError(kDamaged);
     }
     const bool exists = IsFolder(sharedFolder) && HasDataFile(sharedFolder);
-    if (rec.ShareStatus == 2) {
+    if (rec.ShareStatus == kShareStatusTaken) {
         // Taken by someone else: a copy to look at, but not a take.
         if (exists)
             CopyDataFiles(sharedFolder, localFolder);
         else if (!quiet)
             throw EDataListError(kUnreachableRaise);
-        return -1;
+        return kTransferRefused;
     }
     if (!exists) {
         if (!quiet) throw EDataListError(kUnreachableRaise);
-        return 0;
+        return kTransferFailed;
     }
-    TryStatus(info, sharedFolder, 7);
+    TryStatus(info, sharedFolder, kInfoStatusPasting);
     const bool copied = CopyDataFiles(sharedFolder, localFolder);
     Pause(300);
-    TryStatus(info, localFolder, 1);
-    TryStatus(info, sharedFolder, 1);
-    TryShareStatus(info, localFolder, 2, true);
-    TryShareStatus(info, sharedFolder, 2, true);
-    return copied ? 1 : 0;
+    TryStatus(info, localFolder, kInfoStatusFree);
+    TryStatus(info, sharedFolder, kInfoStatusFree);
+    TryShareStatus(info, localFolder, kShareStatusTaken, true);
+    TryShareStatus(info, sharedFolder, kShareStatusTaken, true);
+    return copied ? kTransferDone : kTransferFailed;
 }
 
 int TDataSentakuListCtl::CopyLocalToShare(const std::string& sharedFolder, const std::string& localFolder,
@@ -203,22 +205,22 @@ int TDataSentakuListCtl::CopyLocalToShare(const std::string& sharedFolder, const
     TDataInfomationRec shared;
     if (info.ReadIniFile(SystemDef().HostName, sharedFolder, shared) && HeldByAnother(shared)) {
         ShowStateList(kInUse, sharedFolder, shared.ShareOpCode, shared.ShareOperator);
-        return 0;
+        return kTransferFailed;
     }
-    TryShareStatus(info, localFolder, 1, false);
-    if (!IsFolder(sharedFolder) || !TryStatus(info, sharedFolder, 7)) {
+    TryShareStatus(info, localFolder, kShareStatusFree, false);
+    if (!IsFolder(sharedFolder) || !TryStatus(info, sharedFolder, kInfoStatusPasting)) {
         if (!quiet)
             UI().ShowMessage(TMsgKind::Information, TMsgButtons::Ok,
                              "共有サーバー上のデータ領域が削除された可能性があります。\r"
                              "現在の領域設定情報でデータ領域を作成します。");
     }
     const bool copied = StagedCopyDataFiles(localFolder, sharedFolder);
-    TryStatus(info, localFolder, 1);
-    TryStatus(info, sharedFolder, 1);
-    if (copied) return 1;
-    TryShareStatus(info, localFolder, 2, true);
-    TryShareStatus(info, sharedFolder, 2, true);
-    return 0;
+    TryStatus(info, localFolder, kInfoStatusFree);
+    TryStatus(info, sharedFolder, kInfoStatusFree);
+    if (copied) return kTransferDone;
+    TryShareStatus(info, localFolder, kShareStatusTaken, true);
+    TryShareStatus(info, sharedFolder, kShareStatusTaken, true);
+    return kTransferFailed;
 }
 
 bool TDataSentakuListCtl::ReadSharedEntry(const std::string& localFolder, TDataSentakuRec& entry) {
@@ -232,7 +234,7 @@ bool TDataSentakuListCtl::ReadSharedEntry(const std::string& localFolder, TDataS
     entry.Rec.NETDRIVE = net;
     entry.Rec.KYOYULOCK = lock;
     int rec = 0;
-    if (ConnectionMode == 0) {
+    if (IsLocalConnection(ConnectionMode)) {
         std::string first, second;
         TDM::SplitDataPath(localFolder, first, second);
         rec = first.size() == 4 &&
@@ -243,31 +245,31 @@ bool TDataSentakuListCtl::ReadSharedEntry(const std::string& localFolder, TDataS
     if (rec <= 0) {
         TDataListRec byFolder = entry.Rec;
         byFolder.LocalPath.clear();
-        if (GetDataListRecord(1, byFolder, false)) rec = byFolder.REC;
+        if (GetDataListRecord(1, byFolder)) rec = byFolder.REC;
     }
     if (rec <= 0) {
         entry = TDataSentakuRec{};
         return false;
     }
     entry.Rec.REC = rec;
-    entry.Rec.GASSAN = 0;
-    if (!GetDataListRecord(0, entry.Rec, false)) {
+    entry.Rec.GASSAN = kGassanOrdinary;
+    if (!GetDataListRecord(0, entry.Rec)) {
         entry = TDataSentakuRec{};
         return false;
     }
-    GetDataListChildRecord(entry, false);
+    GetDataListChildRecord(entry);
     return true;
 }
 
 int TDataSentakuListCtl::TakeSharedData(TDataSentakuRec& entry, bool quiet) {
     TDataListRec& e = entry.Rec;
-    if (Disabled || e.PASNAME.empty() || e.LocalPath.empty()) return 0;
+    if (Disabled || e.PASNAME.empty() || e.LocalPath.empty()) return kTransferFailed;
     TDataInfomation& info = Info();
     TDataInfomationRec shared;
     if (!info.ReadIniFile(SystemDef().HostName, e.PASNAME, shared) && e.ENTTEXT != "空き領域" &&
         e.ENTTEXT != "新しい領域") {
         if (!quiet) UI().ShowListMessage(1, kStateTitle, kUnreachable, {"【共有データパス】", e.PASNAME});
-        return 0;
+        return kTransferFailed;
     }
 
     // The entry as the shared folder describes it, not yet taken.
@@ -282,13 +284,13 @@ int TDataSentakuListCtl::TakeSharedData(TDataSentakuRec& entry, bool quiet) {
     e.DispName = name;
     e.KYOYULOCK = 0;
     // A list that cannot be written stops the take before any file or status is touched.
-    if (!UpdateDataListRecord(e, true)) return 0;
-    DeleteDataListChildRecords(e.REC, true);
+    if (!ReportListErrors([&] { return UpdateDataListRecord(e); })) return kTransferFailed;
+    ReportListErrors([&] { return DeleteDataListChildRecords(e.REC); });
     entry.Childs.clear();
     entry.ChildCnt = 0;
 
-    bool damaged = shared.Status == 10;
-    if (!damaged && (e.GASSAN == 1 || e.GASSAN == 2)) {
+    bool damaged = shared.Status == kInfoStatusDamaged;
+    if (!damaged && IsConsolidated(e.GASSAN)) {
         const std::vector<std::string> subs = SubFolders(e.PASNAME);
         for (std::size_t i = 0; i < subs.size(); ++i) {
             const std::string sub = dmtext::JoinPath(e.PASNAME, subs[i]);
@@ -298,57 +300,58 @@ int TDataSentakuListCtl::TakeSharedData(TDataSentakuRec& entry, bool quiet) {
             m.REC = e.REC;
             m.ROWNO = static_cast<std::int32_t>(i + 1);
             m.NETDRIVE = e.NETDRIVE;
-            m.GASSAN = 10;
+            m.GASSAN = kGassanMember;
             TDataInfomationRec mi;
             info.ReadIniFile(SystemDef().HostName, sub, mi);
             FromDataInfomation(mi, m);
             m.UPDATE_LOCK = e.UPDATE_LOCK;
             m.READ_ONLY = e.READ_ONLY;
-            m.GASSAN = 10;
+            m.GASSAN = kGassanMember;
             m.KYOYULOCK = 0;
             if (m.ENTTEXT.empty()) m.ENTTEXT = mi.DataListName;
             m.LocalPath = LocalFolder(m);
             char num[16];
             std::snprintf(num, sizeof num, "%.2d ", static_cast<int>(entry.Childs.size()) + 1);
             m.DispName = num + m.ENTTEXT;
-            UpdateDataListChildRecord(m, true);
+            ReportListErrors([&] { return UpdateDataListChildRecord(m); });
             entry.Childs.push_back(m);
-            if (mi.Status == 10) damaged = true;
+            if (mi.Status == kInfoStatusDamaged) damaged = true;
         }
         entry.ChildCnt = static_cast<std::int32_t>(entry.Childs.size());
     }
     // Refusals are told even to a quiet take: the person must learn why the data set stays shut.
     if (damaged) {
         ShowStateList(kDamaged, e.PASNAME, shared.ShareOpCode, shared.ShareOperator);
-        return -1;
+        return kTransferRefused;
     }
 
     const int r = CopyShareToLocal(e.PASNAME, e.LocalPath, quiet);
-    if (r == -1) {
+    if (r == kTransferRefused) {
         TDataInfomationRec now;
         info.ReadIniFile(SystemDef().HostName, e.PASNAME, now);
-        ShowStateList(now.Status == 10 ? kDamaged : kInUse, e.PASNAME, now.ShareOpCode, now.ShareOperator);
-    } else if (r != 0) {
-        e.KYOYULOCK = r == 1 ? 1 : 0;
-        if (!UpdateDataListRecord(e, true)) {
+        ShowStateList(now.Status == kInfoStatusDamaged ? kDamaged : kInUse, e.PASNAME, now.ShareOpCode,
+                      now.ShareOperator);
+    } else if (r != kTransferFailed) {
+        e.KYOYULOCK = r == kTransferDone ? 1 : 0;
+        if (!ReportListErrors([&] { return UpdateDataListRecord(e); })) {
             // The list does not know of the take: the hold it left is given up again.
             e.KYOYULOCK = 0;
-            TryShareStatus(info, e.LocalPath, 1, false);
+            TryShareStatus(info, e.LocalPath, kShareStatusFree, false);
             ReleaseShareHold(e.PASNAME);
-            return 0;
+            return kTransferFailed;
         }
-        if (e.GASSAN == 1 || e.GASSAN == 2) {
+        if (IsConsolidated(e.GASSAN)) {
             for (const std::string& sub : SubFolders(e.LocalPath)) {
                 const std::string local = dmtext::JoinPath(e.LocalPath, sub);
                 if (HasDataFile(local)) ShellDeleteOrRename(local, kShellDelete, false, false);
             }
             for (TDataListRec& m : entry.Childs) {
-                if (CopyShareToLocal(m.PASNAME, m.LocalPath, true) == 0) break;
+                if (CopyShareToLocal(m.PASNAME, m.LocalPath, true) == kTransferFailed) break;
                 m.KYOYULOCK = e.KYOYULOCK;
-                UpdateDataListChildRecord(m, true);
+                ReportListErrors([&] { return UpdateDataListChildRecord(m); });
             }
         }
-    } else if (shared.ShareStatus != 2) {
+    } else if (shared.ShareStatus != kShareStatusTaken) {
         // A hold found before this take is not this take's to give up.
         ReleaseShareHold(e.PASNAME);
     }
@@ -357,23 +360,23 @@ int TDataSentakuListCtl::TakeSharedData(TDataSentakuRec& entry, bool quiet) {
 
 int TDataSentakuListCtl::StoreSharedData(TDataSentakuRec& entry, bool quiet) {
     TDataListRec& e = entry.Rec;
-    if (Disabled || e.PASNAME.empty() || e.LocalPath.empty()) return 0;
+    if (Disabled || e.PASNAME.empty() || e.LocalPath.empty()) return kTransferFailed;
     // The entry written as it stands first: a list that cannot be written stops the store before the
     // shared folder is touched.
-    if (!UpdateDataListRecord(e, true)) return 0;
-    if (CopyLocalToShare(e.PASNAME, e.LocalPath, quiet) == 0) return 0;
+    if (!ReportListErrors([&] { return UpdateDataListRecord(e); })) return kTransferFailed;
+    if (CopyLocalToShare(e.PASNAME, e.LocalPath, quiet) == kTransferFailed) return kTransferFailed;
     e.KYOYULOCK = 0;
-    UpdateDataListRecord(e, true);
+    ReportListErrors([&] { return UpdateDataListRecord(e); });
     // Members are copied back before the shared member folders that are no longer members go, so a
     // failed member copy never leaves the shared area without that member.
     std::vector<std::string> kept;
-    if (e.GASSAN == 1 || e.GASSAN == 2) {
+    if (IsConsolidated(e.GASSAN)) {
         for (TDataListRec& m : entry.Childs) {
             if (!HasDataFile(m.LocalPath)) continue;
             kept.push_back(dmtext::Upper(ExcludeTrailingSeparator(m.PASNAME)));
-            if (CopyLocalToShare(m.PASNAME, m.LocalPath, true) != 1) continue;
+            if (CopyLocalToShare(m.PASNAME, m.LocalPath, true) != kTransferDone) continue;
             m.KYOYULOCK = e.KYOYULOCK;
-            UpdateDataListChildRecord(m, true);
+            ReportListErrors([&] { return UpdateDataListChildRecord(m); });
         }
     }
     for (const std::string& sub : SubFolders(e.PASNAME)) {
@@ -383,5 +386,5 @@ int TDataSentakuListCtl::StoreSharedData(TDataSentakuRec& entry, bool quiet) {
         ShellDeleteOrRename(shared, kShellDelete, false, false);
         Pause(500);
     }
-    return 1;
+    return kTransferDone;
 }

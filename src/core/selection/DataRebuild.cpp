@@ -56,8 +56,8 @@ TRebuildResult RebuildDataSet(const std::string& folder, const std::function<voi
 
     const bool local = sd.HostName.empty() || sd.HostName == "127.0.0.1";
     const std::string host = local ? std::string() : sd.HostName;
-    const std::string backup =
-        WithExtension(dmtext::JoinPath(sd.ConnectionMode == 0 ? temp : folder, BackupFileName()), ".fb_");
+    const std::string backup = WithExtension(
+        dmtext::JoinPath(IsLocalConnection(sd.ConnectionMode) ? temp : folder, BackupFileName()), ".fb_");
     const std::string user = sd.DbUserName.empty() ? DefaultDbUserName() : sd.DbUserName;
     const std::string password = sd.DbPassword.empty() ? DefaultDbPassword() : sd.DbPassword;
 
@@ -84,8 +84,9 @@ TRebuildResult RebuildDataSet(const std::string& folder, const std::function<voi
         TDataInfomation info;
         info.ServerMode = sd.ConnectionMode;
         try {
-            info.SetDataStatus(folder, 1);
+            info.SetDataStatus(folder, kInfoStatusFree);
         } catch (const std::exception&) {
+            // The rebuild is done; the next refresh reads the file again.
         }
     } else {
         fs::copy_file(safety, dataFile, fs::copy_options::overwrite_existing, ec);

@@ -232,39 +232,38 @@ bool NeedsDataUpdate(const TDataListRec& e) {
 int CheckSelectFolder(TDataInfomation& info, const std::string& folder, int syoriType,
                       TDataInfomationRec& rec, bool quietMissing) {
     const TSystemDef& sd = SystemDef();
-    if (sd.ConnectionMode > 2) {
+    if (sd.ConnectionMode > kConnectionGroupServer) {
         UI().ShowMessage(TMsgKind::Error, TMsgButtons::Yes,
                          "製品タイプ不整合のためデータを起動できませんでした。\r");
-        return -1;
+        return kFolderRefused;
     }
     if (folder.empty()) {
         if (syoriType != kSyoriSelectOnly)
             UI().ShowMessage(TMsgKind::Error, TMsgButtons::Ok,
                              "データフォルダパスが不正です。\r処理を中止します。");
-        return -1;
+        return kFolderRefused;
     }
     // In client/server operation the server answers; what it cannot answer is no proof of absence.
     const TDM::TFileState file = DM().DataFileState(sd.HostName, folder, true);
-    if (file == TDM::TFileState::Unknown) return -1;
+    if (file == TDM::TFileState::Unknown) return kFolderRefused;
     if (file == TDM::TFileState::Missing) {
-        if (quietMissing) return 0;
+        if (quietMissing) return kFolderNoData;
         UI().ShowMessage(TMsgKind::Warning, TMsgButtons::Yes, "このフォルダには財務データがありません。\r");
-        return -1;
+        return kFolderRefused;
     }
     info.ServerMode = sd.ConnectionMode;
     info.ReadIniFile(sd.HostName, folder, rec);
-    const bool usable = rec.Status == 1 || (sd.ConnectionMode != 0 && rec.Status == 2);
-    if (usable) return 1;
-    if (rec.Status == 0 || rec.Status == 10) return -1;
+    if (IsUsableStatus(rec.Status, sd.ConnectionMode)) return kFolderHasData;
+    if (rec.Status == kInfoStatusMissing || rec.Status == kInfoStatusDamaged) return kFolderRefused;
     std::string heading =
         "このデータは" + TDataSentakuListCtl::StatusText(rec.Status) + "のため処理が行えません。";
-    if (rec.Status == 2)
+    if (rec.Status == kInfoStatusInUse)
         heading += "\r前回、異常終了した場合は情報ボタンを押してデータの状態を回復して下さい。";
     UI().ShowListMessage(
         1, "選択データの状態", heading,
         {"【データフォルダ】", "　" + folder, "", "【オペレータ】",
          "　" + std::to_string(GroupOp(rec.OpCode)), "", "【オペレータ名】", "　" + rec.Operator});
-    return -1;
+    return kFolderRefused;
 }
 
 void ResetToFreeSlot(TDataListRec& e) {
@@ -278,7 +277,7 @@ void ResetToFreeSlot(TDataListRec& e) {
     e.LocalPath = local;
     e.GROUPID = SystemDef().GroupId;
     e.NENDO = 1;
-    if (net == 1) {
+    if (net == kNetDriveShared) {
         e.ENTTEXT = "空き領域";
         e.KYOYULOCK = 1;
     }
@@ -300,11 +299,11 @@ void WriteInfoSections(TDataInfomation& info, const std::string& folder, const T
 void RebuildMembers(TDataSentakuListCtl& ctl, TDataSentakuRec& entry) {
     TDataListRec& p = entry.Rec;
     for (const auto& m : entry.Childs)
-        if (m.DATA_STATUS == 1) return;  // shown red; its members stay as they are
+        if (IsMarkedDamaged(m)) return;  // shown red; its members stay as they are
     entry.Childs.clear();
     entry.ChildCnt = 0;
-    ctl.DeleteDataListChildRecords(p.REC, true);
-    if (p.GASSAN != 1 && p.GASSAN != 2) return;
+    ReportListErrors([&] { return ctl.DeleteDataListChildRecords(p.REC); });
+    if (!IsConsolidated(p.GASSAN)) return;
     std::vector<std::string> subs;
     std::error_code ec;
     for (fs::directory_iterator it(p.LocalPath, ec), end; !ec && it != end; it.increment(ec))
@@ -319,11 +318,11 @@ void RebuildMembers(TDataSentakuListCtl& ctl, TDataSentakuRec& entry) {
         m.ROWNO = static_cast<std::int32_t>(i + 1);
         m.NETDRIVE = p.NETDRIVE;
         m.KYOYULOCK = p.KYOYULOCK;
-        m.GASSAN = 10;
-        m.PASNAME = p.NETDRIVE == 1 ? dmtext::JoinPath(p.PASNAME, subs[i]) : local;
+        m.GASSAN = kGassanMember;
+        m.PASNAME = IsShared(p) ? dmtext::JoinPath(p.PASNAME, subs[i]) : local;
         m.LocalPath = local;
         TDataInfomationRec r;
-        if (info.GetDataInfoRecOfFolder(local, r) == 1) {
+        if (info.GetDataInfoRecOfFolder(local, r) == kFolderInfoRead) {
             TDataSentakuListCtl::FromFolderInfomation(r, m);
             WriteInfoSections(info, local, r);
         } else {
@@ -345,13 +344,13 @@ void RebuildMembers(TDataSentakuListCtl& ctl, TDataSentakuRec& entry) {
                 m.VER_MINOR2 = p.VER_MINOR2;
                 m.VER_TEXT = p.VER_TEXT;
             }
-            m.DATA_STATUS = 1;
+            m.DATA_STATUS = kDataStatusDamaged;
         }
-        m.GASSAN = 10;
+        m.GASSAN = kGassanMember;
         char num[16];
         std::snprintf(num, sizeof num, "%.2d ", static_cast<int>(entry.Childs.size()) + 1);
         m.DispName = num + m.ENTTEXT;
-        ctl.UpdateDataListChildRecord(m, true);
+        ReportListErrors([&] { return ctl.UpdateDataListChildRecord(m); });
         entry.Childs.push_back(m);
     }
     entry.ChildCnt = static_cast<std::int32_t>(entry.Childs.size());
@@ -361,27 +360,27 @@ void RebuildMembers(TDataSentakuListCtl& ctl, TDataSentakuRec& entry) {
 
 bool RefreshSentakuEntry(TDataSentakuListCtl& ctl, TDataSentakuRec& entry) {
     TDataListRec& e = entry.Rec;
-    if (e.DATA_STATUS == 1) return false;
-    if (e.GASSAN > 2) return false;
+    if (IsMarkedDamaged(e)) return false;
+    if (!IsTopLevelKind(e.GASSAN)) return false;
     const TSystemDef& sd = SystemDef();
     TDataInfomation& info = ctl.Info();
     const std::string folder = e.LocalPath;
     const bool named = !IsSharedFreeName(e.ENTTEXT);
-    if (ctl.ConnectionMode != 0) {
+    if (!IsLocalConnection(ctl.ConnectionMode)) {
         // The server's rows belong to every user of the server: they change only on the server's own
         // word, never because this client could not see or open a file.
         const TDM::TFileState file = DM().DataFileState(sd.HostName, folder, false);
         if (file == TDM::TFileState::Present) {
             TDataInfomationRec r;
             info.ReadIniFile(sd.HostName, folder, r);
-            if (r.Status == 0) return true;
+            if (r.Status == kInfoStatusMissing) return true;
             TDataSentakuListCtl::FromFolderInfomation(r, e);
-            ctl.UpdateDataListRecord(e, true);
+            ReportListErrors([&] { return ctl.UpdateDataListRecord(e); });
         } else if (file == TDM::TFileState::Missing && named) {
             ResetToFreeSlot(e);
             entry.Childs.clear();
             entry.ChildCnt = 0;
-            ctl.UpdateDataListRecord(e, true);
+            ReportListErrors([&] { return ctl.UpdateDataListRecord(e); });
         }
         return true;
     }
@@ -391,7 +390,7 @@ bool RefreshSentakuEntry(TDataSentakuListCtl& ctl, TDataSentakuRec& entry) {
         info.ReadIniFile(sd.HostName, folder, fileRec);
         TDataInfomationRec dbRec;
         SystemDef().DataCorruptFound = false;
-        if (info.GetDataInfoRecOfFolder(folder, dbRec) == 1) {
+        if (info.GetDataInfoRecOfFolder(folder, dbRec) == kFolderInfoRead) {
             WriteInfoSections(info, folder, dbRec);
             // The database's own values, with the states only the information file holds.
             dbRec.Status = fileRec.Status;
@@ -401,16 +400,16 @@ bool RefreshSentakuEntry(TDataSentakuListCtl& ctl, TDataSentakuRec& entry) {
             dbRec.ShareOpCode = fileRec.ShareOpCode;
             dbRec.ShareOperator = fileRec.ShareOperator;
             TDataSentakuListCtl::FromFolderInfomation(dbRec, e);
-            ctl.UpdateDataListRecord(e, true);
-            if (e.NETDRIVE == 0 || e.KYOYULOCK == 1) RebuildMembers(ctl, entry);
+            ReportListErrors([&] { return ctl.UpdateDataListRecord(e); });
+            if (e.NETDRIVE == kNetDriveLocal || e.KYOYULOCK == 1) RebuildMembers(ctl, entry);
         } else if (sd.DataCorruptFound) {
-            e.DATA_STATUS = 1;
+            e.DATA_STATUS = kDataStatusDamaged;
         }
-    } else if (e.NETDRIVE == 1 && e.KYOYULOCK != 1) {
+    } else if (IsSharedNotTaken(e)) {
         // A shared data set not taken has no working copy yet: nothing here says it is gone.
         return true;
     } else {
-        if (e.NETDRIVE != 1 && !folder.empty()) {
+        if (!IsShared(e) && !folder.empty()) {
             std::error_code ec;
             fs::remove(DataInfoFilePath(folder), ec);
         }
@@ -418,23 +417,24 @@ bool RefreshSentakuEntry(TDataSentakuListCtl& ctl, TDataSentakuRec& entry) {
             ResetToFreeSlot(e);
             entry.Childs.clear();
             entry.ChildCnt = 0;
-            ctl.UpdateDataListRecord(e, true);
+            ReportListErrors([&] { return ctl.UpdateDataListRecord(e); });
         }
     }
-    if (e.NETDRIVE == 1 && e.KYOYULOCK == 1 && !e.PASNAME.empty()) {
+    if (IsSharedTaken(e) && !e.PASNAME.empty()) {
         // The shared server list follows on a best-effort basis: the refresh itself has succeeded.
         const std::string drive = TDataSentakuListCtl::DriveOf(e.PASNAME);
         auto quietly = [](const std::function<bool()>& step) {
             try {
                 return step();
             } catch (const std::exception&) {
+                // Best effort, see above.
                 return false;
             }
         };
-        if (quietly([&] { return ctl.UpdateServerDataListRecord(e, drive, false); }))
+        if (quietly([&] { return ctl.UpdateServerDataListRecord(e, drive); }))
             WriteListNameKeys(info, e.PASNAME, e);
         for (const auto& m : entry.Childs)
-            quietly([&] { return ctl.UpdateServerDataListChildRecord(m, drive, false); });
+            quietly([&] { return ctl.UpdateServerDataListChildRecord(m, drive); });
     }
     return true;
 }

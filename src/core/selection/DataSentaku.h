@@ -76,8 +76,14 @@ void SetAutoShareData(bool on);
 // Version below 12.0.0, the newest step of the data update processing.
 bool NeedsDataUpdate(const TDataListRec& entry);
 
-// The folder check of a choice: 1 data present, 0 folder usable without data, -1 refused. The
-// messages are shown here; quietMissing leaves out the missing-data warning.
+// Results of the folder check of a choice. kFolderDamaged is the choice's own: a refusal whose check
+// found the data set damaged.
+inline constexpr int kFolderHasData = 1;
+inline constexpr int kFolderNoData = 0;  // folder usable without data (quietMissing only)
+inline constexpr int kFolderRefused = -1;
+inline constexpr int kFolderDamaged = -3;
+// The folder check of a choice: kFolderHasData, kFolderNoData or kFolderRefused. The messages are
+// shown here; quietMissing answers kFolderNoData without the missing-data warning.
 int CheckSelectFolder(TDataInfomation& info, const std::string& folder, int syoriType,
                       TDataInfomationRec& rec, bool quietMissing = false);
 

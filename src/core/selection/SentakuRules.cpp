@@ -12,31 +12,24 @@
 
 namespace {
 
-bool SharedNotTaken(const TDataListRec& e) {
-    return e.NETDRIVE == 1 && e.KYOYULOCK != 1;
-}
-
 int GroupOp(int opCode, int groupId) {
     const int g = groupId * 10000;
     return g > 0 ? opCode % g : opCode;
-}
-
-bool Usable(int status, int connectionMode) {
-    return status == 1 || (connectionMode != 0 && status == 2);
 }
 
 }  // namespace
 
 TSentakuKeys SentakuKeyState(const TSentakuKeyInput& in) {
     static const char* const names[] = {"ESC", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F12"};
-    const char* const defaults[] = {
-        "ｷｬﾝｾﾙ",    "ヘルプ", "コピー", "新規作成", in.ConnectionMode != 0 ? "領域追加" : "割当解除",
-        "ﾃﾞｰﾀ削除", "保存",   "復元",   "印刷",     "選択"};
+    const char* const f4 = IsLocalConnection(in.ConnectionMode) ? "割当解除" : "領域追加";
+    const char* const defaults[] = {"ｷｬﾝｾﾙ",    "ヘルプ", "コピー", "新規作成", f4,
+                                    "ﾃﾞｰﾀ削除", "保存",   "復元",   "印刷",     "選択"};
     const int type = in.SyoriType;
     const TDataListRec* e = in.Entry;
     TSentakuKeys k;
-    k.Choose = in.Enabled && !(e && e->DATA_STATUS == 1) &&
-               !(e && in.ConnectionMode == 0 && SharedNotTaken(*e) && !in.AutoShare && in.AutoBoxShown);
+    k.Choose = in.Enabled && !(e && IsMarkedDamaged(*e)) &&
+               !(e && IsLocalConnection(in.ConnectionMode) && IsSharedNotTaken(*e) && !in.AutoShare &&
+                 in.AutoBoxShown);
     for (std::size_t i = 0; i < k.Captions.size(); ++i) {
         bool on = true;
         if (i >= 1 && i <= 8 && (type == 3 || type == 5)) on = false;
@@ -44,9 +37,9 @@ TSentakuKeys SentakuKeyState(const TSentakuKeyInput& in) {
         if (i == 9) on = k.Choose;
         k.Captions[i] = std::string(names[i]) + ":" + (on ? defaults[i] : "");
     }
-    if (e && !in.AutoShare && in.ConnectionMode == 0 && e->GASSAN != 10) {
+    if (e && !in.AutoShare && IsLocalConnection(in.ConnectionMode) && !IsMember(*e)) {
         const bool free = IsSharedFreeName(e->ENTTEXT);
-        if (e->NETDRIVE != 1) {
+        if (!IsShared(*e)) {
             k.Take = free;
         } else if (!free) {
             k.Store = e->KYOYULOCK == 1;
@@ -65,26 +58,27 @@ TChoice ChooseEntry(TDataInfomation& info, TDataListRec& e, int syoriType, bool 
     c.Path = e.LocalPath;
     c.Path2 = e.PASNAME;
     const bool selecting = syoriType == 0 || syoriType == 1 || syoriType == 3 || syoriType == 5;
-    if (selecting && SharedNotTaken(e) && !autoShare) {
+    if (selecting && IsSharedNotTaken(e) && !autoShare) {
         c.Result = TChoiceResult::SharedNotTaken;
         return c;
     }
-    int check = -1;
+    int check = kFolderRefused;
     TDataInfomationRec rec;
     try {
         check = CheckSelectFolder(info, e.LocalPath, syoriType, rec);
-        if (check < 0 && sd.DataCorruptFound) check = -3;
+        if (check < 0 && sd.DataCorruptFound) check = kFolderDamaged;
     } catch (const std::exception&) {
-        check = DM().CheckDataBroken(sd.HostName, e.LocalPath, false, false) ? -1 : -3;
+        check =
+            DM().CheckDataBroken(sd.HostName, e.LocalPath, false, false) ? kFolderRefused : kFolderDamaged;
     }
     if (check < 0) {
-        if (check == -3) e.DATA_STATUS = 1;
-        c.Result = check == -3 ? TChoiceResult::Damaged : TChoiceResult::Refused;
+        if (check == kFolderDamaged) e.DATA_STATUS = kDataStatusDamaged;
+        c.Result = check == kFolderDamaged ? TChoiceResult::Damaged : TChoiceResult::Refused;
         c.Path.clear();
         c.Path2.clear();
         return c;
     }
-    if (check == 0) {
+    if (check == kFolderNoData) {
         c.Result = TChoiceResult::NoData;
     } else if ((syoriType == 0 || syoriType == 1) && updateColumn != 0) {
         c.Result = TChoiceResult::UpdateBarred;
@@ -99,20 +93,21 @@ TDetailsState DetailsState(const TDetailsInput& in) {
     const TDataListRec& e = *in.Entry;
     const int status = in.Status;
     const bool hasCompany = !e.SHOUGOU.empty();
-    s.Editable = in.Editable && status != 0 && status != 3 && hasCompany;
+    s.Editable = in.Editable && status != kInfoStatusMissing && status != kInfoStatusLocked && hasCompany;
     if (in.CallerKind == 0)
         s.RebuildAllowed =
-            hasCompany && ((e.NETDRIVE == 0 && e.KYOYULOCK == 0) || (e.NETDRIVE == 1 && e.KYOYULOCK == 1));
+            hasCompany && ((e.NETDRIVE == kNetDriveLocal && e.KYOYULOCK == 0) || IsSharedTaken(e));
     else
-        s.RebuildAllowed = hasCompany && in.ShareStatus == 1;
-    // Status 0 (no data file) has nothing to recover.
+        s.RebuildAllowed = hasCompany && in.ShareStatus == kShareStatusFree;
+    // No data file has nothing to recover.
     s.RecoveryAllowed =
-        status != 0 && !Usable(status, in.ConnectionMode) &&
+        status != kInfoStatusMissing && !IsUsableStatus(status, in.ConnectionMode) &&
         (in.AllFacilitiesUser || GroupOp(in.StatusOpCode, in.GroupId) == GroupOp(in.OpCode, in.GroupId));
     if (s.RecoveryAllowed) s.Editable = false;
     // A damaged data set offers neither OK nor the recovery box; only the rebuild mends it.
-    s.OkShown = (s.Editable || s.RecoveryAllowed) && status != 0 && status != 10;
-    s.RecoveryBoxShown = s.RecoveryAllowed && status != 10;
+    s.OkShown =
+        (s.Editable || s.RecoveryAllowed) && status != kInfoStatusMissing && status != kInfoStatusDamaged;
+    s.RecoveryBoxShown = s.RecoveryAllowed && status != kInfoStatusDamaged;
     s.SelectionUnrestricted = in.AllFacilitiesSwitch == 1;
     return s;
 }
@@ -148,7 +143,7 @@ TDetailsWrite WriteDetails(TDataSentakuListCtl& ctl, TDataSentakuRec& entry, int
     if (file != TDM::TFileState::Present) return TDetailsWrite::NotUsable;
     TDataInfomationRec rec;
     info.ReadIniFile(sd.HostName, folder, rec);
-    if (!Usable(rec.Status, sd.ConnectionMode)) return TDetailsWrite::NotUsable;
+    if (!IsUsableStatus(rec.Status, sd.ConnectionMode)) return TDetailsWrite::NotUsable;
     TDataInfomationRec update = rec;
     update.DataListName = answer.Name;
     update.UpdateLock = answer.UpdateLock;
@@ -160,12 +155,13 @@ TDetailsWrite WriteDetails(TDataSentakuListCtl& ctl, TDataSentakuRec& entry, int
     e.READ_ONLY = answer.ReadOnly;
     NumberMembers(entry);
     WriteListNameKeys(info, folder, e);
-    if (e.NETDRIVE == 1) {
+    if (IsShared(e)) {
         const std::string drive = TDataSentakuListCtl::DriveOf(e.PASNAME);
-        if (e.GASSAN != 10) {
-            if (ctl.UpdateServerDataListRecord(e, drive)) WriteListNameKeys(info, e.PASNAME, e);
+        if (!IsMember(e)) {
+            if (ReportListErrors([&] { return ctl.UpdateServerDataListRecord(e, drive); }))
+                WriteListNameKeys(info, e.PASNAME, e);
         } else {
-            ctl.UpdateServerDataListChildRecord(e, drive);
+            ReportListErrors([&] { return ctl.UpdateServerDataListChildRecord(e, drive); });
         }
     }
     return TDetailsWrite::Written;
@@ -174,13 +170,13 @@ TDetailsWrite WriteDetails(TDataSentakuListCtl& ctl, TDataSentakuRec& entry, int
 bool SaveDetails(TDataSentakuListCtl& ctl, TDataListRec& e, bool recovery) {
     if (recovery) {
         try {
-            ctl.Info().SetDataStatus(e.LocalPath, 1);
+            ctl.Info().SetDataStatus(e.LocalPath, kInfoStatusFree);
         } catch (const std::exception&) {
             // The lock in the list is cleared all the same; the next refresh reads the file again.
         }
         e.DATALOCK = 0;
     }
     if (dmtext::TrimSpaces(e.PASNAME).empty()) return false;
-    ctl.UpdateDataListRecord(e, true);
+    ReportListErrors([&] { return ctl.UpdateDataListRecord(e); });
     return true;
 }

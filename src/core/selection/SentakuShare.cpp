@@ -28,7 +28,7 @@ int TakeBehindProgress(TDataSentakuListCtl& ctl, TDataSentakuRec& entry) {
     } catch (const EDataListError& e) {
         progress.Close();
         UI().ShowMessage(TMsgKind::Warning, TMsgButtons::Ok, e.what());
-        return 0;
+        return kTransferFailed;
     }
 }
 
@@ -38,14 +38,15 @@ const char kTakeFailed[] = "共有データの取得に失敗しました。";
 }  // namespace
 
 int TakeSharedRow(TDataSentakuListCtl& ctl, TDataSentakuRec& entry) {
-    int r = 0;
+    int r = kTransferFailed;
     Reported(kTakeSource, kTakeFailed, entry, [&] {
         r = TakeBehindProgress(ctl, entry);
         // Only this operator's own take is undone, in this operator's own working folder.
-        if (r == 0) {
+        if (r == kTransferFailed) {
             try {
-                ctl.Info().SetShareStatus(entry.Rec.LocalPath, 1);
+                ctl.Info().SetShareStatus(entry.Rec.LocalPath, kShareStatusFree);
             } catch (const std::exception&) {
+                // A working folder that cannot be written holds no take to undo.
             }
         }
     });
@@ -53,12 +54,12 @@ int TakeSharedRow(TDataSentakuListCtl& ctl, TDataSentakuRec& entry) {
 }
 
 int TakeIntoFreeSlot(TDataSentakuListCtl& ctl, TDataSentakuRec& entry, const TSharedChoice& choice) {
-    int r = 0;
+    int r = kTransferFailed;
     Reported(kTakeSource, kTakeFailed, entry, [&] {
         TDM& dm = DM();
         dm.SysDef.ZenkaiDrive = choice.Location;
         dm.fnPutSysDef();
-        entry.Rec.NETDRIVE = 1;
+        entry.Rec.NETDRIVE = kNetDriveShared;
         entry.Rec.PASNAME = choice.Folder;
         entry.Rec.ENTTEXT = choice.Name;
         entry.Rec.DispName = choice.Name;
@@ -76,10 +77,10 @@ bool MembersDamaged(TDataSentakuRec& entry, bool allFolders) {
     const std::string& host = SystemDef().HostName;
     bool damaged = false;
     for (TDataListRec& m : entry.Childs) {
-        if (m.DATA_STATUS == 1) {
+        if (IsMarkedDamaged(m)) {
             damaged = true;
         } else if (!dm.CheckDataBroken(host, m.LocalPath, false, true)) {
-            m.DATA_STATUS = 1;
+            m.DATA_STATUS = kDataStatusDamaged;
             damaged = true;
         }
         if (damaged && !allFolders) break;
@@ -90,16 +91,16 @@ bool MembersDamaged(TDataSentakuRec& entry, bool allFolders) {
 TStoreCheck CheckBeforeStore(TDataSentakuRec& entry) {
     TDataListRec& e = entry.Rec;
     if (!DM().CheckDataBroken(SystemDef().HostName, e.LocalPath, false, false)) {
-        e.DATA_STATUS = 1;
+        e.DATA_STATUS = kDataStatusDamaged;
         return TStoreCheck::FolderDamaged;
     }
-    if ((e.GASSAN == 1 || e.GASSAN == 2) && (e.DATA_STATUS == 1 || MembersDamaged(entry, false)))
+    if (IsConsolidated(e.GASSAN) && (IsMarkedDamaged(e) || MembersDamaged(entry, false)))
         return TStoreCheck::MembersDamaged;
     return TStoreCheck::Sound;
 }
 
 int StoreSharedRow(TDataSentakuListCtl& ctl, TDataSentakuRec& entry) {
-    int r = 0;
+    int r = kTransferFailed;
     Reported("TDataSentakuBox.btnKyoyuDataUpClick", "共有データの保管に失敗しました。", entry, [&] {
         TWorkProgress progress("共有データ送信中", "共有データへ送信中…");
         r = ctl.StoreSharedData(entry, false);
@@ -113,5 +114,6 @@ void WriteListNameKeys(TDataInfomation& info, const std::string& folder, const T
         info.WriteIniValue(folder, "DATASTS", false, std::to_string(e.UPDATE_LOCK), "UPDATE_LOCK");
         info.WriteIniValue(folder, "DATASTS", false, std::to_string(e.READ_ONLY), "READ_ONLY");
     } catch (const std::exception&) {
+        // The list holds the names; the information file follows them on its next refresh.
     }
 }

@@ -97,6 +97,7 @@ bool IsEncodable(std::string_view utf8) {
         Encode(utf8);
         return true;
     } catch (const CodecError&) {
+        // Not encodable is the answer.
         return false;
     }
 }

@@ -165,6 +165,7 @@ std::string FormatJpDate(const std::string& pattern, int kind, TDate date) {
     try {
         return FormatWithRows(kJpRows, false, pattern, kind, date);
     } catch (...) {
+        // A pattern the rows cannot form falls back to the plain date.
         return FormatDateByPattern("yyyy年mm月dd日", date);
     }
 }
@@ -173,6 +174,7 @@ std::string FormatSlashDate(const std::string& pattern, int kind, TDate date) {
     try {
         return FormatWithRows(kSlashRows, true, pattern, kind, date);
     } catch (...) {
+        // A pattern the rows cannot form falls back to the plain date.
         return FormatDateByPattern("yyyy/mm/dd", date);
     }
 }

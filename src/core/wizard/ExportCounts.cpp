@@ -46,5 +46,6 @@ TExportCountsScope::~TExportCountsScope() {
     try {
         UI().ProgressDetail({});
     } catch (...) {
+        // A destructor must not throw; the detail line is only shown.
     }
 }

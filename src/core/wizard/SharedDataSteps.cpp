@@ -161,21 +161,22 @@ int TSharedDataSteps::SharedHandBackStep() {
 
 int TSharedDataSteps::ReceiveSharedData(bool automatic) {
     const TSystemDef& sd = SystemDef();
-    if (sd.SettingsSource != 0 || sd.ConnectionMode != 0 || sd.DataPath.empty()) return 1;
+    if (sd.SettingsSource != 0 || !IsLocalConnection(sd.ConnectionMode) || sd.DataPath.empty())
+        return kTransferDone;
     TDataSentakuListCtl& ctl = ListCtl();
     std::string shared;
     int net = 0, taken = 0;
     if (!ctl.ConvLocalPathToSharePath(sd.DataPath, shared, net, taken)) {
         InfoBox({"共有データパスの変換に失敗しました。データ選択画面を開きます。"});
-        return 0;
+        return kTransferFailed;
     }
-    if (net != 1 || taken != 0) return 1;
+    if (net != kNetDriveShared || taken != 0) return kTransferDone;
     if (!automatic) {
         InfoBox({"このデータは共有取得が行われていません。データ選択画面を開きます。"});
-        return 0;
+        return kTransferFailed;
     }
     Info();
-    int r = 0;
+    int r = kTransferFailed;
     {
         // Every message of the take, its refusals included, comes after the progress window closed.
         TWorkProgress progress("共有データ受信中", "共有データから受信中…");
@@ -187,44 +188,46 @@ int TSharedDataSteps::ReceiveSharedData(bool automatic) {
             UI().ProgressStopAnimation();
             progress.Close();
             UI().ShowMessage(TMsgKind::Warning, TMsgButtons::Ok, e.what());
-            return 0;
+            return kTransferFailed;
         }
     }
-    if ((r == 1 && !IsFile(dmtext::JoinPath(sd.DataPath, TDM::DataDbFileName()))) || r == 0) {
+    if ((r == kTransferDone && !IsFile(dmtext::JoinPath(sd.DataPath, TDM::DataDbFileName()))) ||
+        r == kTransferFailed) {
         InfoBox(
             {"共有サーバーが起動していない、接続が切断されている または "
              "共有サーバー上のデータ領域が削除された可能性があります。",
              "共有データパス: " + shared});
-        return 0;
+        return kTransferFailed;
     }
-    if (r == 1) {
+    if (r == kTransferDone) {
         TDM& dm = DM();
         if (dm.fnAccDatConnected(sd.HostName, sd.DataPath)) {
             dm.fnGetAccInfo();
             if (dm.DatConnected()) dm.AccDatDisConnect();
-            return 1;
+            return kTransferDone;
         }
         InfoBox({"このデータは破損している可能性があり、基本情報が取得できませんでした。"});
         if (dm.DatConnected()) dm.AccDatDisConnect();
-        return 0;
+        return kTransferFailed;
     }
     return r;
 }
 
 int TSharedDataSteps::SendSharedData() {
     const TSystemDef& sd = SystemDef();
-    if (sd.SettingsSource != 0 || sd.ConnectionMode != 0 || sd.DataPath.empty()) return 1;
+    if (sd.SettingsSource != 0 || !IsLocalConnection(sd.ConnectionMode) || sd.DataPath.empty())
+        return kTransferDone;
     // A data set found damaged is not sent back.
-    if (sd.DataCorruptFound) return 0;
-    if (!AutoShareData()) return 1;
+    if (sd.DataCorruptFound) return kTransferFailed;
+    if (!AutoShareData()) return kTransferDone;
     TDataSentakuListCtl& ctl = ListCtl();
     std::string shared;
     int net = 0, taken = 0;
     if (!ctl.ConvLocalPathToSharePath(sd.DataPath, shared, net, taken)) {
         InfoBox({"共有データパスの変換に失敗しました。共有データの自動保管は行えませんでした。"});
-        return 0;
+        return kTransferFailed;
     }
-    if (net != 1 || taken != 1) return 1;
+    if (net != kNetDriveShared || taken != 1) return kTransferDone;
     Info();
     TWorkProgress progress("共有データ送信中", "共有データへ送信中…");
     try {
@@ -235,20 +238,20 @@ int TSharedDataSteps::SendSharedData() {
             UI().ProgressStopAnimation();
             InfoBox({"合算・分散データに破損したデータが存在するため、共有データの自動保管を中止します。",
                      "データのバックアップを行っている場合は、適正な方法で破損前の状態へ戻して下さい。"});
-            return 0;
+            return kTransferFailed;
         }
         return ctl.StoreSharedData(entry, true);
     } catch (const std::exception& e) {
         UI().ProgressStopAnimation();
         progress.Close();
         UI().ShowMessage(TMsgKind::Warning, TMsgButtons::Ok, e.what());
-        return 0;
+        return kTransferFailed;
     }
 }
 
 int TSharedDataSteps::CloudShareStep(int direction) {
     const TSystemDef& sd = SystemDef();
-    if (sd.OemEdition != 0 || sd.ConnectionMode == 2) return 1;
+    if (sd.OemEdition != 0 || sd.ConnectionMode == kConnectionGroupServer) return 1;
     TfmDataTusin& tusin = DataTusin();
     if (sd.SettingsSource != 0 || AccInf().CLOUD_LINE <= 0) return 1;
     if (direction == 0) {
@@ -265,16 +268,16 @@ bool TSharedDataSteps::MarkCloudLock(bool lock) {
     const TSystemDef& sd = SystemDef();
     const std::string path = dmtext::TrimSpaces(sd.DataPath);
     if (path.empty()) return false;
-    if (sd.ConnectionMode == 1) {
+    if (sd.ConnectionMode == kConnectionClientServer) {
         TDataSentakuListCtl ctl;
-        ctl.ConnectionMode = 1;
+        ctl.ConnectionMode = kConnectionClientServer;
         ctl.DataPlace = DM().Shared.ServerDataPlace;
         TDataListRec e;
         e.PASNAME = path;
-        if (ctl.GetDataListRecord(1, e, true)) {
+        if (ReportListErrors([&] { return ctl.GetDataListRecord(1, e); })) {
             const int group = sd.GroupId * 10000;
             e.DATALOCK = lock ? (group > 0 ? sd.OpCode % group : sd.OpCode) : 0;
-            ctl.UpdateDataListRecord(e, true);
+            ReportListErrors([&] { return ctl.UpdateDataListRecord(e); });
         }
     }
     return true;

@@ -37,7 +37,7 @@ class TSharedDataSteps {
 
     int SharedTakeStep();
     int SharedHandBackStep();
-    // 1 done or nothing to do; 0 or below refused or failed.
+    // kTransferDone when done or nothing to do; kTransferFailed or kTransferRefused otherwise.
     int ReceiveSharedData(bool automatic);
     int SendSharedData();
     // direction 0 receive, 1 send; 1 or -1.

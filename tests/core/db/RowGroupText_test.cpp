@@ -97,7 +97,7 @@ TEST_F(RowGroupTextTest, DataListShowsAndFindsNamesAndFolders) {
     EXPECT_EQ(one.Rec.ENTTEXT, kName);
     EXPECT_EQ(one.Rec.SHOUGOU, kName);
     EXPECT_EQ(one.Rec.PASNAME, Data(0).Folder);
-    ASSERT_TRUE(ctl.GetDataListChildRecord(ctl.List()[1], true));
+    ASSERT_TRUE(ctl.GetDataListChildRecord(ctl.List()[1]));
     ASSERT_EQ(ctl.List()[1].ChildCnt, 2);
     EXPECT_EQ(ctl.List()[1].Childs[0].DispName, "01 﨑①ﾃﾞｰﾀ");
     EXPECT_EQ(ctl.List()[1].Childs[1].DispName, "02 髙№データ");
@@ -107,7 +107,7 @@ TEST_F(RowGroupTextTest, DataListShowsAndFindsNamesAndFolders) {
         SCOPED_TRACE(folder);
         TDataListRec f;
         f.PASNAME = folder;
-        ASSERT_TRUE(ctl.GetDataListRecord(1, f, true));
+        ASSERT_TRUE(ctl.GetDataListRecord(1, f));
         EXPECT_EQ(f.REC, Data(0).Rec);
         EXPECT_EQ(f.ENTTEXT, kName);
         EXPECT_TRUE(ctl.IsDataPathToroku(folder));
@@ -117,7 +117,7 @@ TEST_F(RowGroupTextTest, DataListShowsAndFindsNamesAndFolders) {
     }
     TDataListRec member;
     member.PASNAME = Data(1).Members.at(1).Folder;
-    ASSERT_TRUE(ctl.GetDataListRecord(1, member, true));
+    ASSERT_TRUE(ctl.GetDataListRecord(1, member));
     EXPECT_EQ(member.ENTTEXT, "髙№データ");
     EXPECT_FALSE(ctl.IsDataPathToroku(inst.SysDir + "/髙﨑"));
     EXPECT_TRUE(ui().messages.empty());

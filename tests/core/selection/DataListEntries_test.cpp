@@ -66,7 +66,7 @@ TEST_F(DataListEntriesTest, ReadsOneEntryByNumberAndByFolder) {
     TDataSentakuListCtl ctl;
     TDataListRec e;
     e.REC = 2;
-    ASSERT_TRUE(ctl.GetDataListRecord(0, e, true));
+    ASSERT_TRUE(ctl.GetDataListRecord(0, e));
     EXPECT_EQ(e.ENTTEXT, "Group");
     EXPECT_EQ(e.GASSAN, 1);
 
@@ -74,7 +74,7 @@ TEST_F(DataListEntriesTest, ReadsOneEntryByNumberAndByFolder) {
     m.REC = 2;
     m.ROWNO = 2;
     m.GASSAN = 10;
-    ASSERT_TRUE(ctl.GetDataListRecord(0, m, true));
+    ASSERT_TRUE(ctl.GetDataListRecord(0, m));
     EXPECT_EQ(m.ENTTEXT, "Group-2");
     EXPECT_EQ(m.PASNAME, Data(1).Members.at(1).Folder);
 
@@ -93,17 +93,17 @@ TEST_F(DataListEntriesTest, ReadsOneEntryByNumberAndByFolder) {
     for (const auto& c : cases) {
         TDataListRec f;
         f.PASNAME = c.folder;
-        ASSERT_TRUE(ctl.GetDataListRecord(1, f, true)) << c.folder;
+        ASSERT_TRUE(ctl.GetDataListRecord(1, f)) << c.folder;
         EXPECT_EQ(f.REC, c.rec) << c.folder;
         EXPECT_EQ(f.ENTTEXT, c.name) << c.folder;
     }
     TDataListRec none;
     none.PASNAME = inst.Root + "/nowhere";
-    EXPECT_FALSE(ctl.GetDataListRecord(1, none, true));
+    EXPECT_FALSE(ctl.GetDataListRecord(1, none));
 
     TDataSentakuRec parent;
     parent.Rec = e;
-    ASSERT_TRUE(ctl.GetDataListChildRecord(parent, true));
+    ASSERT_TRUE(ctl.GetDataListChildRecord(parent));
     ASSERT_EQ(parent.ChildCnt, 2);
     EXPECT_EQ(parent.Childs[1].DispName, "02 Group-2");
     EXPECT_TRUE(ui().messages.empty());
@@ -118,14 +118,14 @@ TEST_F(DataListEntriesTest, WritesDeletesAndNumbersSlots) {
 
     TDataListRec e;
     e.REC = 1;
-    ASSERT_TRUE(ctl.GetDataListRecord(0, e, true));
+    ASSERT_TRUE(ctl.GetDataListRecord(0, e));
     e.ENTTEXT = "新しい名前";
     e.UPDATE_LOCK = 1;
     e.READ_ONLY = 1;
-    ASSERT_TRUE(ctl.UpdateDataListRecord(e, true));
+    ASSERT_TRUE(ctl.UpdateDataListRecord(e));
     TDataListRec back;
     back.REC = 1;
-    ASSERT_TRUE(ctl.GetDataListRecord(0, back, true));
+    ASSERT_TRUE(ctl.GetDataListRecord(0, back));
     EXPECT_EQ(back.ENTTEXT, "新しい名前");
     EXPECT_EQ(back.UPDATE_LOCK, 1);
     EXPECT_EQ(back.READ_ONLY, 1);
@@ -134,21 +134,21 @@ TEST_F(DataListEntriesTest, WritesDeletesAndNumbersSlots) {
     // A consolidated slot that became free loses its members.
     TDataListRec g;
     g.REC = 2;
-    ASSERT_TRUE(ctl.GetDataListRecord(0, g, true));
+    ASSERT_TRUE(ctl.GetDataListRecord(0, g));
     TDataSentakuListCtl::EmptyRec(g, g.PASNAME);
     g.REC = 2;
-    ASSERT_TRUE(ctl.UpdateDataListRecord(g, true));
+    ASSERT_TRUE(ctl.UpdateDataListRecord(g));
     EXPECT_EQ(Int("SELECT COUNT(*) FROM CHILD_DATALIST WHERE REC=2"), 0);
 
     // Slots up to the fixed count stay when deleted; added ones go.
-    ASSERT_TRUE(ctl.DeleteDataListRecord(back, true));
+    ASSERT_TRUE(ctl.DeleteDataListRecord(back));
     EXPECT_EQ(Int("SELECT COUNT(*) FROM DATALIST WHERE REC=1"), 1);
     TDataListRec added = back;
     added.REC = 130;
     added.PASNAME = inst.Root + "/added";
-    ASSERT_TRUE(ctl.InsertDataListRecord(added, true));
+    ASSERT_TRUE(ctl.InsertDataListRecord(added));
     EXPECT_EQ(ctl.GetDataFolderName(0), 130);
-    ASSERT_TRUE(ctl.DeleteDataListRecord(added, true));
+    ASSERT_TRUE(ctl.DeleteDataListRecord(added));
     EXPECT_EQ(Int("SELECT COUNT(*) FROM DATALIST WHERE REC=130"), 0);
 
     // A local member loses only its own row.
@@ -156,16 +156,16 @@ TEST_F(DataListEntriesTest, WritesDeletesAndNumbersSlots) {
     member.REC = 4;
     member.ROWNO = 1;
     member.GASSAN = 10;
-    ASSERT_TRUE(ctl.DeleteDataListRecord(member, true));
+    ASSERT_TRUE(ctl.DeleteDataListRecord(member));
     EXPECT_EQ(Int("SELECT COUNT(*) FROM CHILD_DATALIST WHERE REC=4"), 1);
     EXPECT_EQ(Int("SELECT COUNT(*) FROM DATALIST WHERE REC=4"), 1);
     EXPECT_TRUE(ui().messages.empty());
 
-    // Without showing errors, the caller gets the engine's error.
+    // The operation raises the engine's error; its reporting boundary shows it with the message.
     TDataListRec clash = added;
     clash.REC = 3;
-    EXPECT_THROW(ctl.InsertDataListRecord(clash, false), EFbError);
-    EXPECT_FALSE(ctl.InsertDataListRecord(clash, true));
+    EXPECT_THROW(ctl.InsertDataListRecord(clash), EFbError);
+    EXPECT_FALSE(ReportListErrors([&] { return ctl.InsertDataListRecord(clash); }));
     ASSERT_FALSE(ui().AllTexts().empty());
     EXPECT_NE(ui().AllTexts().back().find("データリストの追加に失敗しました。"), std::string::npos);
 }

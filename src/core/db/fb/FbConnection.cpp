@@ -79,6 +79,7 @@ unsigned AttachmentCharset(Firebird::IAttachment* att, unsigned fallback) {
         Status st;
         att->getInfo(&st, sizeof items, items, sizeof answer, answer);
     } catch (const Firebird::FbException&) {
+        // An older server does not answer the item: the caller's character set holds.
         return fallback;
     }
     if (answer[0] != frb_info_att_charset) return fallback;

@@ -120,6 +120,7 @@ class TNameReader {
         try {
             return st.AsString(column);
         } catch (const std::exception&) {
+            // Only for the message: a key that cannot be read shows as "?".
             return "?";
         }
     }
