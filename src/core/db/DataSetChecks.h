@@ -10,7 +10,8 @@ struct TSysShared;
 class TDataSetChecks {
   public:
     // Reads through connections; the system switches (all facilities, the integrity check) from shared.
-    TDataSetChecks(TDbConnections& connections, const TSysShared& shared) : conns_(connections), shared_(shared) {}
+    TDataSetChecks(TDbConnections& connections, const TSysShared& shared)
+        : conns_(connections), shared_(shared) {}
 
     // May the operator use the opened data set: every facility by the system switch or job level 9,
     // else a facility granted to the operator with a licence. A failure is reported and gives false.

@@ -99,7 +99,8 @@ std::string TDbConnections::DataDbFileName() {
     return f.empty() ? "vlacc.fdb" : f;
 }
 
-TFbConnectParams TDbConnections::ParamsFor(int kind, const std::string& host, const std::string& folder) const {
+TFbConnectParams TDbConnections::ParamsFor(int kind, const std::string& host,
+                                           const std::string& folder) const {
     const TSystemDef& sd = SystemDef();
     TFbConnectParams p;
     // An empty host cannot name a server: it is this machine like "127.0.0.1".

@@ -1,10 +1,11 @@
 // The basic settings' reader on its own: its column table against our schema, the record it returns,
 // the derived periods.
+#include "db/AccInfoReader.h"
+
 #include <set>
 
 #include "DMTestEnv.h"
 #include "FixtureSchema.h"
-#include "db/AccInfoReader.h"
 #include "db/DbConnections.h"
 
 namespace {
@@ -70,17 +71,53 @@ TEST(AccInfoReaderPeriods, PeriodNumbersAndPreviousPeriods) {
         int startNo, endNo;
         TDate prevKishu, prevPrevKishu;
     } cases[] = {
-        {"twelve months, month end", 1, 99, TDate::FromYmd(2023, 4, 1), TDate::FromYmd(2024, 3, 31), {}, {}, 0, 15,
-         TDate::FromYmd(2022, 4, 1), TDate::FromYmd(2021, 4, 1)},
-        {"start in the fifth month", 5, 99, TDate::FromYmd(2023, 4, 1), TDate::FromYmd(2024, 3, 31), {}, {}, 5,
-         15, TDate::FromYmd(2022, 4, 1), TDate::FromYmd(2021, 4, 1)},
+        {"twelve months, month end",
+         1,
+         99,
+         TDate::FromYmd(2023, 4, 1),
+         TDate::FromYmd(2024, 3, 31),
+         {},
+         {},
+         0,
+         15,
+         TDate::FromYmd(2022, 4, 1),
+         TDate::FromYmd(2021, 4, 1)},
+        {"start in the fifth month",
+         5,
+         99,
+         TDate::FromYmd(2023, 4, 1),
+         TDate::FromYmd(2024, 3, 31),
+         {},
+         {},
+         5,
+         15,
+         TDate::FromYmd(2022, 4, 1),
+         TDate::FromYmd(2021, 4, 1)},
         {"short first year with stored previous periods", 1, 99, TDate::FromYmd(2023, 10, 1),
          TDate::FromYmd(2024, 3, 31), TDate::FromYmd(2023, 1, 1), TDate::FromYmd(2022, 1, 1), 0, 7,
          TDate::FromYmd(2023, 1, 1), TDate::FromYmd(2022, 1, 1)},
-        {"closing on the 20th", 12, 20, TDate::FromYmd(2023, 3, 21), TDate::FromYmd(2024, 3, 20), {}, {}, 14,
-         15, TDate::FromYmd(2022, 3, 21), TDate::FromYmd(2021, 3, 21)},
-        {"more than a year", 13, 99, TDate::FromYmd(2023, 1, 1), TDate::FromYmd(2024, 3, 31), {}, {}, 0, -1,
-         TDate::FromYmd(2022, 1, 1), TDate::FromYmd(2021, 1, 1)},
+        {"closing on the 20th",
+         12,
+         20,
+         TDate::FromYmd(2023, 3, 21),
+         TDate::FromYmd(2024, 3, 20),
+         {},
+         {},
+         14,
+         15,
+         TDate::FromYmd(2022, 3, 21),
+         TDate::FromYmd(2021, 3, 21)},
+        {"more than a year",
+         13,
+         99,
+         TDate::FromYmd(2023, 1, 1),
+         TDate::FromYmd(2024, 3, 31),
+         {},
+         {},
+         0,
+         -1,
+         TDate::FromYmd(2022, 1, 1),
+         TDate::FromYmd(2021, 1, 1)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

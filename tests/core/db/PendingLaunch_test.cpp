@@ -1,11 +1,12 @@
 // The deferred processing launch on its own.
+#include "db/PendingLaunch.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "app/ProcessingHooks.h"
-#include "db/PendingLaunch.h"
 
 namespace {
 
