@@ -1,6 +1,7 @@
+#include "db/DMText.h"
+
 #include <charconv>
 
-#include "db/DM.h"
 #include "util/Cp932.h"
 
 namespace dmtext {
@@ -30,6 +31,7 @@ std::string CutBytes(const std::string& utf8, std::size_t maxBytes) {
         try {
             w = cp932::ByteWidth(ch);
         } catch (const std::exception&) {
+            // No code page 932 form: it is counted as the two bytes of its replacement.
         }
         if (width + w > maxBytes) break;
         width += w;

@@ -130,6 +130,7 @@ bool ShellDeleteOrRename(const std::string& path, int operation, bool /*allowUnd
         for (const fs::path& item : ExpandSource(path)) fs::remove_all(item);
         return true;
     } catch (const std::exception& e) {
+        // Unshown when the caller asks: it tidies up leftovers and carries on with what stays.
         if (showErrors) ShowFailure(e);
         return false;
     }

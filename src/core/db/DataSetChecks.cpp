@@ -1,14 +1,19 @@
-// Rights, version and integrity checks of the data module, and the data list lookups they need.
+#include "db/DataSetChecks.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 
+#include "app/ProcessingHooks.h"
 #include "app/SystemDef.h"
 #include "app/UserInterface.h"
-#include "db/DM.h"
+#include "db/AccInfo.h"
+#include "db/DMText.h"
+#include "db/DbConnections.h"
 #include "db/DbError.h"
 #include "db/Logon.h"
+#include "db/OperatorSettings.h"
 #include "db/OwnedTransaction.h"
 #include "db/fb/FbError.h"
 #include "db/fb/FbServices.h"
@@ -31,64 +36,54 @@ int DecimalOrZero(const std::string& s) {
 
 }  // namespace
 
-bool TDM::IsAllSisetuUser() const {
-    return Shared.AllSisetu == 1 || LogonInfo().JobLevel == 9;
+bool TDataSetChecks::IsAllSisetuUser() const {
+    return shared_.AllSisetu == 1 || LogonInfo().JobLevel == 9;
 }
 
-bool TDM::fnGetExistsOpeDefSisetu() {
+bool TDataSetChecks::HasOwnFacility() {
     if (IsAllSisetuUser()) return true;
-    const char* message = "通常使用するデータ（本・支店）の取得に失敗しました。";
-    try {
-        TFbTransaction& tx = IBTransactionDAT();
-        TOwnedTransaction own(tx, TTxOnFailure::Rollback);
-        int rows = 0;
-        {
-            TFbStatement st(tx,
-                            "SELECT OD.OPCODE,OD.SCODE FROM OPDEFSISETU OD INNER JOIN OPLICENSE OL ON "
-                            "(OD.OPCODE=OL.OPCODE) WHERE OD.OPCODE=:OPCODE");
-            st.SetInt("OPCODE", SystemDef().OpCode);
-            st.Execute();
-            while (st.Fetch()) ++rows;
-        }
-        own.Commit();
-        return rows > 0;
-    } catch (const EFbError& e) {
-        ReportDbError(e, "TDM.fnGetExistsOpeDefSisetu", message, true);
-    } catch (const std::exception& e) {
-        ShowErrorDetail(message, e.what(), TMsgKind::Error);
-    }
-    return false;
-}
-
-std::string TDM::fnGetDataBaseVer() {
-    const char* message = "データベースのバージョンの取得に失敗しました。";
-    std::string result = "0.0.0";
-    try {
-        TFbTransaction& tx = IBTransactionDAT();
-        // Read in a transaction of its own: one left running is ended first.
-        if (tx.Active()) tx.Commit();
-        TOwnedTransaction own(tx, TTxOnFailure::Rollback);
-        {
-            TFbStatement st(tx, "SELECT MAJOR,MINOR1,MINOR2 FROM ACCVERSION WHERE REC=1");
-            st.Execute();
-            if (st.Fetch()) {
-                char buf[48];
-                std::snprintf(buf, sizeof buf, "%d.%d.%d", st.AsInt("MAJOR"), st.AsInt("MINOR1"),
-                              st.AsInt("MINOR2"));
-                result = buf;
+    int rows = 0;
+    const bool read = RunReported(
+        "TDM.fnGetExistsOpeDefSisetu", "通常使用するデータ（本・支店）の取得に失敗しました。", [&] {
+            TFbTransaction& tx = conns_.DatTransaction();
+            TOwnedTransaction own(tx, TTxOnFailure::Rollback);
+            {
+                TFbStatement st(tx,
+                                "SELECT OD.OPCODE,OD.SCODE FROM OPDEFSISETU OD INNER JOIN OPLICENSE OL ON "
+                                "(OD.OPCODE=OL.OPCODE) WHERE OD.OPCODE=:OPCODE");
+                st.SetInt("OPCODE", SystemDef().OpCode);
+                st.Execute();
+                while (st.Fetch()) ++rows;
             }
-        }
-        own.Commit();
-        return result;
-    } catch (const EFbError& e) {
-        ReportDbError(e, "TDM.fnGetDataBaseVer", message, true);
-    } catch (const std::exception& e) {
-        ShowErrorDetail(message, e.what(), TMsgKind::Error);
-    }
-    return "0.0.0";
+            own.Commit();
+        });
+    return read && rows > 0;
 }
 
-bool TDM::InputDataPassword() {
+std::string TDataSetChecks::DataVersion() {
+    std::string result = "0.0.0";
+    const bool read =
+        RunReported("TDM.fnGetDataBaseVer", "データベースのバージョンの取得に失敗しました。", [&] {
+            TFbTransaction& tx = conns_.DatTransaction();
+            // Read in a transaction of its own: one left running is ended first.
+            if (tx.Active()) tx.Commit();
+            TOwnedTransaction own(tx, TTxOnFailure::Rollback);
+            {
+                TFbStatement st(tx, "SELECT MAJOR,MINOR1,MINOR2 FROM ACCVERSION WHERE REC=1");
+                st.Execute();
+                if (st.Fetch()) {
+                    char buf[48];
+                    std::snprintf(buf, sizeof buf, "%d.%d.%d", st.AsInt("MAJOR"), st.AsInt("MINOR1"),
+                                  st.AsInt("MINOR2"));
+                    result = buf;
+                }
+            }
+            own.Commit();
+        });
+    return read ? result : "0.0.0";
+}
+
+bool TDataSetChecks::AskDataPassword() {
     const TSystemDef& sd = SystemDef();
     const std::string& password = AccInf().DataPassword;
     if (sd.SettingsSource == 1 || sd.SettingsSource == 3 || password.empty()) return true;
@@ -115,10 +110,11 @@ bool TDM::InputDataPassword() {
     return false;
 }
 
-bool TDM::ValidateDatabase(int protocol, const std::string& host, const std::string& databaseFile) {
+bool TDataSetChecks::ValidateDatabase(int protocol, const std::string& host,
+                                      const std::string& databaseFile) {
     const TSystemDef& sd = SystemDef();
-    const bool wasConnected = DatConnected();
-    if (wasConnected) Close(*dat_);
+    const bool wasConnected = conns_.DatConnected();
+    if (wasConnected) conns_.Close(1);
     const std::string& user = sd.DbUserName;
     const std::string& password = sd.DbPassword;
     try {
@@ -127,25 +123,26 @@ bool TDM::ValidateDatabase(int protocol, const std::string& host, const std::str
         const bool sound = std::none_of(problems.begin(), problems.end(), [](const std::string& line) {
             return line.find_first_not_of(" \t\r\n") != std::string::npos;
         });
-        if (wasConnected) ConnectDatQuiet();
+        if (wasConnected) conns_.ReconnectDat();
         return sound;
     } catch (const EFbError& e) {
         // A file that cannot be reached is not called damaged.
         return e.EngineCode() == fbcode::kBadDpb || e.EngineCode() == fbcode::kIoError;
     } catch (const std::exception&) {
-        return false;
+        return false;  // a validation that could not run vouches for nothing
     }
 }
 
-bool TDM::CheckDataBroken(const std::string& host, const std::string& folder, bool force, bool quiet) {
-    if (!force && Shared.DataBrokenCheck != 1) return true;
+bool TDataSetChecks::CheckDataBroken(const std::string& host, const std::string& folder, bool force,
+                                     bool quiet) {
+    if (!force && shared_.DataBrokenCheck != 1) return true;
     if (!HostHooks().DataVerify) return true;
     int result = 1;
     HostHooks().DataVerify(host, folder, quiet ? 1 : 0, result);
     return result != 0;
 }
 
-void TDM::SplitDataPath(const std::string& folder, std::string& first, std::string& second) {
+void TDataSetChecks::SplitDataPath(const std::string& folder, std::string& first, std::string& second) {
     first.clear();
     second.clear();
     std::vector<std::string> parts;
@@ -169,7 +166,7 @@ void TDM::SplitDataPath(const std::string& folder, std::string& first, std::stri
     }
 }
 
-void TDM::GetDataListRec(const std::string& folder, int& rec, int& rowNo) {
+void TDataSetChecks::GetDataListRec(const std::string& folder, int& rec, int& rowNo) {
     rec = rowNo = 0;
     if (dmtext::TrimSpaces(folder).empty()) return;
     const TSystemDef& sd = SystemDef();
@@ -180,12 +177,13 @@ void TDM::GetDataListRec(const std::string& folder, int& rec, int& rowNo) {
         rowNo = DecimalOrZero(b);
         return;
     }
-    if (sd.ConnectionMode > 2 || !DefConnected()) return;
-    TOwnedTransaction own(IBTransactionDEF(), TTxOnFailure::Commit);
+    if (sd.ConnectionMode > 2 || !conns_.DefConnected()) return;
+    TOwnedTransaction own(conns_.DefTransaction(), TTxOnFailure::Commit);
     try {
         {
-            TFbStatement st(IBTransactionDEF(), "SELECT REC FROM DATALIST WHERE (GROUPID=:GROUPID) AND " +
-                                                    fbsql::UpperBytesEqual("PASNAME", "PASNAME"));
+            TFbStatement st(conns_.DefTransaction(),
+                            "SELECT REC FROM DATALIST WHERE (GROUPID=:GROUPID) AND " +
+                                fbsql::UpperBytesEqual("PASNAME", "PASNAME"));
             st.SetInt("GROUPID", sd.GroupId);
             st.SetString("PASNAME", dmtext::Upper(folder));
             st.Execute();
@@ -197,7 +195,8 @@ void TDM::GetDataListRec(const std::string& folder, int& rec, int& rowNo) {
     }
 }
 
-bool TDM::AccDatInConnection(int kind, const std::string& host, bool keepOwn, const std::string& folder) {
+bool TDataSetChecks::AccDatInConnection(int kind, const std::string& host, bool keepOwn,
+                                        const std::string& folder) {
     if (dmtext::TrimSpaces(folder).empty()) return false;
     const TSystemDef& sd = SystemDef();
     const char* message = "データベースの使用情報の取得に失敗しました。";
@@ -215,13 +214,14 @@ bool TDM::AccDatInConnection(int kind, const std::string& host, bool keepOwn, co
             const auto p = std::filesystem::weakly_canonical(name, ec);
             return Lower(ec ? name : p.string());
         }
-        const bool wasConnected = DefConnected();
+        const bool wasConnected = conns_.DefConnected();
         std::string result = Lower(name);
         try {
-            if (!wasConnected) fnAccDefConnected(h, false);
-            TOwnedTransaction own(IBTransactionDEF(), TTxOnFailure::Rollback);
+            if (!wasConnected) conns_.ConnectDef(h);
+            TOwnedTransaction own(conns_.DefTransaction(), TTxOnFailure::Rollback);
             {
-                TFbStatement st(IBTransactionDEF(), "SELECT SHORTNAME FROM LONGTOSHORTFILENAME(:LONGNAME)");
+                TFbStatement st(conns_.DefTransaction(),
+                                "SELECT SHORTNAME FROM LONGTOSHORTFILENAME(:LONGNAME)");
                 st.SetString("LONGNAME", name);
                 st.Execute();
                 if (st.Fetch()) result = Lower(st.AsString("SHORTNAME"));
@@ -234,18 +234,17 @@ bool TDM::AccDatInConnection(int kind, const std::string& host, bool keepOwn, co
             ShowErrorDetail("サーバーからのファイル名の変換(LongToShort)に失敗しました。", e.what(),
                             TMsgKind::Error);
         }
-        if (!wasConnected) AccDefDisConnect();
+        if (!wasConnected) conns_.DisconnectDef();
         return result;
     };
 
-    const std::string target =
-        shortName(Lower(dmtext::JoinPath(folder, kind == 0 ? SystemDbFileName() : DataDbFileName())));
-    TLink& own = kind == 0 ? *def_ : *dat_;
-    const bool reopen = !keepOwn && own.Connected();
-    const TFbConnectParams ownParams = own.Params;
+    const std::string target = shortName(Lower(dmtext::JoinPath(
+        folder, kind == 0 ? TDbConnections::SystemDbFileName() : TDbConnections::DataDbFileName())));
+    const bool reopen = !keepOwn && conns_.Connected(kind);
+    const TFbConnectParams ownParams = conns_.Params(kind);
     bool found = false;
     try {
-        if (reopen) Close(own);
+        if (reopen) conns_.Close(kind);
         // The engine answers this question to its administrator only. This process's own engine
         // trusts the process, so locally the question is asked as the administrator; a server needs
         // a database user with administrator rights.
@@ -264,7 +263,7 @@ bool TDM::AccDatInConnection(int kind, const std::string& host, bool keepOwn, co
     }
     if (reopen) {
         try {
-            Attach(own, ownParams);
+            conns_.Attach(kind, ownParams);
         } catch (const EFbError& e) {
             ReportDbError(e, "TDM.AccDatInConnection", message, true);
         }
