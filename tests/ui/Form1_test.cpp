@@ -105,9 +105,6 @@ class TStandInSelection final : public IProcessingUnit {
 };
 
 void RegisterStandIn() {
-    static bool done = false;
-    if (done) return;
-    done = true;
     ProcessingRegistry().Register<TStandInSelection>("QvDataSenkaku", [] {
         static TStandInSelection unit;
         return &unit;
@@ -279,10 +276,9 @@ class Form1Test : public TInstallationTest {
     std::string Zenowan() const { return inst_.DataRoot + "/ini/Zenowan.ini"; }
 
   private slots:
-    void initTestCase() { RegisterStandIn(); }
-
     void init() {
         Begin();
+        RegisterStandIn();
         gStandIn = StandInState{};
     }
 
