@@ -26,8 +26,6 @@
 #include "platform/Platform.h"
 #include "platform/Signals.h"
 #include "selection/ProcessingRegistry.h"
-#include "wizard/DataSetOpening.h"
-#include "wizard/ExportPreview.h"
 #include "wizard/SharedDataSteps.h"
 #include "wizard/WizardSteps.h"
 
@@ -208,10 +206,6 @@ void TForm1::RemovePages() {
     if (code != "HJ" && code != "RC") RemovePage("page9");
     if (code == "HJ_G" || code == "ST_G" || code == "RC_G") RemovePage("page3");
     if (code != "UG_G") RemovePage("page10");
-}
-
-bool TForm1::HasPage(const char* caption) const {
-    return wizard_ && wizard_->IndexOfPage(QString::fromLatin1(caption)) >= 0;
 }
 
 void TForm1::showEvent(QShowEvent* event) {

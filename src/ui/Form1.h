@@ -56,7 +56,6 @@ class TForm1 : public QWidget, private IWizardPageHost {
     TComDataExport& Export() const override { return *FExport; }
     TDataSelection& Selection() const override { return *selection_; }
     TxWizard* Wizard1() const override { return wizard_; }
-    bool HasPage(const char* caption) const;
 
     // Page actions, callable as the buttons call them.
     void btnDataSentakuClick();

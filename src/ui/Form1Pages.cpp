@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFont>
 #include <QFrame>
 #include <QGroupBox>
 #include <QIdentityProxyModel>

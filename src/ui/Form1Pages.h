@@ -4,6 +4,7 @@
 // what happens when it becomes the current page and when Next leaves it. The window owns the pages
 // and calls the one in force; a page the product or the start mode removes goes with its widget.
 #include <QString>
+#include <cstddef>
 #include <string>
 #include <vector>
 

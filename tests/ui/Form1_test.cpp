@@ -391,7 +391,7 @@ class Form1Test : public TInstallationTest {
         std::filesystem::remove(inst_.LocalIniFile);
         const std::string blocker = dir_->filePath(QStringLiteral("file")).toStdString();
         std::ofstream(blocker) << "x";
-        qputenv("RENDO_COMMON_APPDATA", QByteArray::fromStdString(blocker + "/common"));
+        const ScopedEnv blocked("RENDO_COMMON_APPDATA", blocker + "/common");
         bool found = false;
         QString text;
         QStringList buttons;
