@@ -28,6 +28,7 @@
 #include "db/Logon.h"
 #include "export/HojinZeiGenkaDataExport.h"
 #include "selection/ProcessingRegistry.h"
+#include "util/RunContext.h"
 
 namespace {
 
@@ -55,6 +56,13 @@ class TChooseFirst final : public IProcessingUnit {
     }
     void SetParams(const TParamText&) override {}
 };
+
+void RegisterChooseFirst() {
+    ProcessingRegistry().Register<TChooseFirst>("QvDataSenkaku", [] {
+        static TChooseFirst unit;
+        return &unit;
+    });
+}
 
 // Runs act on the next modal window of type W, waiting in a local loop until it was handled.
 template <class W>
@@ -152,20 +160,15 @@ int main(int argc, char** argv) {
     fixture::TInstallation inst = fixture::BuildInstallation(
         dir.filePath(QStringLiteral("demo")).toStdString(), fixture::DemoInstallationOptions());
     fixture::TScopedInstallationEnv env(inst);
-    gChosen = inst.DataSets.at(0).Folder;
-    ProcessingRegistry().Register<TChooseFirst>("QvDataSenkaku", [] {
-        static TChooseFirst unit;
-        return &unit;
-    });
-
     {
+        // The corporate-tax run's settings and logon go with its own context.
+        const TRunContext context;
+        RegisterChooseFirst();
         QTemporaryDir calcDir;
         CalcPageShots(calcDir.filePath(QStringLiteral("calc")));
-        SystemDef() = TSystemDef{};
-        AppInfo() = TAppInfoRec{};
-        LogonInfo() = TLogonInfo{};
-        gChosen = inst.DataSets.at(0).Folder;
     }
+    gChosen = inst.DataSets.at(0).Folder;
+    RegisterChooseFirst();
 
     TWizardProgram program({});
     TForm1* form = program.Form();

@@ -1,7 +1,7 @@
 #pragma once
-// The wizard's main window: the page notebook with Back, Next/Finish and Cancel, the pages of the
-// product in force, the logon at the first show, and the release, the remembered settings and the
-// caller's end notification when it goes.
+// The wizard's main window: the page notebook with Back, Next/Finish and Cancel, the page objects of
+// the product in force (Form1Pages.h), the logon at the first show, and the release, the remembered
+// settings and the caller's end notification when it goes.
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -9,25 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "Form1Pages.h"
 #include "wizard/CommandLine.h"
 #include "wizard/DataSelection.h"
 #include "wizard/Summary.h"
 
-class QButtonGroup;
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QTimer;
-class QTreeWidget;
 class TComDataExport;
 class TDM;
 class TSharedDataSteps;
 class TxWizard;
 
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, private IWizardPageHost {
     Q_OBJECT
 
   public:
@@ -55,14 +49,13 @@ class TForm1 : public QWidget {
     // confirmed Cancel would.
     void CloseOnStopRequest();
     bool LoggedOn() const { return FLoggedOn; }
-    bool Child() const { return args_.Child; }
+    bool Child() const override { return args_.Child; }
     const TLaunchArgs& LaunchArgs() const { return args_; }
-    const std::string& DocumentsDir() const { return FDocumentsDir; }
+    const std::string& DocumentsDir() const override { return FDocumentsDir; }
     const std::string& InitErrorText() const { return FInitErrorText; }
-    TComDataExport& Export() const { return *FExport; }
-    TDataSelection& Selection() const { return *selection_; }
-    TxWizard* Wizard1() const { return wizard_; }
-    bool HasPage(const char* caption) const;
+    TComDataExport& Export() const override { return *FExport; }
+    TDataSelection& Selection() const override { return *selection_; }
+    TxWizard* Wizard1() const override { return wizard_; }
 
     // Page actions, callable as the buttons call them.
     void btnDataSentakuClick();
@@ -71,16 +64,12 @@ class TForm1 : public QWidget {
     // The confirmation page's look at the lines the finish would write.
     void btnPreviewClick();
     // Rebuilds the summary of the confirmation page.
-    void BuildSummaryText();
+    void BuildSummaryText() override;
 
     // The two 100 ms one-shot timers: the pending processing request is launched; a window is closed.
     QTimer* TimerSyoriKidou() const { return timerSyoriKidou_; }
     QTimer* TimerFormClose() const { return timerFormClose_; }
     void CloseWindowLater(QWidget* window);
-
-    // Calculation-condition pages (built and run in Form1CalcPages.cpp).
-    QWidget* Page3() const { return page3_; }
-    QWidget* Page9() const { return page9_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -89,12 +78,8 @@ class TForm1 : public QWidget {
   private:
     bool RunCreationSteps(const std::vector<std::string>& args, const TExportFactory& exportFactory);
     void BuildWindow();
-    QWidget* BuildPage1();
-    QWidget* BuildPage2();
-    QWidget* BuildPage4();
-    QWidget* BuildPage5();
-    QWidget* BuildPage10();
-    void FillOpeningTexts();
+    // The page's widget and its object go together.
+    void RemovePage(const char* name);
     void RemovePages();
     void FirstShow();
     void EndApplication();
@@ -102,10 +87,13 @@ class TForm1 : public QWidget {
     void Wizard1NextClicking(bool& allow);
     void Wizard1NextClick(bool finalState);
     void Wizard1PageChanged();
-    bool LeavePage2();
-    bool LeavePage4();
-    void FillDataInfo(const std::vector<TDataInfoLine>& lines);
-    std::size_t DataInfoRows() const;
+    // The object of the page in force; null only while the notebook is empty.
+    TWizardPage* CurrentPage() const;
+    // The page object of kind P, null when the product or the start mode removed it.
+    template <class P>
+    P* PageOf() const;
+    const std::string& SystemDrive() const override { return FSystemDrive; }
+    void DataSetOpened() override;
 
     // Declared first: the data module outlives everything the window frees.
     std::unique_ptr<TDM> dm_;
@@ -129,26 +117,11 @@ class TForm1 : public QWidget {
     bool closeDuringFinish_ = false;
 
     TxWizard* wizard_ = nullptr;
+    // In the designed order, as in the notebook.
+    std::vector<std::unique_ptr<TWizardPage>> pages_;
     QPushButton* button1_ = nullptr;  // Back
     QPushButton* button2_ = nullptr;  // Next / Finish
     QPushButton* btnCancel_ = nullptr;
-    QPlainTextEdit* memo1a_ = nullptr;
-    QPlainTextEdit* memo1b_ = nullptr;
-    QLabel* label2a_ = nullptr;
-    QPushButton* btnDataSentaku_ = nullptr;
-    QTreeWidget* listDataInfo_ = nullptr;
-    QLabel* label4a_ = nullptr;
-    QLineEdit* edit4a_ = nullptr;
-    QPushButton* bitBtn4a_ = nullptr;
-    QPlainTextEdit* memo5b_ = nullptr;
-    QPushButton* btnPreview_ = nullptr;
-    QWidget* page3_ = nullptr;
-    QWidget* page9_ = nullptr;
     QTimer* timerSyoriKidou_ = nullptr;
     QTimer* timerFormClose_ = nullptr;
 };
-
-// The main window's two fonts: the window font with a Japanese face that exists here when the
-// designed one is missing, and the fixed-pitch font of the summary.
-QFont MainWindowFont();
-QFont SummaryFont();

@@ -5,7 +5,6 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 #include <string>
@@ -14,6 +13,7 @@
 #include "CalcPage3.h"
 #include "CalcPage9.h"
 #include "ScriptedUI.h"
+#include "TestEnv.h"
 #include "app/UserInterface.h"
 #include "controls/KikanPanel16.h"
 #include "db/AccInfo.h"
@@ -86,19 +86,10 @@ class CalcPagesTest : public QObject {
     Q_OBJECT
 
   private:
-    QTemporaryDir dir_;
+    // The program's folders, for as long as the test object lives.
+    const ScopedPlatformRoot root_;
 
   private slots:
-    void initTestCase() {
-        for (const char* name :
-             {"RENDO_PROGRAM_DIR", "RENDO_COMMON_APPDATA", "RENDO_APPDATA", "RENDO_DOCUMENTS",
-              "RENDO_DESKTOP", "RENDO_SYSTEM_DIR", "RENDO_RUNTIME_DIR", "TEMP"}) {
-            const QString folder = dir_.filePath(QString::fromLatin1(name));
-            QDir().mkpath(folder);
-            qputenv(name, folder.toLocal8Bit());
-        }
-        qputenv("RENDO_REGISTRY_FILE", dir_.filePath(QStringLiteral("registry.ini")).toLocal8Bit());
-    }
 
     void preparedFromTheDataSet() {
         Page3 p("HJ");

@@ -60,7 +60,7 @@ class DataSentakuBoxTest : public TInstallationTest {
     Q_OBJECT
 
   private:
-    ScriptedUI ui_;
+    std::unique_ptr<ScriptedUI> ui_;
     int installs_ = 0;
 
     // Slots: 1 Bravo (corporation 12.0, code BX1), 2 Alpha (individual), 3 Charlie (medical 12.1, AB2),
@@ -111,15 +111,17 @@ class DataSentakuBoxTest : public TInstallationTest {
     static int RowOf(TDataSentakuBox* box, const QString& name) { return Column(box, 3).indexOf(name); }
 
   private slots:
-    void initTestCase() { TDataSentakuBox::Register(); }
-
     void init() {
         Begin();
-        ui_.texts.clear();
+        TDataSentakuBox::Register();
+        ui_ = std::make_unique<ScriptedUI>();
         BuildGroup();
     }
 
-    void cleanup() { End(); }
+    void cleanup() {
+        ui_.reset();
+        End();
+    }
 
     void wizardConditionsListCorporateVersion12AndF12Chooses() {
         const int r = Launch(kWizardParams, [&](TDataSentakuBox* box) {
@@ -148,7 +150,7 @@ class DataSentakuBoxTest : public TInstallationTest {
         });
         QCOMPARE(r, 1);
         QCOMPARE(SystemDef().DataPath, inst_.DataSets.at(4).Folder);
-        QVERIFY(ui_.texts.empty());
+        QVERIFY(ui_->texts.empty());
     }
 
     void enterChoosesAndTheCursorStartsOnTheDataSetInUse() {
@@ -285,7 +287,7 @@ class DataSentakuBoxTest : public TInstallationTest {
                 t->item(1, 0)->setText("");
                 t->item(2, 0)->setText(QString(21, QChar(u'長')));
                 d->OkButton()->click();  // refused: the name is too long
-                tooLong << QString::fromStdString(ui_.texts.empty() ? std::string() : ui_.texts.back());
+                tooLong << QString::fromStdString(ui_->texts.empty() ? std::string() : ui_->texts.back());
                 t->item(2, 0)->setText(Q("大阪事務所"));
                 d->OkButton()->click();
             });
@@ -335,7 +337,7 @@ class DataSentakuBoxTest : public TInstallationTest {
             QTest::keyClick(box->Grid(), Qt::Key_Escape);
         });
         QCOMPARE(r, 2);
-        QCOMPARE(ui_.texts, std::vector<std::string>{"このフォルダには財務データがありません。\r"});
+        QCOMPARE(ui_->texts, std::vector<std::string>{"このフォルダには財務データがありません。\r"});
         QCOMPARE(SystemDef().DataPath, std::string());
         QVERIFY(!std::filesystem::exists(inst_.DataSets.at(0).InfoFile));
     }
@@ -360,7 +362,7 @@ class DataSentakuBoxTest : public TInstallationTest {
         });
         QCOMPARE(r, 2);
         QCOMPARE(SystemDef().DataPath, std::string("unchanged"));
-        QCOMPARE(ui_.texts, std::vector<std::string>{"前回、選択したデータは削除されています。\r"});
+        QCOMPARE(ui_->texts, std::vector<std::string>{"前回、選択したデータは削除されています。\r"});
     }
 
     void headerClicksSortAndTheSortIsStoredForTheOperator() {
@@ -523,7 +525,7 @@ class DataSentakuBoxTest : public TInstallationTest {
         QVERIFY(stayed);
         QCOMPARE(r, 2);
         bool reported = false;
-        for (const auto& t : ui_.texts)
+        for (const auto& t : ui_->texts)
             if (t.find("データリストの更新に失敗しました。") != std::string::npos) reported = true;
         QVERIFY(reported);
         QVERIFY(!std::filesystem::exists(inst_.DataSets.back().WorkFolder + "/vlacc.fdb"));

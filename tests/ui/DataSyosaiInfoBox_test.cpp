@@ -41,7 +41,7 @@ class DataSyosaiInfoBoxTest : public TInstallationTest {
     Q_OBJECT
 
   private:
-    ScriptedUI ui_;
+    std::unique_ptr<ScriptedUI> ui_;
 
     void Build() {
         fixture::TInstallationOptions o;
@@ -99,16 +99,17 @@ class DataSyosaiInfoBoxTest : public TInstallationTest {
     }
 
   private slots:
-    void initTestCase() { TDataSentakuBox::Register(); }
-
     void init() {
         Begin();
-        ui_.texts.clear();
-        ui_.message2Answers.clear();
+        TDataSentakuBox::Register();
+        ui_ = std::make_unique<ScriptedUI>();
         Build();
     }
 
-    void cleanup() { End(); }
+    void cleanup() {
+        ui_.reset();
+        End();
+    }
 
     void showsTheDataSetAndItsKinds() {
         TDataSyosaiInfoBox box;
@@ -179,7 +180,7 @@ class DataSyosaiInfoBoxTest : public TInstallationTest {
         box.show();
         box.NameEdit()->clear();
         box.OkClick();
-        QCOMPARE(ui_.texts,
+        QCOMPARE(ui_->texts,
                  std::vector<std::string>{"データリスト名が入力されていません。会社名を設定しますか？"});
         QCOMPARE(box.NameEdit()->text(), Q("アルファ商事"));
         QVERIFY(box.isVisible());
@@ -192,16 +193,16 @@ class DataSyosaiInfoBoxTest : public TInstallationTest {
         box.show();
         QTest::keyClick(&box, Qt::Key_F7);
         QVERIFY(box.RebuildDone());
-        QCOMPARE(ui_.texts.back(), std::string("データの再構築は適正に行われました。"));
+        QCOMPARE(ui_->texts.back(), std::string("データの再構築は適正に行われました。"));
         QCOMPARE(Column(inst_.DataSets[0].DataFile, "SELECT SHOUGOU FROM ACCDEF1"),
                  std::string("アルファ商事"));
 
         // Answered with Cancel: nothing happens.
-        ui_.texts.clear();
-        ui_.message2Answers = {2};
+        ui_->texts.clear();
+        ui_->message2Answers = {2};
         Open(box, 0);
         QTest::keyClick(&box, Qt::Key_F7);
-        QCOMPARE(ui_.texts.size(), std::size_t(1));
+        QCOMPARE(ui_->texts.size(), std::size_t(1));
         QVERIFY(!box.RebuildDone());
     }
 
@@ -275,10 +276,10 @@ class DataSyosaiInfoBoxTest : public TInstallationTest {
         std::filesystem::remove(inst_.DataSets[1].DataFile);
         bool selection = false;
         OnNextModal<TDataSentakuBox>(&selection, [&](TDataSentakuBox* box) {
-            ui_.answer = TMsgResult::No;
+            ui_->answer = TMsgResult::No;
             box->Button("btnListUpdate")->click();
             QCOMPARE(box->Model()->Text(1, 3), Q("Bravo"));
-            ui_.answer = TMsgResult::Yes;
+            ui_->answer = TMsgResult::Yes;
             box->Button("btnListUpdate")->click();
             QCOMPARE(box->Model()->Text(1, 3), QString());
             QCOMPARE(box->Model()->Text(1, 5), Q("～"));

@@ -78,14 +78,13 @@ class Form1CalcPagesTest : public TInstallationTest {
     static TCalcPage3* Page3(TForm1* form) { return form->findChild<TCalcPage3*>(QStringLiteral("page3")); }
 
   private slots:
-    void initTestCase() {
+    void init() {
+        Begin();
         ProcessingRegistry().Register<TStandInSelection>("QvDataSenkaku", [] {
             static TStandInSelection unit;
             return &unit;
         });
     }
-
-    void init() { Begin(); }
 
     void cleanup() { End(); }
 

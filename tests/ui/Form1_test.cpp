@@ -105,9 +105,6 @@ class TStandInSelection final : public IProcessingUnit {
 };
 
 void RegisterStandIn() {
-    static bool done = false;
-    if (done) return;
-    done = true;
     ProcessingRegistry().Register<TStandInSelection>("QvDataSenkaku", [] {
         static TStandInSelection unit;
         return &unit;
@@ -279,10 +276,9 @@ class Form1Test : public TInstallationTest {
     std::string Zenowan() const { return inst_.DataRoot + "/ini/Zenowan.ini"; }
 
   private slots:
-    void initTestCase() { RegisterStandIn(); }
-
     void init() {
         Begin();
+        RegisterStandIn();
         gStandIn = StandInState{};
     }
 
@@ -395,7 +391,7 @@ class Form1Test : public TInstallationTest {
         std::filesystem::remove(inst_.LocalIniFile);
         const std::string blocker = dir_->filePath(QStringLiteral("file")).toStdString();
         std::ofstream(blocker) << "x";
-        qputenv("RENDO_COMMON_APPDATA", QByteArray::fromStdString(blocker + "/common"));
+        const ScopedEnv blocked("RENDO_COMMON_APPDATA", blocker + "/common");
         bool found = false;
         QString text;
         QStringList buttons;

@@ -47,7 +47,6 @@ class LogonBoxTest : public TInstallationTest {
 
   private:
     QtUserInterface ui_;
-    IUserInterface* previousUI_ = nullptr;
 
     // Answers the next message box with its first button; its text goes to text.
     static void AnswerNextBox(bool* found, QString* text) {
@@ -83,13 +82,10 @@ class LogonBoxTest : public TInstallationTest {
         PrepareFoldersAndLocalSettings(initError);
         SystemDef().AppName = "ゼノワ連動コンポーネント";
         dm_ = std::make_unique<TDM>();
-        previousUI_ = SetUI(&ui_);
+        SetUI(&ui_);
     }
 
-    void cleanup() {
-        SetUI(previousUI_);
-        End();
-    }
+    void cleanup() { End(); }
 
     void createdWithCaptionsLimitsAndStoredMode() {
         struct Case {

@@ -15,6 +15,7 @@
 #include "QtUserInterface.h"
 #include "app/ProductSettings.h"
 #include "controls/MessageBox.h"
+#include "util/RunContext.h"
 
 namespace {
 
@@ -246,6 +247,7 @@ class MessageBox2Test : public QObject {
     }
 
     void linesShowTextColourLinksAndSetTheHeight() {
+        const TRunContext context;  // the product setting is this test's alone
         ProductSettings().OptionUrl = "https://example.jp/option/";
         TMessage2InfoRec rec = Prepared(2);
         rec.Lines[0] = {"赤い行", RgbColor(255, 0, 0), {}};

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "QtUserInterface.h"
+#include "TestEnv.h"
 #include "controls/ProgressDialogForm.h"
 
 // The waiting window must show its texts, keep the owner window out of reach while it is up and give
@@ -248,7 +249,7 @@ class ProgressDialogTest : public QObject {
 
     // The build puts the program's own animation beside the programs; every waiting window plays it.
     void shippedAnimationPlaysInTheWaitingWindows() {
-        qunsetenv("RENDO_PROGRAM_DIR");
+        const ScopedEnv programDir("RENDO_PROGRAM_DIR", std::nullopt);
         const QString shipped = QCoreApplication::applicationDirPath() + QLatin1Char('/') +
                                 QString::fromLatin1(kProgressAnimationFile);
         QMovie movie(shipped);
@@ -279,7 +280,7 @@ class ProgressDialogTest : public QObject {
 
     void nestedProgressShowsShareOneWindow() {
         QTemporaryDir programDir;
-        qputenv("RENDO_PROGRAM_DIR", programDir.path().toLocal8Bit());
+        const ScopedEnv programDirEnv("RENDO_PROGRAM_DIR", programDir.path().toStdString());
         QFile avi(programDir.filePath(QString::fromLatin1(kProgressAnimationFile)));
         QVERIFY(avi.open(QIODevice::WriteOnly));
         avi.close();
@@ -318,7 +319,6 @@ class ProgressDialogTest : public QObject {
         QVERIFY(!forms[0]->Animation()->isVisible());
         ui.ProgressHide();
         QVERIFY(VisibleForms().isEmpty());
-        qunsetenv("RENDO_PROGRAM_DIR");
     }
 };
 

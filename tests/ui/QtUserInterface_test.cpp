@@ -16,6 +16,7 @@
 #include "export/ComDataExport.h"
 #include "export/common/ExportProgress.h"
 #include "export/common/XmlSaveDoc.h"
+#include "util/RunContext.h"
 #include "wizard/WizardSteps.h"
 
 namespace {
@@ -171,7 +172,9 @@ class QtUserInterfaceTest : public QObject {
         owner.resize(400, 300);
         owner.show();
         QtUserInterface ui(&owner);
-        IUserInterface* previous = SetUI(&ui);
+        // The interface is installed for this run only: it goes with the context, before ui.
+        const TRunContext context;
+        SetUI(&ui);
         TCountingExport exporter("", 0);
         exporter.OutputFile = inst.Documents + "/counts.xml";
         exporter.CompanyName = "A";
@@ -182,7 +185,6 @@ class QtUserInterfaceTest : public QObject {
             box->buttons().at(0)->click();
         });
         const TFinishResult r = RunFinishStep(exporter, false, inst.Documents, 2);
-        SetUI(previous);
         QVERIFY2(!boxShown, qPrintable(boxText));
         QCOMPARE(r.ResultCode, 0);
         QVERIFY(exporter.Progress() == nullptr);  // the counts went with the run
@@ -204,9 +206,11 @@ class QtUserInterfaceTest : public QObject {
 
     void installedInterfaceIsTheOneInForce() {
         QtUserInterface ui;
-        IUserInterface* previous = SetUI(&ui);
-        QCOMPARE(&UI(), static_cast<IUserInterface*>(&ui));
-        SetUI(previous);
+        {
+            const TRunContext context;
+            SetUI(&ui);
+            QCOMPARE(&UI(), static_cast<IUserInterface*>(&ui));
+        }
         QVERIFY(&UI() != static_cast<IUserInterface*>(&ui));
     }
 };

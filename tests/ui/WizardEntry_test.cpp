@@ -165,12 +165,11 @@ class WizardEntryTest : public TInstallationTest {
     }
 
   private slots:
-    void initTestCase() {
+    void init() {
+        Begin();
         // Before the program's own selection window: the person's choice is made without it.
         RegisterChooser({});
     }
-
-    void init() { Begin(); }
 
     void cleanup() { End(); }
 
