@@ -170,14 +170,14 @@ void TDataSetChecks::GetDataListRec(const std::string& folder, int& rec, int& ro
     rec = rowNo = 0;
     if (dmtext::TrimSpaces(folder).empty()) return;
     const TSystemDef& sd = SystemDef();
-    if (sd.ConnectionMode == 0) {
+    if (IsLocalConnection(sd.ConnectionMode)) {
         std::string a, b;
         SplitDataPath(folder, a, b);
         rec = DecimalOrZero(a);
         rowNo = DecimalOrZero(b);
         return;
     }
-    if (sd.ConnectionMode > 2 || !conns_.DefConnected()) return;
+    if (sd.ConnectionMode > kConnectionGroupServer || !conns_.DefConnected()) return;
     TOwnedTransaction own(conns_.DefTransaction(), TTxOnFailure::Commit);
     try {
         {
@@ -200,7 +200,7 @@ bool TDataSetChecks::AccDatInConnection(int kind, const std::string& host, bool 
     if (dmtext::TrimSpaces(folder).empty()) return false;
     const TSystemDef& sd = SystemDef();
     const char* message = "データベースの使用情報の取得に失敗しました。";
-    const bool server = sd.ConnectionMode != 0;
+    const bool server = !IsLocalConnection(sd.ConnectionMode);
     // An empty host is the configured one, as for the connections themselves: asking this process's
     // engine instead would never see what other clients of the server have open.
     const std::string& h = host.empty() ? sd.HostName : host;

@@ -104,7 +104,7 @@ TFbConnectParams TDbConnections::ParamsFor(int kind, const std::string& host,
     const TSystemDef& sd = SystemDef();
     TFbConnectParams p;
     // An empty host cannot name a server: it is this machine like "127.0.0.1".
-    if (sd.ConnectionMode != 0 && !host.empty() && host != "127.0.0.1") p.Host = host;
+    if (!IsLocalConnection(sd.ConnectionMode) && !host.empty() && host != "127.0.0.1") p.Host = host;
     p.Path =
         dmtext::JoinPath(kind == 0 ? sd.SysDir : folder, kind == 0 ? SystemDbFileName() : DataDbFileName());
     p.User = sd.DbUserName;
@@ -238,7 +238,7 @@ TDbConnections::TFileState TDbConnections::DataFileState(const std::string& host
                                                          bool report) {
     const TSystemDef& sd = SystemDef();
     if (dmtext::TrimSpaces(folder).empty()) return TFileState::Missing;
-    if (sd.ConnectionMode == 0) {
+    if (IsLocalConnection(sd.ConnectionMode)) {
         std::error_code ec;
         const bool file = std::filesystem::is_regular_file(dmtext::JoinPath(folder, DataDbFileName()), ec);
         return file ? TFileState::Present : TFileState::Missing;

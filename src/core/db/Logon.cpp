@@ -99,6 +99,13 @@ void ReadOperatorFlags(TFbTransaction& tx, std::int32_t groupId, std::int32_t lo
     own.Commit();
 }
 
+// NUM of LOGONUSERTEST.
+constexpr std::int32_t kLogonAlreadyOn = -3;  // the operator is logged on elsewhere
+constexpr std::int32_t kLogonRefused = -1;    // no such code, or the wrong password
+bool LogonAccepted(std::int32_t num) {
+    return num == 0 || num == 1;
+}
+
 }  // namespace
 
 TLogonInfo& LogonInfo() {
@@ -112,7 +119,7 @@ bool ConnectSystemDatabase(ILogonDatabase& db) {
     } catch (const EFbError& e) {
         const long code = e.EngineCode();
         if (code == fbcode::kIoError || code == 335544721) {
-            if (SystemDef().ConnectionMode == 0)
+            if (IsLocalConnection(SystemDef().ConnectionMode))
                 ShowConnectFailure({"ログイン処理に失敗しました。以下の理由が考えられます。",
                                     "１）データファイルが見つからない。",
                                     "２）別のプロセスがデータファイルを使用中。"});
@@ -185,15 +192,15 @@ TLogonResult TryLogon(ILogonDatabase& db, int mode, const std::string& opCodeTex
         }
         own->Commit();
 
-        if (num == -3) {
+        if (num == kLogonAlreadyOn) {
             Error(kAlreadyLoggedOn);
             return TLogonResult::Stay;
         }
-        if (num == -1) {
+        if (num == kLogonRefused) {
             Error(kWrongCode);
             return TLogonResult::StayFocusCode;
         }
-        if (num != 0 && num != 1) return TLogonResult::Stay;
+        if (!num || !LogonAccepted(*num)) return TLogonResult::Stay;
 
         TLogonInfo& info = LogonInfo();
         info = TLogonInfo{};
@@ -233,7 +240,7 @@ bool ApplyServerSettings(const std::string& hostText, const std::string& drive, 
     def.DbPassword = lower(password);
     def.GoGlobal = false;
     def.GroupMode = false;
-    if (def.ConnectionMode == 0) {
+    if (IsLocalConnection(def.ConnectionMode)) {
         def.HostName.clear();
     } else if (TrimBlanks(hostText).empty()) {
         UI().ShowMessage(TMsgKind::Error, TMsgButtons::Yes,
