@@ -32,8 +32,6 @@ class DMTestBase : public testing::Test {
   protected:
     static constexpr int kOperator = kAdministrator;
 
-    void SetUp() override {}
-
     void TearDown() override {
         dm.reset();
         env_.reset();
