@@ -261,6 +261,10 @@ class DataSyosaiInfoBoxTest : public TInstallationTest {
         });
         LaunchProcessing(kDataSenkakuName, 1, "SyoriType=0");
         QVERIFY(selection);
+        // The closed window and its search window delete themselves once the program's loop runs,
+        // as it does before a person can open the window again; the next one must not be made
+        // inside them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // The stored conditions stay and are in force on the next opening.
         QCOMPARE(Column(inst_.SystemDatabase, "SELECT DATANAME FROM KENSAKUJYOKEN"), std::string("ｂｒ"));
         selection = false;
