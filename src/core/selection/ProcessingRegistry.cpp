@@ -3,11 +3,17 @@
 #include "app/UserInterface.h"
 #include "util/RunContext.h"
 
-std::function<void(bool shown)> HourglassHook;
-
 namespace {
 
-bool hourglass = false;
+// The launcher's cursor state and who is told of its changes, per run.
+struct THourglass {
+    bool Shown = false;
+    std::function<void(bool shown)> Hook;
+};
+
+THourglass& Hourglass() {
+    return TRunContext::Current().Part<THourglass>();
+}
 
 // Shows the hourglass for the launch and puts the default cursor back on every exit.
 class THourglassScope {
@@ -39,12 +45,17 @@ std::string FormatCaption(const std::string& pattern, const std::string& caption
 }  // namespace
 
 bool HourglassShown() {
-    return hourglass;
+    return Hourglass().Shown;
 }
 
 void SetHourglass(bool shown) {
-    hourglass = shown;
-    if (HourglassHook) HourglassHook(shown);
+    THourglass& h = Hourglass();
+    h.Shown = shown;
+    if (h.Hook) h.Hook(shown);
+}
+
+void SetHourglassHook(std::function<void(bool shown)> hook) {
+    Hourglass().Hook = std::move(hook);
 }
 
 int TProcessingUnitBase::Execute(bool modal) {

@@ -57,11 +57,11 @@ class TProcessingUnitBase : public IProcessingUnit {
     TParamText params_;
 };
 
-// The hourglass cursor doubles as the launcher's re-entry guard. The hook lets the user interface
-// show the real cursor; it is called with every change.
+// The hourglass cursor doubles as the launcher's re-entry guard; both belong to the run. The hook
+// is told of every change (a user interface may show the real cursor).
 bool HourglassShown();
 void SetHourglass(bool shown);
-extern std::function<void(bool shown)> HourglassHook;
+void SetHourglassHook(std::function<void(bool shown)> hook);
 
 // Creates a new unit, or nullptr when the window cannot offer the processing interface.
 using TProcessingFactory = std::function<IProcessingUnit*()>;

@@ -49,16 +49,7 @@ struct KindD {};
 
 class ProcessingRegistryTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        SetHourglass(false);
-        HostHooks().HostRequest = {};
-    }
-    void TearDown() override {
-        // The hook may hold references into the finished test's locals: drop it first.
-        HourglassHook = {};
-        SetHourglass(false);
-        HostHooks().HostRequest = {};
-    }
+    // The cursor, its hook and the host's hooks are the run's: each test has a run of its own.
 
     // Registers a fake under name; every launch hands out the same unit, owned by the test.
     FakeUnit& Add(std::type_index kind, const std::string& name) {
@@ -156,7 +147,7 @@ TEST_F(ProcessingRegistryTest, AnUnknownNameShowsTheMissingInterfaceMessage) {
 
 TEST_F(ProcessingRegistryTest, AnEmptyNameIsRefusedWithoutTouchingTheCursor) {
     std::vector<bool> cursor;
-    HourglassHook = [&](bool shown) { cursor.push_back(shown); };
+    SetHourglassHook([&](bool shown) { cursor.push_back(shown); });
     EXPECT_EQ(registry.Launch("", 1, "A=1"), -1);
     EXPECT_TRUE(cursor.empty());
     EXPECT_TRUE(ui.messages.empty());
@@ -198,7 +189,7 @@ TEST_F(ProcessingRegistryTest, AModalWindowMayLaunchAnotherFromInside) {
         return 1;
     };
     std::vector<bool> cursor;
-    HourglassHook = [&](bool shown) { cursor.push_back(shown); };
+    SetHourglassHook([&](bool shown) { cursor.push_back(shown); });
 
     EXPECT_EQ(registry.Launch("Outer", 1, ""), 1);
     EXPECT_EQ(nested, 2);
@@ -213,7 +204,7 @@ TEST_F(ProcessingRegistryTest, AnExceptionInsideTheWindowPropagatesWithTheCursor
     ThrowingUnit unit;
     registry.Register<KindC>("Broken", [&] { return &unit; });
     std::vector<bool> cursor;
-    HourglassHook = [&](bool shown) { cursor.push_back(shown); };
+    SetHourglassHook([&](bool shown) { cursor.push_back(shown); });
 
     EXPECT_THROW(registry.Launch("Broken", 1, ""), std::runtime_error);
     EXPECT_FALSE(HourglassShown());
