@@ -239,9 +239,11 @@ std::function<void(TDataSentakuBox*)> TDataSentakuBox::OnCreated;
 
 void TDataSentakuBox::Register(TProcessingRegistry& registry) {
     registry.Register<TDataSentakuBox>(kDataSenkakuName, []() -> IProcessingUnit* {
-        // An earlier selection window may still be on its way out: it must not own the new one.
+        // An earlier selection window, or a window of its own (search, details), may still be on its
+        // way out: none of them may own the new one, which would go with it.
         QWidget* owner = QApplication::activeWindow();
-        if (qobject_cast<TDataSentakuBox*>(owner)) owner = owner->parentWidget();
+        for (QWidget* w = owner; w; w = w->parentWidget())
+            if (qobject_cast<TDataSentakuBox*>(w)) owner = w->parentWidget();
         auto* box = new TDataSentakuBox(owner);
         if (OnCreated) OnCreated(box);
         return box;

@@ -123,6 +123,21 @@ class DataSentakuBoxTest : public TInstallationTest {
         End();
     }
 
+    // A closed selection window and its search window wait for their deletion; the next selection
+    // window must belong to neither, or it would be deleted with them.
+    void aNewSelectionWindowIsNotOwnedByTheLastOneOrItsWindows() {
+        QWidget main;
+        auto* last = new TDataSentakuBox(&main);
+        auto* search = new QDialog(last);
+        for (QWidget* active : {static_cast<QWidget*>(search), static_cast<QWidget*>(last)}) {
+            QApplication::setActiveWindow(active);
+            std::unique_ptr<IProcessingUnit> unit(CreateProcessing(kDataSenkakuName));
+            auto* box = dynamic_cast<TDataSentakuBox*>(unit.get());
+            QVERIFY(box);
+            QCOMPARE(box->parentWidget(), &main);
+        }
+    }
+
     void wizardConditionsListCorporateVersion12AndF12Chooses() {
         const int r = Launch(kWizardParams, [&](TDataSentakuBox* box) {
             QCOMPARE(box->windowTitle(), Q("データ選択"));
