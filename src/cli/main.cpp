@@ -23,6 +23,7 @@
 #include "db/DataInfomation.h"
 #include "db/DataVerify.h"
 #include "db/Logon.h"
+#include "db/fb/FbConnection.h"
 #include "export/ExportDriver.h"
 #include "export/ExportProductCheck.h"
 #include "export/HojinZeiGenkaDataExport.h"
@@ -500,13 +501,7 @@ int Run(int argc, char** argv) {
     return worst;
 }
 
-}  // namespace
-
-// No exception ever leaves the program: whatever escapes the run is reported, after the logon
-// session and the data set in hand have been released by their guards.
-int main(int argc, char** argv) {
-    Phase("start");
-    InstallFaultHandling();
+int RunInContext(int argc, char** argv) {
     // Everything of this run (settings, logon, the data module's place) lives and ends here.
     const TRunContext context;
     try {
@@ -522,4 +517,17 @@ int main(int argc, char** argv) {
         std::cerr << "rendo-cli: 予期しないエラーで終了しました。" << std::endl;
     }
     return kFailed;
+}
+
+}  // namespace
+
+// No exception ever leaves the program: whatever escapes the run is reported, after the logon
+// session and the data set in hand have been released by their guards.
+int main(int argc, char** argv) {
+    Phase("start");
+    InstallFaultHandling();
+    const int code = RunInContext(argc, argv);
+    FbShutdownEngine();
+    Phase("engine_end");
+    return code;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "DemoInstallation.h"
+#include "db/fb/FbConnection.h"
 
 namespace {
 
@@ -27,9 +28,7 @@ const char* KindName(int kind) {
     return "?";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Build(int argc, char** argv) {
     if (argc != 2 || std::string(argv[1]).empty() || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: %s <folder>\n", argc > 0 ? argv[0] : "rendo-demo-setup");
         std::fprintf(stderr, "Builds a demo installation in <folder> and prints its environment:\n");
@@ -68,4 +67,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rendo-demo-setup: %s\n", e.what());
         return 1;
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int code = Build(argc, argv);
+    FbShutdownEngine();
+    return code;
 }

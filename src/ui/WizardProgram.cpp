@@ -12,6 +12,7 @@
 #include "JapaneseQtTexts.h"
 #include "app/Startup.h"
 #include "app/UserInterface.h"
+#include "db/fb/FbConnection.h"
 #include "platform/Signals.h"
 #include "wizard/WizardSteps.h"
 
@@ -105,6 +106,10 @@ int RunWizard(const std::vector<std::string>& args) {
     RegisterProgramProcessings();
     TWizardProgram program(args);
     return program.Exec();
+}
+
+void EndWizardProcess() {
+    FbShutdownEngine();
 }
 
 void RegisterProgramProcessings(TProcessingRegistry& registry) {

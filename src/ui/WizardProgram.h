@@ -48,6 +48,9 @@ class TWizardProgram {
 void PrepareWizardProcess();
 // The program as main runs it once the application object exists: returns the process's status.
 int RunWizard(const std::vector<std::string>& args);
+// Last thing in main, once the application object and the run's context are gone: the database
+// engine ends before the process does.
+void EndWizardProcess();
 
 // The processing windows this program launches by name (the data selection "QvDataSenkaku"), put into
 // registry, the program's by default.

@@ -18,10 +18,7 @@ std::string Env(const char* name) {
     return value ? value : "";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    PrepareWizardProcess();
+int Drive(int argc, char** argv) {
     QApplication app(argc, argv);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
@@ -35,4 +32,13 @@ int main(int argc, char** argv) {
     };
     PlayPerson(person);
     return RunWizard(args);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    PrepareWizardProcess();
+    const int code = Drive(argc, argv);
+    EndWizardProcess();
+    return code;
 }

@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <clocale>
 #include <csignal>
@@ -164,9 +165,17 @@ void PrepareFileNameCodeset() {
 
 }  // namespace
 
+namespace {
+std::atomic<bool> g_engineStarted{false};
+}  // namespace
+
 Firebird::IMaster* Master() {
 #ifdef _WIN32
-    static Firebird::IMaster* master = LoadMaster();
+    static Firebird::IMaster* master = [] {
+        Firebird::IMaster* m = LoadMaster();
+        g_engineStarted = true;
+        return m;
+    }();
 #else
     static Firebird::IMaster* master = [] {
         // Before the library starts: it reads the lock folder once.
@@ -182,10 +191,23 @@ Firebird::IMaster* Master() {
             unsetenv("FIREBIRD_LOCK");
         }
         KeepSignalsFromEngine();
+        g_engineStarted = true;
         return m;
     }();
 #endif
     return master;
+}
+
+void ShutdownEngine() {
+    if (!g_engineStarted.exchange(false)) return;
+    Firebird::IProvider* dispatcher = Master()->getDispatcher();
+    try {
+        Status st;
+        // An attachment cut at exit cannot be helped; the wait is bounded so that exit never hangs.
+        dispatcher->shutdown(&st, 10000, fb_shutrsn_app_stopped);
+    } catch (const Firebird::FbException&) {
+    }
+    dispatcher->release();
 }
 
 Firebird::IUtil* Util() {

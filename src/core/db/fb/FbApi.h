@@ -13,6 +13,8 @@ namespace fbapi {
 // The client's master interface. The first call prepares the embedded engine's lock folder.
 Firebird::IMaster* Master();
 Firebird::IUtil* Util();
+// See FbShutdownEngine.
+void ShutdownEngine();
 
 // A status wrapper that throws Firebird::FbException; disposed with the scope.
 class Status : public Firebird::ThrowStatusWrapper {

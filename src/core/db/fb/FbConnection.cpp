@@ -188,3 +188,7 @@ void TFbConnection::Drop() {
 std::string TFbConnection::ConnectionString() const {
     return state_->name;
 }
+
+void FbShutdownEngine() {
+    fbapi::ShutdownEngine();
+}

@@ -43,3 +43,8 @@ class TFbConnection {
     TFbConnection(const TFbConnectParams& params, bool create, int pageSize);
     std::shared_ptr<fbdetail::ConnState> state_;
 };
+
+// Ends the engine of this process once its work is done: attachments still open are cut and the
+// engine's threads stop, so that none of them still runs while the process exits and its static
+// objects go. Nothing when the engine never started; it cannot be used again afterwards.
+void FbShutdownEngine();
