@@ -1,11 +1,10 @@
 // Every core test runs in a run context of its own, made before its fixture and gone after it: what
 // one test sets (settings, logon, hooks, eras, the installed user interface) is never seen by the next,
-// and no test puts anything back by hand. The engine ends after the last test.
+// and no test puts anything back by hand.
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "db/fb/FbConnection.h"
 #include "util/RunContext.h"
 
 namespace {
@@ -13,8 +12,6 @@ namespace {
 class TRunContextPerTest final : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override { context_ = std::make_unique<TRunContext>(); }
     void OnTestEnd(const testing::TestInfo&) override { context_.reset(); }
-    // The engine's threads would otherwise still run while the program's static objects go.
-    void OnTestProgramEnd(const testing::UnitTest&) override { FbShutdownEngine(); }
 
     std::unique_ptr<TRunContext> context_;
 };
