@@ -415,14 +415,25 @@ std::vector<std::string> TFbStatement::ColumnNames() {
     return out;
 }
 
-const unsigned char* TFbStatement::Field(const ColumnInfo& c) const {
-    return reinterpret_cast<const unsigned char*>(outBuf_.data()) + c.offset;
+const unsigned char* TFbStatement::Row() const {
+    return onRow_ ? reinterpret_cast<const unsigned char*>(outBuf_.data()) : nullptr;
 }
 
-bool TFbStatement::NullAt(const ColumnInfo& c) const {
+void TFbStatement::CopyRow(TFbRow& into) const {
     if (!onRow_) throw std::logic_error("no current row");
+    into.statement_ = this;
+    into.buffer_.assign(outBuf_.begin(), outBuf_.end());
+}
+
+const unsigned char* TFbStatement::Field(const ColumnInfo& c, const unsigned char* row) const {
+    return row + c.offset;
+}
+
+// Every reading of a column asks this first: without a row it throws.
+bool TFbStatement::NullAt(const ColumnInfo& c, const unsigned char* row) const {
+    if (!row) throw std::logic_error("no current row");
     short flag;
-    std::memcpy(&flag, reinterpret_cast<const unsigned char*>(outBuf_.data()) + c.nullOffset, sizeof flag);
+    std::memcpy(&flag, row + c.nullOffset, sizeof flag);
     return flag != 0;
 }
 
@@ -457,10 +468,10 @@ bool ScaledValue(unsigned type, const unsigned char* f, std::int64_t& v) {
 
 }  // namespace
 
-std::string TFbStatement::ReadBlob(const ColumnInfo& c) const {
+std::string TFbStatement::ReadBlob(const ColumnInfo& c, const unsigned char* row) const {
     Firebird::IAttachment* att = tx_->conn->Attachment();
     if (!tx_->tra) throw std::logic_error("transaction not active");
-    ISC_QUAD id = Load<ISC_QUAD>(Field(c));
+    ISC_QUAD id = Load<ISC_QUAD>(Field(c, row));
     std::string out;
     Guard([&] {
         Status st;
@@ -478,9 +489,9 @@ std::string TFbStatement::ReadBlob(const ColumnInfo& c) const {
     return out;
 }
 
-std::string TFbStatement::StringAt(const ColumnInfo& c) const {
-    if (NullAt(c)) return {};
-    const unsigned char* f = Field(c);
+std::string TFbStatement::StringAt(const ColumnInfo& c, const unsigned char* row) const {
+    if (NullAt(c, row)) return {};
+    const unsigned char* f = Field(c, row);
     std::int64_t v;
     switch (c.type) {
         case SQL_TEXT: {
@@ -511,7 +522,7 @@ std::string TFbStatement::StringAt(const ColumnInfo& c) const {
                    TimeText(ts.timestamp_time);
         }
         case SQL_BLOB:
-            return c.subType == 1 ? tx_->conn->FromDb(ReadBlob(c)) : ReadBlob(c);
+            return c.subType == 1 ? tx_->conn->FromDb(ReadBlob(c, row)) : ReadBlob(c, row);
         case SQL_BOOLEAN:
             return Load<unsigned char>(f) ? "True" : "False";
         default:
@@ -520,9 +531,9 @@ std::string TFbStatement::StringAt(const ColumnInfo& c) const {
     }
 }
 
-std::int64_t TFbStatement::Int64At(const ColumnInfo& c) const {
-    if (NullAt(c)) return 0;
-    const unsigned char* f = Field(c);
+std::int64_t TFbStatement::Int64At(const ColumnInfo& c, const unsigned char* row) const {
+    if (NullAt(c, row)) return 0;
+    const unsigned char* f = Field(c, row);
     std::int64_t v;
     if (ScaledValue(c.type, f, v)) return c.scale < 0 ? DivRound(v, -c.scale) : MulPow10(v, c.scale);
     switch (c.type) {
@@ -539,7 +550,7 @@ std::int64_t TFbStatement::Int64At(const ColumnInfo& c) const {
             return Load<ISC_DATE>(f) - kIscDateOfZero;
         case SQL_TEXT:
         case SQL_VARYING: {
-            std::string t = Trim(StringAt(c));
+            std::string t = Trim(StringAt(c, row));
             std::int64_t out = 0;
             auto r = std::from_chars(t.data(), t.data() + t.size(), out);
             if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size())
@@ -551,16 +562,16 @@ std::int64_t TFbStatement::Int64At(const ColumnInfo& c) const {
     }
 }
 
-std::int32_t TFbStatement::IntAt(const ColumnInfo& c) const {
-    std::int64_t v = Int64At(c);
+std::int32_t TFbStatement::IntAt(const ColumnInfo& c, const unsigned char* row) const {
+    std::int64_t v = Int64At(c, row);
     if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
         throw std::overflow_error("column " + c.name + " out of the integer range");
     return static_cast<std::int32_t>(v);
 }
 
-TDate TFbStatement::DateAt(const ColumnInfo& c) const {
-    if (NullAt(c)) return TDate();
-    const unsigned char* f = Field(c);
+TDate TFbStatement::DateAt(const ColumnInfo& c, const unsigned char* row) const {
+    if (NullAt(c, row)) return TDate();
+    const unsigned char* f = Field(c, row);
     switch (c.type) {
         case SQL_TYPE_DATE:
             return TDate::FromSerial(Load<ISC_DATE>(f) - kIscDateOfZero);
@@ -568,7 +579,7 @@ TDate TFbStatement::DateAt(const ColumnInfo& c) const {
             return TDate::FromSerial(Load<ISC_TIMESTAMP>(f).timestamp_date - kIscDateOfZero);
         case SQL_TEXT:
         case SQL_VARYING: {
-            std::string t = Trim(StringAt(c));
+            std::string t = Trim(StringAt(c, row));
             int y, m, d;
             char s1, s2;
             if (std::sscanf(t.c_str(), "%d%c%d%c%d", &y, &s1, &m, &s2, &d) == 5 && s1 == s2 &&
@@ -581,16 +592,17 @@ TDate TFbStatement::DateAt(const ColumnInfo& c) const {
     }
 }
 
-int TFbStatement::MsecOfDayAt(const ColumnInfo& c) const {
-    if (NullAt(c)) return 0;
-    if (c.type == SQL_TIMESTAMP) return static_cast<int>(Load<ISC_TIMESTAMP>(Field(c)).timestamp_time / 10);
-    if (c.type == SQL_TYPE_TIME) return static_cast<int>(Load<ISC_TIME>(Field(c)) / 10);
+int TFbStatement::MsecOfDayAt(const ColumnInfo& c, const unsigned char* row) const {
+    if (NullAt(c, row)) return 0;
+    if (c.type == SQL_TIMESTAMP)
+        return static_cast<int>(Load<ISC_TIMESTAMP>(Field(c, row)).timestamp_time / 10);
+    if (c.type == SQL_TYPE_TIME) return static_cast<int>(Load<ISC_TIME>(Field(c, row)) / 10);
     return 0;
 }
 
-TCurrency TFbStatement::CurrencyAt(const ColumnInfo& c) const {
-    if (NullAt(c)) return TCurrency();
-    const unsigned char* f = Field(c);
+TCurrency TFbStatement::CurrencyAt(const ColumnInfo& c, const unsigned char* row) const {
+    if (NullAt(c, row)) return TCurrency();
+    const unsigned char* f = Field(c, row);
     std::int64_t v;
     if (ScaledValue(c.type, f, v)) {
         int shift = 4 + c.scale;  // decimal places to add to reach four
@@ -609,7 +621,7 @@ TCurrency TFbStatement::CurrencyAt(const ColumnInfo& c) const {
         case SQL_TEXT:
         case SQL_VARYING:
             try {
-                return TCurrency::Parse(Trim(StringAt(c)));
+                return TCurrency::Parse(Trim(StringAt(c, row)));
             } catch (const std::invalid_argument&) {
                 throw std::runtime_error("column " + c.name + " is not an amount");
             }
@@ -618,9 +630,9 @@ TCurrency TFbStatement::CurrencyAt(const ColumnInfo& c) const {
     }
 }
 
-double TFbStatement::DoubleAt(const ColumnInfo& c) const {
-    if (NullAt(c)) return 0;
-    const unsigned char* f = Field(c);
+double TFbStatement::DoubleAt(const ColumnInfo& c, const unsigned char* row) const {
+    if (NullAt(c, row)) return 0;
+    const unsigned char* f = Field(c, row);
     std::int64_t v;
     if (ScaledValue(c.type, f, v)) {
         // Dividing by the exact power of ten gives the double nearest the stored decimal (0.143, not
@@ -642,7 +654,7 @@ double TFbStatement::DoubleAt(const ColumnInfo& c) const {
         }
         case SQL_TEXT:
         case SQL_VARYING: {
-            std::string t = Trim(StringAt(c));
+            std::string t = Trim(StringAt(c, row));
             char* end = nullptr;
             double d = std::strtod(t.c_str(), &end);
             if (t.empty() || *end) throw std::runtime_error("column " + c.name + " is not a number: " + t);
@@ -653,19 +665,20 @@ double TFbStatement::DoubleAt(const ColumnInfo& c) const {
     }
 }
 
-std::string TFbStatement::BlobBytesAt(const ColumnInfo& c) const {
-    if (NullAt(c)) return {};
-    if (c.type == SQL_BLOB) return ReadBlob(c);
+std::string TFbStatement::BlobBytesAt(const ColumnInfo& c, const unsigned char* row) const {
+    if (NullAt(c, row)) return {};
+    if (c.type == SQL_BLOB) return ReadBlob(c, row);
     if (c.type == SQL_VARYING)
-        return std::string(reinterpret_cast<const char*>(Field(c)) + 2, Load<unsigned short>(Field(c)));
-    if (c.type == SQL_TEXT) return std::string(reinterpret_cast<const char*>(Field(c)), c.length);
+        return std::string(reinterpret_cast<const char*>(Field(c, row)) + 2,
+                           Load<unsigned short>(Field(c, row)));
+    if (c.type == SQL_TEXT) return std::string(reinterpret_cast<const char*>(Field(c, row)), c.length);
     throw std::runtime_error("column " + c.name + " cannot be read as bytes");
 }
 
-std::string TFbStatement::BlobTextAt(const ColumnInfo& c) const {
-    if (NullAt(c)) return {};
-    if (c.type == SQL_BLOB) return tx_->conn->FromDb(ReadBlob(c));
-    return StringAt(c);
+std::string TFbStatement::BlobTextAt(const ColumnInfo& c, const unsigned char* row) const {
+    if (NullAt(c, row)) return {};
+    if (c.type == SQL_BLOB) return tx_->conn->FromDb(ReadBlob(c, row));
+    return StringAt(c, row);
 }
 
 int TFbStatement::RowsAffected() const {
@@ -679,64 +692,64 @@ const TFbStatement::ColumnInfo& TFbStatement::At(TFbColumn column) const {
 }
 
 bool TFbStatement::IsNull(const std::string& column) const {
-    return NullAt(Col(column));
+    return NullAt(Col(column), Row());
 }
 bool TFbStatement::IsNull(TFbColumn column) const {
-    return NullAt(At(column));
+    return NullAt(At(column), Row());
 }
 std::string TFbStatement::AsString(const std::string& column) const {
-    return StringAt(Col(column));
+    return StringAt(Col(column), Row());
 }
 std::string TFbStatement::AsString(TFbColumn column) const {
-    return StringAt(At(column));
+    return StringAt(At(column), Row());
 }
 std::int32_t TFbStatement::AsInt(const std::string& column) const {
-    return IntAt(Col(column));
+    return IntAt(Col(column), Row());
 }
 std::int32_t TFbStatement::AsInt(TFbColumn column) const {
-    return IntAt(At(column));
+    return IntAt(At(column), Row());
 }
 std::int64_t TFbStatement::AsInt64(const std::string& column) const {
-    return Int64At(Col(column));
+    return Int64At(Col(column), Row());
 }
 std::int64_t TFbStatement::AsInt64(TFbColumn column) const {
-    return Int64At(At(column));
+    return Int64At(At(column), Row());
 }
 TDate TFbStatement::AsDate(const std::string& column) const {
-    return DateAt(Col(column));
+    return DateAt(Col(column), Row());
 }
 TDate TFbStatement::AsDate(TFbColumn column) const {
-    return DateAt(At(column));
+    return DateAt(At(column), Row());
 }
 int TFbStatement::AsMsecOfDay(const std::string& column) const {
-    return MsecOfDayAt(Col(column));
+    return MsecOfDayAt(Col(column), Row());
 }
 int TFbStatement::AsMsecOfDay(TFbColumn column) const {
-    return MsecOfDayAt(At(column));
+    return MsecOfDayAt(At(column), Row());
 }
 TCurrency TFbStatement::AsCurrency(const std::string& column) const {
-    return CurrencyAt(Col(column));
+    return CurrencyAt(Col(column), Row());
 }
 TCurrency TFbStatement::AsCurrency(TFbColumn column) const {
-    return CurrencyAt(At(column));
+    return CurrencyAt(At(column), Row());
 }
 double TFbStatement::AsDouble(const std::string& column) const {
-    return DoubleAt(Col(column));
+    return DoubleAt(Col(column), Row());
 }
 double TFbStatement::AsDouble(TFbColumn column) const {
-    return DoubleAt(At(column));
+    return DoubleAt(At(column), Row());
 }
 std::string TFbStatement::AsBlobBytes(const std::string& column) const {
-    return BlobBytesAt(Col(column));
+    return BlobBytesAt(Col(column), Row());
 }
 std::string TFbStatement::AsBlobBytes(TFbColumn column) const {
-    return BlobBytesAt(At(column));
+    return BlobBytesAt(At(column), Row());
 }
 std::string TFbStatement::AsBlobText(const std::string& column) const {
-    return BlobTextAt(Col(column));
+    return BlobTextAt(Col(column), Row());
 }
 std::string TFbStatement::AsBlobText(TFbColumn column) const {
-    return BlobTextAt(At(column));
+    return BlobTextAt(At(column), Row());
 }
 
 TFbColumn TFbStatement::Column(std::string_view name) {
@@ -747,9 +760,12 @@ TFbColumn TFbStatement::Column(std::string_view name) {
 }
 
 std::string_view TFbStatement::AsTextBytes(TFbColumn column) const {
-    const ColumnInfo& c = At(column);
-    if (NullAt(c)) return {};
-    const unsigned char* f = Field(c);
+    return TextBytesAt(At(column), Row());
+}
+
+std::string_view TFbStatement::TextBytesAt(const ColumnInfo& c, const unsigned char* row) const {
+    if (NullAt(c, row)) return {};
+    const unsigned char* f = Field(c, row);
     const char* text = reinterpret_cast<const char*>(f);
     switch (c.type) {
         case SQL_TEXT: {
@@ -767,4 +783,37 @@ std::string_view TFbStatement::AsTextBytes(TFbColumn column) const {
 
 bool TFbStatement::TextIsCp932() const {
     return tx_->conn->cp932;
+}
+
+const TFbStatement& TFbRow::Statement() const {
+    if (!statement_) throw std::logic_error("no current row");
+    return *statement_;
+}
+const unsigned char* TFbRow::Bytes() const {
+    if (!statement_) throw std::logic_error("no current row");
+    return reinterpret_cast<const unsigned char*>(buffer_.data());
+}
+bool TFbRow::IsNull(TFbColumn column) const {
+    return Statement().NullAt(Statement().At(column), Bytes());
+}
+std::string_view TFbRow::TextBytes(TFbColumn column) const {
+    return Statement().TextBytesAt(Statement().At(column), Bytes());
+}
+bool TFbRow::TextIsCp932() const {
+    return statement_ && statement_->TextIsCp932();
+}
+std::int32_t TFbRow::Int(TFbColumn column) const {
+    return Statement().IntAt(Statement().At(column), Bytes());
+}
+std::int64_t TFbRow::Int64(TFbColumn column) const {
+    return Statement().Int64At(Statement().At(column), Bytes());
+}
+TDate TFbRow::Date(TFbColumn column) const {
+    return Statement().DateAt(Statement().At(column), Bytes());
+}
+TCurrency TFbRow::Currency(TFbColumn column) const {
+    return Statement().CurrencyAt(Statement().At(column), Bytes());
+}
+double TFbRow::Double(TFbColumn column) const {
+    return Statement().DoubleAt(Statement().At(column), Bytes());
 }

@@ -22,6 +22,8 @@ struct TFbColumn {
     std::size_t Index = 0;
 };
 
+class TFbRow;
+
 class TFbStatement {
   public:
     // ":NAME" outside quotes and comments becomes a bound parameter; the same name may appear
@@ -92,9 +94,13 @@ class TFbStatement {
     std::string AsBlobText(const std::string& column) const;
     std::string AsBlobText(TFbColumn column) const;
 
+    // Copies the current row, to be read while this statement goes on fetching (TFbRow).
+    void CopyRow(TFbRow& into) const;
+
     int RowsAffected() const;
 
   private:
+    friend class TFbRow;
     struct Param;
     struct ColumnInfo;
     struct Input;
@@ -111,18 +117,21 @@ class TFbStatement {
     Input BindInput();
     const ColumnInfo& Col(std::string_view name) const;
     const ColumnInfo& At(TFbColumn column) const;
-    std::string StringAt(const ColumnInfo& c) const;
-    std::int32_t IntAt(const ColumnInfo& c) const;
-    std::int64_t Int64At(const ColumnInfo& c) const;
-    TDate DateAt(const ColumnInfo& c) const;
-    int MsecOfDayAt(const ColumnInfo& c) const;
-    TCurrency CurrencyAt(const ColumnInfo& c) const;
-    double DoubleAt(const ColumnInfo& c) const;
-    std::string BlobBytesAt(const ColumnInfo& c) const;
-    std::string BlobTextAt(const ColumnInfo& c) const;
-    const unsigned char* Field(const ColumnInfo& c) const;
-    bool NullAt(const ColumnInfo& c) const;
-    std::string ReadBlob(const ColumnInfo& c) const;
+    std::string StringAt(const ColumnInfo& c, const unsigned char* row) const;
+    std::int32_t IntAt(const ColumnInfo& c, const unsigned char* row) const;
+    std::int64_t Int64At(const ColumnInfo& c, const unsigned char* row) const;
+    TDate DateAt(const ColumnInfo& c, const unsigned char* row) const;
+    int MsecOfDayAt(const ColumnInfo& c, const unsigned char* row) const;
+    TCurrency CurrencyAt(const ColumnInfo& c, const unsigned char* row) const;
+    double DoubleAt(const ColumnInfo& c, const unsigned char* row) const;
+    std::string BlobBytesAt(const ColumnInfo& c, const unsigned char* row) const;
+    std::string BlobTextAt(const ColumnInfo& c, const unsigned char* row) const;
+    std::string_view TextBytesAt(const ColumnInfo& c, const unsigned char* row) const;
+    // The current row's message, null between rows.
+    const unsigned char* Row() const;
+    const unsigned char* Field(const ColumnInfo& c, const unsigned char* row) const;
+    bool NullAt(const ColumnInfo& c, const unsigned char* row) const;
+    std::string ReadBlob(const ColumnInfo& c, const unsigned char* row) const;
 
     std::shared_ptr<fbdetail::TxState> tx_;
     std::string sqlText_;  // as the caller wrote it (UTF-8), for errors
@@ -139,4 +148,28 @@ class TFbStatement {
     bool pendingRow_ = false;
     bool onRow_ = false;
     unsigned type_ = 0;
+};
+
+// A row copied out of its statement (TFbStatement::CopyRow), read as the statement reads its current
+// row, also on another thread while the statement fetches the next ones. Only the readings that need
+// nothing of the engine: no blobs, no text converted to UTF-8. The statement must outlive the row and
+// not be prepared again; a row never copied into throws like a statement without a current row.
+class TFbRow {
+  public:
+    bool IsNull(TFbColumn column) const;
+    std::string_view TextBytes(TFbColumn column) const;  // as TFbStatement::AsTextBytes
+    bool TextIsCp932() const;
+    std::int32_t Int(TFbColumn column) const;
+    std::int64_t Int64(TFbColumn column) const;
+    TDate Date(TFbColumn column) const;
+    TCurrency Currency(TFbColumn column) const;
+    double Double(TFbColumn column) const;
+
+  private:
+    friend class TFbStatement;
+    const TFbStatement& Statement() const;
+    const unsigned char* Bytes() const;
+
+    const TFbStatement* statement_ = nullptr;
+    std::vector<std::int64_t> buffer_;  // the message, 8-byte aligned as the statement's
 };

@@ -72,25 +72,29 @@ struct TAssetColumns {
           ZankaHosyougaku(st.Column("ZANKAHOSYOUGAKU")) {
         if (st.HasColumn("TEIRITU250")) Teiritu250 = st.Column("TEIRITU250");
         if (st.HasColumn("TEIRITU200")) Teiritu200 = st.Column("TEIRITU200");
+        if (st.HasColumn("KANRI")) Kanri = st.Column("KANRI");
+        if (st.HasColumn("REC")) Rec = st.Column("REC");
     }
     TFbColumn KName, Meisyou, SyutoDate, TaiyouYY, SyouKikanStr, SyouKikanEnd, Syutokin, MatumiSyoukin,
         SyoukinKei, FutuSyoukin, WariSyoukin, Kisokin, Syouritu, SyutokuKagakuChosei, KaiteiSyutokuKagaku,
         KaiteiSyutokuKagakuInput, IsInpKaiteiSyutokuKagaku, ZankaHosyougaku;
     // Older data sets lack the declining-balance election columns.
     std::optional<TFbColumn> Teiritu250, Teiritu200;
+    std::optional<TFbColumn> Kanri, Rec;  // only to name an asset in a message
 };
 
 // A name column as UTF-8 and as the file's code page 932 bytes. Account names repeat from asset to
 // asset, so the last one is remembered.
 class TNameReader {
   public:
-    TNameReader(TFbColumn column, const char* name) : column_(column), name_(name) {}
+    TNameReader(TFbColumn column, const char* name, const TAssetColumns& columns)
+        : column_(column), name_(name), columns_(columns) {}
 
-    void Read(const TFbStatement& st, std::string& utf8, std::string& cp932) {
-        std::string_view bytes = st.AsTextBytes(column_);
-        if (!st.TextIsCp932()) {
+    void Read(const TFbRow& row, std::string& utf8, std::string& cp932) {
+        std::string_view bytes = row.TextBytes(column_);
+        if (!row.TextIsCp932()) {
             utf8.assign(bytes);
-            cp932 = Converted([&] { return cp932::Encode(bytes); }, st);
+            cp932 = Converted([&] { return cp932::Encode(bytes); }, row);
             return;
         }
         if (known_ && bytes == lastBytes_) {
@@ -98,7 +102,7 @@ class TNameReader {
             cp932 = lastBytes_;
             return;
         }
-        lastUtf8_ = Converted([&] { return cp932::Decode(bytes); }, st);
+        lastUtf8_ = Converted([&] { return cp932::Decode(bytes); }, row);
         lastBytes_.assign(bytes);
         known_ = true;
         utf8 = lastUtf8_;
@@ -107,26 +111,27 @@ class TNameReader {
 
   private:
     template <class F>
-    std::string Converted(F convert, const TFbStatement& st) const {
+    std::string Converted(F convert, const TFbRow& row) const {
         try {
             return convert();
         } catch (const cp932::CodecError&) {
-            throw std::runtime_error("資産（管理番号 " + KeyText(st, "KANRI") + "、REC " +
-                                     KeyText(st, "REC") + "）の列 " + name_ +
+            throw std::runtime_error("資産（管理番号 " + KeyText(row, columns_.Kanri) + "、REC " +
+                                     KeyText(row, columns_.Rec) + "）の列 " + name_ +
                                      " に Shift_JIS で表せない文字があります。");
         }
     }
-    static std::string KeyText(const TFbStatement& st, const char* column) {
+    static std::string KeyText(const TFbRow& row, const std::optional<TFbColumn>& column) {
         try {
-            return st.AsString(column);
+            if (column) return row.IsNull(*column) ? std::string() : std::to_string(row.Int64(*column));
         } catch (const std::exception&) {
-            // Only for the message: a key that cannot be read shows as "?".
-            return "?";
         }
+        // Only for the message: a key that cannot be read shows as "?".
+        return "?";
     }
 
     TFbColumn column_;
     const char* name_;
+    const TAssetColumns& columns_;
     bool known_ = false;
     std::string lastBytes_;
     std::string lastUtf8_;
@@ -139,6 +144,7 @@ struct TAssetQuery::TImpl {
     TFbStatement st;
     std::optional<TAssetColumns> columns;  // at the first record
     std::optional<TNameReader> kname, meisyou;
+    TFbRow row;  // Next's
     int gshouhou = 0;
 };
 
@@ -155,6 +161,12 @@ TAssetQuery::TAssetQuery(TFbTransaction& tr, int gshouhou, const TGenkaSettings&
 TAssetQuery::~TAssetQuery() = default;
 
 bool TAssetQuery::Next(TAssetRecord& a) {
+    if (!NextRow(impl_->row)) return false;
+    Read(impl_->row, a);
+    return true;
+}
+
+bool TAssetQuery::NextRow(TFbRow& row) {
     TFbStatement& st = impl_->st;
     if (!st.Fetch()) {
         st.Close();
@@ -169,30 +181,34 @@ bool TAssetQuery::Next(TAssetRecord& a) {
                                genka_sql::ForGshouhou(impl_->gshouhou));
         }
         impl_->columns.emplace(st);
-        impl_->kname.emplace(impl_->columns->KName, "KNAME");
-        impl_->meisyou.emplace(impl_->columns->Meisyou, "MEISYOU");
+        impl_->kname.emplace(impl_->columns->KName, "KNAME", *impl_->columns);
+        impl_->meisyou.emplace(impl_->columns->Meisyou, "MEISYOU", *impl_->columns);
     }
+    st.CopyRow(row);
+    return true;
+}
+
+void TAssetQuery::Read(const TFbRow& row, TAssetRecord& a) {
     const TAssetColumns& c = *impl_->columns;
     // Null columns read as "", 0, the zero date or a zero amount, which is what the schedule wants.
-    impl_->kname->Read(st, a.KName, a.KNameCp932);
-    impl_->meisyou->Read(st, a.Meisyou, a.MeisyouCp932);
-    a.SyutoDate = st.AsDate(c.SyutoDate);
-    a.TaiyouYY = st.AsInt(c.TaiyouYY);
-    a.SyouKikanStr = st.AsInt(c.SyouKikanStr);
-    a.SyouKikanEnd = st.AsInt(c.SyouKikanEnd);
-    a.Syutokin = st.AsCurrency(c.Syutokin);
-    a.MatumiSyoukin = st.AsCurrency(c.MatumiSyoukin);
-    a.SyoukinKei = st.AsCurrency(c.SyoukinKei);
-    a.FutuSyoukin = st.AsCurrency(c.FutuSyoukin);
-    a.WariSyoukin = st.AsCurrency(c.WariSyoukin);
-    a.Kisokin = st.AsCurrency(c.Kisokin);
-    a.Syouritu = st.AsDouble(c.Syouritu);
-    a.Teiritu250 = c.Teiritu250 ? st.AsInt(*c.Teiritu250) : 0;
-    a.Teiritu200 = c.Teiritu200 ? st.AsInt(*c.Teiritu200) : 0;
-    a.SyutokuKagakuChosei = st.AsCurrency(c.SyutokuKagakuChosei);
-    a.KaiteiSyutokuKagaku = st.AsCurrency(c.KaiteiSyutokuKagaku);
-    a.KaiteiSyutokuKagakuInput = st.AsCurrency(c.KaiteiSyutokuKagakuInput);
-    a.IsInpKaiteiSyutokuKagaku = st.AsInt(c.IsInpKaiteiSyutokuKagaku);
-    a.ZankaHosyougaku = st.AsCurrency(c.ZankaHosyougaku);
-    return true;
+    impl_->kname->Read(row, a.KName, a.KNameCp932);
+    impl_->meisyou->Read(row, a.Meisyou, a.MeisyouCp932);
+    a.SyutoDate = row.Date(c.SyutoDate);
+    a.TaiyouYY = row.Int(c.TaiyouYY);
+    a.SyouKikanStr = row.Int(c.SyouKikanStr);
+    a.SyouKikanEnd = row.Int(c.SyouKikanEnd);
+    a.Syutokin = row.Currency(c.Syutokin);
+    a.MatumiSyoukin = row.Currency(c.MatumiSyoukin);
+    a.SyoukinKei = row.Currency(c.SyoukinKei);
+    a.FutuSyoukin = row.Currency(c.FutuSyoukin);
+    a.WariSyoukin = row.Currency(c.WariSyoukin);
+    a.Kisokin = row.Currency(c.Kisokin);
+    a.Syouritu = row.Double(c.Syouritu);
+    a.Teiritu250 = c.Teiritu250 ? row.Int(*c.Teiritu250) : 0;
+    a.Teiritu200 = c.Teiritu200 ? row.Int(*c.Teiritu200) : 0;
+    a.SyutokuKagakuChosei = row.Currency(c.SyutokuKagakuChosei);
+    a.KaiteiSyutokuKagaku = row.Currency(c.KaiteiSyutokuKagaku);
+    a.KaiteiSyutokuKagakuInput = row.Currency(c.KaiteiSyutokuKagakuInput);
+    a.IsInpKaiteiSyutokuKagaku = row.Int(c.IsInpKaiteiSyutokuKagaku);
+    a.ZankaHosyougaku = row.Currency(c.ZankaHosyougaku);
 }

@@ -6,6 +6,7 @@
 
 #include "export/depreciation/AssetRecord.h"
 
+class TFbRow;
 class TFbTransaction;
 
 namespace genka_sql {
@@ -48,6 +49,12 @@ class TAssetQuery {
 
     // The next record, false after the last.
     bool Next(TAssetRecord& asset);
+    // The same in two steps, for records fetched on one thread and turned into assets on another:
+    // NextRow fetches the next record's row; Read turns a row of this query into its asset, on one
+    // thread at a time (it remembers the last account name it decoded). A name that is no code page
+    // 932 text, or a number out of range, fails in Read.
+    bool NextRow(TFbRow& row);
+    void Read(const TFbRow& row, TAssetRecord& asset);
 
   private:
     struct TImpl;

@@ -1,7 +1,9 @@
 #pragma once
 // Assets handed from the thread that reads them to a thread that builds and writes their lines: in
 // blocks, with a fixed number of blocks in flight, so that building, formatting and writing run
-// beside the reading on a second core without the assets piling up.
+// beside the reading on a second core without the assets piling up. They travel as the rows the
+// engine gave: the reading thread, which the engine's fetching keeps busy, only copies them, and
+// turning them into assets is the writing thread's work.
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -11,12 +13,12 @@
 #include <thread>
 #include <vector>
 
-#include "export/depreciation/AssetRecord.h"
+#include "db/fb/FbStatement.h"
 
 class TGenkaAssetPipe {
   public:
     // Called on the writing thread for each asset, in the order they were handed over.
-    using TConsume = std::function<void(const TAssetRecord&)>;
+    using TConsume = std::function<void(const TFbRow&)>;
 
     explicit TGenkaAssetPipe(TConsume consume);
     // Without Finish or Drain: the writing thread stops after the block it is on.
@@ -24,9 +26,9 @@ class TGenkaAssetPipe {
     TGenkaAssetPipe(const TGenkaAssetPipe&) = delete;
     TGenkaAssetPipe& operator=(const TGenkaAssetPipe&) = delete;
 
-    // The record to read the next asset into; Commit hands it over (and may wait for the writing
+    // The row to read the next asset into; Commit hands it over (and may wait for the writing
     // thread). Commit raises the writing thread's failure.
-    TAssetRecord& Slot() { return (*filling_)[used_]; }
+    TFbRow& Slot() { return (*filling_)[used_]; }
     void Commit();
     // Hands the last assets over and waits until every one is consumed. Raises the writing thread's
     // failure.
@@ -37,8 +39,8 @@ class TGenkaAssetPipe {
 
   private:
     static constexpr std::size_t kPerBlock = 256;
-    static constexpr std::size_t kBlocks = 4;
-    using TBlock = std::vector<TAssetRecord>;
+    static constexpr std::size_t kBlocks = 16;
+    using TBlock = std::vector<TFbRow>;
     struct TFull {
         std::unique_ptr<TBlock> block;
         std::size_t used;

@@ -493,14 +493,19 @@ void THojinZeiGenka19DataMake::StreamSection(TXmlSaveDoc& doc, TXmlNode* data, T
                 } while (query.Next(asset));
                 return;
             }
-            // This thread only reads; the lines are built and written on the pipe's thread.
-            TGenkaAssetPipe pipe(line);
+            line(asset);
+            ++done;
+            // From here this thread only fetches; the assets are read from their rows, built and
+            // written on the pipe's thread.
+            TGenkaAssetPipe pipe([&](const TFbRow& row) {
+                query.Read(row, asset);
+                line(asset);
+            });
             try {
-                pipe.Slot() = std::move(asset);
-                do {
+                while (query.NextRow(pipe.Slot())) {
                     pipe.Commit();
                     if (++done % kReportEvery == 0) Report(kind, done, false);
-                } while (query.Next(pipe.Slot()));
+                }
                 pipe.Finish();
             } catch (...) {
                 pipe.Drain();

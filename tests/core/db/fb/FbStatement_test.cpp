@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "FbTestDb.h"
 #include "db/fb/FbError.h"
 #include "db/fb/FbTransaction.h"
@@ -478,4 +481,78 @@ TEST_F(FbStatementTest, ColumnsAreFoundByNameInAnyCase) {
     // Before it runs, a statement has no row to read from.
     TFbStatement notRun(tx, "SELECT ID FROM ALLTYPES");
     EXPECT_THROW((void)notRun.AsInt("ID"), std::logic_error);
+}
+
+// A copied row reads as the statement read it, on another thread too, while the statement has gone on
+// to the rows after it; a row never copied into has no values.
+TEST_F(FbStatementTest, CopiedRowReadsAsTheStatementDidWhileItFetchesOn) {
+    {
+        TFbTransaction tx(*db.conn);
+        tx.Start();
+        TFbStatement ins(
+            tx,
+            "INSERT INTO ALLTYPES (ID, I_INT, AMT, AMT2, D, VC, CH) VALUES (:ID, :I, :A, :A2, :D, :VC, :CH)");
+        for (int id = 1; id <= 300; ++id) {
+            ins.SetInt("ID", id);
+            ins.SetInt("I", id * 7);
+            ins.SetCurrency("A", TCurrency::Parse(std::to_string(id) + ".1234"));
+            ins.SetCurrency("A2", TCurrency::Parse(std::to_string(id) + ".5"));
+            ins.SetDate("D", TDate::FromYmd(2024, 1, 1 + id % 28));
+            ins.SetString("VC", "資産" + std::to_string(id));
+            if (id % 3 == 0)
+                ins.SetNull("CH");
+            else
+                ins.SetString("CH", "ab");
+            ins.Execute();
+        }
+        tx.Commit();
+    }
+    TFbTransaction tx(*db.conn);
+    tx.Start();
+    TFbStatement q(tx, "SELECT * FROM ALLTYPES ORDER BY ID");
+    const TFbColumn id = q.Column("ID"), i = q.Column("I_INT"), amt = q.Column("AMT"),
+                    amt2 = q.Column("AMT2"), d = q.Column("D"), vc = q.Column("VC"), ch = q.Column("CH");
+    TFbRow never;
+    EXPECT_THROW(never.Int(id), std::logic_error);
+
+    struct TSeen {
+        std::int32_t id, i;
+        TCurrency amt;
+        double amt2;
+        TDate d;
+        std::string vc;
+        bool chNull;
+    };
+    std::vector<TSeen> byStatement;
+    std::vector<TFbRow> rows;
+    q.Execute();
+    while (q.Fetch()) {
+        byStatement.push_back({q.AsInt(id), q.AsInt(i), q.AsCurrency(amt), q.AsDouble(amt2), q.AsDate(d),
+                               std::string(q.AsTextBytes(vc)), q.IsNull(ch)});
+        rows.emplace_back();
+        q.CopyRow(rows.back());
+    }
+    ASSERT_EQ(rows.size(), 300u);
+    std::vector<TSeen> byRow;
+    std::thread reader([&] {
+        for (const TFbRow& r : rows)
+            byRow.push_back({r.Int(id), r.Int(i), r.Currency(amt), r.Double(amt2), r.Date(d),
+                             std::string(r.TextBytes(vc)), r.IsNull(ch)});
+    });
+    reader.join();
+    ASSERT_EQ(byRow.size(), byStatement.size());
+    for (std::size_t k = 0; k < byRow.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(byRow[k].id, byStatement[k].id);
+        EXPECT_EQ(byRow[k].i, byStatement[k].i);
+        EXPECT_EQ(byRow[k].amt, byStatement[k].amt);
+        EXPECT_EQ(byRow[k].amt2, byStatement[k].amt2);
+        EXPECT_EQ(byRow[k].d, byStatement[k].d);
+        EXPECT_EQ(byRow[k].vc, byStatement[k].vc);
+        EXPECT_EQ(byRow[k].chNull, byStatement[k].chNull);
+    }
+    EXPECT_EQ(byRow[0].id, 1);
+    EXPECT_EQ(cp932::Decode(byRow[299].vc), "資産300");
+    EXPECT_TRUE(byRow[2].chNull);
+    EXPECT_THROW(q.CopyRow(rows[0]), std::logic_error);  // past the last row
 }
