@@ -206,6 +206,15 @@ class TXmlSaveDoc::TWriter : public TXmlSink {
         buf_ += name.close_;
         Spill();
     }
+    // A line's cells: millions of them in a large file.
+    void TextElements(const TXmlName* names, const std::string* texts, std::size_t count) override {
+        for (std::size_t i = 0; i < count; ++i) {
+            buf_ += names[i].open_;
+            Text(names[i].name_, texts[i], false);
+            buf_ += names[i].close_;
+        }
+        Spill();
+    }
 
     // The tree's names were checked when their nodes were added.
     void StartTag(std::string_view name) {

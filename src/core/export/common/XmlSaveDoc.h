@@ -84,6 +84,10 @@ class TXmlSink {
     virtual void Close() = 0;
     // A complete element holding text (empty text gives an element with empty content).
     virtual void TextElement(const TXmlName& name, std::string_view text) = 0;
+    // count text elements one after the other, names[i] holding texts[i].
+    virtual void TextElements(const TXmlName* names, const std::string* texts, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) TextElement(names[i], texts[i]);
+    }
 };
 
 // Content that writes itself when the document is saved. It must leave every element it opens

@@ -19,7 +19,7 @@ void TGenkaLineWriter::Write(TXmlSink& out, std::size_t number,
                              const std::vector<std::string>& values) const {
     if (values.size() != names_.size()) throw std::invalid_argument("row width does not match its section");
     Open(out, number);
-    for (std::size_t j = 0; j < names_.size(); ++j) out.TextElement(names_[j], values[j]);
+    out.TextElements(names_.data(), values.data(), values.size());
     out.Close();
 }
 
