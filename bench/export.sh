@@ -99,11 +99,12 @@ for N in "${SIZES[@]}"; do
         for ((i = 1; i <= REPEAT; i++)); do
             read -r s kb < <(timed "$BENCH" fetch "$DATAFILE")
             echo "fetch $s $kb"
-            rm -f "$DD_OUT"
             read -r s _ < <(timed dd if=/dev/zero of="$DD_OUT" bs=1M count="$bytes" iflag=count_bytes conv=fsync)
             echo "write $s"
-            rm -f "$DD_OUT"
-            rm -f "$OUT"
+            # The file system frees a deleted file's blocks on the disk (discard) when it commits:
+            # done here, before the next run, not in the middle of it.
+            rm -f "$DD_OUT" "$OUT"
+            sync
             read -r s kb < <(RENDO_CLI_PHASES=1 RENDO_OPERATOR_PASSWORD="" \
                 timed "$CLI" --operator 99 --output "$OUT" "$FOLDER")
             echo "cli $s $kb"
@@ -112,6 +113,7 @@ for N in "${SIZES[@]}"; do
                                END { print "phase process_start_and_exit", total - sum }' "$WORK/err.txt"
             if [ "$ONE_THREAD" = 1 ]; then
                 rm -f "$OUT"
+                sync
                 read -r s _ < <(RENDO_EXPORT_WRITER_THREAD=0 RENDO_OPERATOR_PASSWORD="" \
                     timed "$CLI" --operator 99 --output "$OUT" "$FOLDER")
                 echo "cli1 $s"
