@@ -4,10 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +83,37 @@ mode_t CurrentUmask() {
     return mask;
 }
 
+// The blocks reach the disk by the device's own reading and the processor never reads them again:
+// copied past the caches, gigabytes of a link file do not push out of them what the thread that
+// produces the content (and the engine beside it) works on.
+void CopyPastCaches(char* to, const char* from, std::size_t n) noexcept {
+#if defined(__SSE2__)
+    const std::size_t head = std::min(n, (16 - (reinterpret_cast<std::uintptr_t>(to) & 15)) & 15);
+    std::memcpy(to, from, head);
+    to += head;
+    from += head;
+    n -= head;
+    for (; n >= 64; n -= 64, to += 64, from += 64) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 32));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 48));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to), a);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + 16), b);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + 32), c);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + 48), d);
+    }
+#endif
+    std::memcpy(to, from, n);
+}
+
+// What CopyPastCaches wrote is in place before the block is handed to another thread.
+void CopiesDone() noexcept {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
 }  // namespace
 
 void TFileWriter::ForceNamedTemporary(bool force) {
@@ -121,7 +157,7 @@ struct TFileWriter::TDirect {
     int Append(std::string_view bytes) {
         while (!bytes.empty()) {
             const std::size_t take = std::min(bytes.size(), kBlockBytes - used);
-            std::memcpy(filling + used, bytes.data(), take);
+            CopyPastCaches(filling + used, bytes.data(), take);
             used += take;
             bytes.remove_prefix(take);
             if (used == kBlockBytes) {
@@ -141,6 +177,7 @@ struct TFileWriter::TDirect {
         }
         changed.notify_all();
         if (thread.joinable()) thread.join();
+        CopiesDone();
         if (failure != 0) return failure;
         if (const int error = Buffered()) return error;
         const int error = WriteAt(filling, used, at);
@@ -160,6 +197,7 @@ struct TFileWriter::TDirect {
 
   private:
     int Hand() {
+        CopiesDone();
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait(lock, [this] { return !free.empty() || failure != 0; });
         if (failure != 0) return failure;

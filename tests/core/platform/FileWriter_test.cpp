@@ -186,7 +186,7 @@ TEST_P(FileWriter, DirectWritesKeepEveryByte) {
         0, 1, 4095, 4096, block - 1, block, block + 1, 3 * block + 4097, 7 * block + 5};
     for (const std::size_t size : sizes) {
         const std::string bytes = Pattern(size);
-        for (const std::size_t piece : {std::size_t{256} * 1024, std::size_t{100003}}) {
+        for (const std::size_t piece : {std::size_t{256} * 1024, std::size_t{100003}, std::size_t{63}}) {
             platform::TFileWriter writer(target);
             writer.DirectToDisk();
             for (std::size_t at = 0; at < size; at += piece)
