@@ -443,6 +443,46 @@ TEST(XmlSaveDocStreamTest, StreamedBytesAreThoseOfTheSavedDocument) {
     }
 }
 
+// A line's cells written in one call come out as written one by one, whatever the mix of plain
+// values and texts to escape or encode, wherever they stand in the line.
+TEST(XmlSaveDocStreamTest, CellsInOneCallAreThoseWrittenOneByOne) {
+    std::vector<std::vector<std::string>> lines = {
+        {"1", "2,000", "", "0.125"},
+        {"A&B", "1", "資産", "2", "<x>", "a\tb", "3"},
+        {"資産", "1"},
+        {"1", "資産"},
+        {"", ""},
+        {},
+    };
+    std::vector<std::string> wide(300, "123456789");
+    wide[150] = "建物";
+    lines.push_back(wide);
+    const auto bytesOf = [](const std::vector<std::string>& cells, bool together) {
+        std::vector<TXmlName> names;
+        for (std::size_t i = 0; i < cells.size(); ++i) names.emplace_back("C" + std::to_string(i));
+        std::string bytes;
+        bool committed = false;
+        TXmlSaveDoc doc("1.0", "Shift_JIS");
+        doc.StreamTo(std::make_unique<MemoryOutput>(&bytes, &committed));
+        doc.StreamContent(doc.CreateRoot("R", ""), [&](TXmlSink& out) {
+            if (together) {
+                out.TextElements(names.data(), cells.data(), cells.size());
+            } else {
+                for (std::size_t i = 0; i < cells.size(); ++i) out.TextElement(names[i], cells[i]);
+            }
+        });
+        doc.FinishStream();
+        return bytes;
+    };
+    for (const auto& cells : lines) {
+        const std::string together = bytesOf(cells, true);
+        EXPECT_EQ(together, bytesOf(cells, false)) << cells.size() << " cells";
+        if (cells.size() == 7) {
+            EXPECT_NE(together.find("<C0>A&amp;B</C0><C1>1</C1>"), std::string::npos);
+        }
+    }
+}
+
 TEST(XmlSaveDocStreamTest, WrittenElementsTakeNoMoreChildren) {
     std::string bytes;
     bool committed = false;
