@@ -42,11 +42,19 @@ bool IsAscii(std::string_view text) {
 }
 
 // Printable ASCII without markup characters goes to the file as it is, which is what nearly every
-// schedule value is (amounts, rates, month counts).
-bool IsPlain(std::string_view text) {
-    for (unsigned char c : Bytes(text)) {
-        if (c < 0x20 || c >= 0x7F || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'') return false;
+// schedule value is (amounts, rates, month counts). Looked up: tens of millions of cells ask.
+struct TPlainBytes {
+    std::array<bool, 256> plain{};
+    constexpr TPlainBytes() {
+        for (std::size_t c = 0x20; c < 0x7F; ++c)
+            plain[c] = c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
     }
+};
+constexpr TPlainBytes kPlainBytes;
+
+bool IsPlain(std::string_view text) {
+    for (unsigned char c : Bytes(text))
+        if (!kPlainBytes.plain[c]) return false;
     return true;
 }
 
@@ -216,6 +224,23 @@ class TXmlSaveDoc::TWriter : public TXmlSink {
         Spill();
     }
 
+    void TextElementCp932(const TXmlName& name, std::string_view cp932) override {
+        buf_ += name.open_;
+        if (IsPlain(cp932)) {
+            buf_ += cp932;
+        } else if (!latch_) {
+            EncodedBytes(name.name_, cp932);
+        } else if (!*latch_) {
+            try {
+                EncodedBytes(name.name_, cp932);
+            } catch (const EXmlSaveError&) {
+                *latch_ = std::current_exception();
+            }
+        }
+        buf_ += name.close_;
+        Spill();
+    }
+
     // The tree's names were checked when their nodes were added.
     void StartTag(std::string_view name) {
         buf_ += '<';
@@ -266,6 +291,64 @@ class TXmlSaveDoc::TWriter : public TXmlSink {
         slot.attribute = attribute;
         slot.text.assign(text);
         slot.bytes.assign(buf_, start, std::string::npos);
+    }
+    // What EncodedText writes for the decoded text, from the bytes: markup and CR become references
+    // (no trail byte is below 0x40, so every such byte is the character itself), and a character of
+    // an extension row takes the path of the UTF-8 text, which writes its canonical code. Whatever
+    // else there is goes out in runs as it stands.
+    void EncodedBytes(std::string_view element, std::string_view bytes) {
+        std::size_t run = 0;
+        const auto endRun = [&](std::size_t at) { buf_.append(bytes.data() + run, at - run); };
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(bytes[i]);
+            if (IsLeadByte(c)) {
+                if (i + 1 == bytes.size())
+                    throw EXmlSaveError(
+                        "element " + std::string(element) +
+                        ": text cannot be written in code page 932 (lead byte without trail byte)");
+                if (!IsExtensionLead(c)) {
+                    ++i;
+                    continue;
+                }
+                endRun(i);
+                std::string utf8;
+                try {
+                    utf8 = cp932::Decode(bytes.substr(i, 2));
+                } catch (const cp932::CodecError& e) {
+                    throw EXmlSaveError("element " + std::string(element) +
+                                        ": text cannot be written in code page 932 (" + e.what() + ")");
+                }
+                AppendEncoded(utf8, element, buf_);
+                ++i;
+                run = i + 1;
+                continue;
+            }
+            const bool markup = c == '&' || c == '<' || c == '>' || c == '"' || c == '\'';
+            if (!markup && c != '\r' && (c >= 0x20 || c == '\t' || c == '\n')) continue;
+            if (!markup && c != '\r') CheckXmlChars(bytes.substr(i, 1), element);
+            endRun(i);
+            run = i + 1;
+            switch (c) {
+                case '&':
+                    buf_ += "&amp;";
+                    break;
+                case '<':
+                    buf_ += "&lt;";
+                    break;
+                case '>':
+                    buf_ += "&gt;";
+                    break;
+                case '"':
+                    buf_ += "&quot;";
+                    break;
+                case '\'':
+                    buf_ += "&apos;";
+                    break;
+                default:  // '\r'
+                    buf_ += "&#13;";
+            }
+        }
+        endRun(bytes.size());
     }
     void Raw(std::string_view bytes) { buf_ += bytes; }
 
@@ -345,6 +428,10 @@ struct TXmlSaveDoc::TStream {
     std::vector<TOpen> path;
     std::exception_ptr error;  // the first failure to encode or write
 };
+
+void TXmlSink::TextElementCp932(const TXmlName& name, std::string_view cp932) {
+    TextElement(name, cp932::Decode(cp932));
+}
 
 TXmlNode::TXmlNode(const TXmlSaveDoc* owner, TXmlNode* parent, std::string name)
     : owner_(owner), parent_(parent), name_(std::move(name)) {}

@@ -88,6 +88,10 @@ class TXmlSink {
     virtual void TextElements(const TXmlName* names, const std::string* texts, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) TextElement(names[i], texts[i]);
     }
+    // A complete element holding a text given as code page 932 bytes, as read from the database
+    // (valid code page 932, no lead byte without its trail byte). The file gets what TextElement
+    // gives for the decoded text; the file's own writer spares the two conversions.
+    virtual void TextElementCp932(const TXmlName& name, std::string_view cp932);
 };
 
 // Content that writes itself when the document is saved. It must leave every element it opens

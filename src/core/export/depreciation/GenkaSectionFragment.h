@@ -10,8 +10,10 @@
 
 class TGenkaLineWriter {
   public:
-    // names: the section's element names, one per value.
-    TGenkaLineWriter(const std::vector<std::string>& names, const std::string& lineName);
+    // names: the section's element names, one per value. The values of the columns in cp932Columns
+    // (ascending) are code page 932 bytes, the others UTF-8.
+    TGenkaLineWriter(const std::vector<std::string>& names, const std::string& lineName,
+                     std::vector<std::size_t> cp932Columns = {});
 
     std::size_t Width() const { return names_.size(); }
     // <lineName line="number"> with the values, in column order.
@@ -22,6 +24,7 @@ class TGenkaLineWriter {
     void Open(TXmlSink& out, std::size_t number) const;
 
     std::vector<TXmlName> names_;
+    std::vector<std::size_t> cp932Columns_;
     TXmlName lineName_;
     TXmlName lineAttr_{"line"};
 };

@@ -221,8 +221,8 @@ void THojinZeiGenka19DataMake::FillTeigaku(const TAssetRecord& a) {
     using namespace genka_cell::teigaku;
     std::vector<std::string>& v = row_;
     v[kZOKUSEI] = "2";
-    v[k0100] = PadCutName(a.KName, a.KNameCp932, 16);
-    v[k0300] = PadCutName(a.Meisyou, a.MeisyouCp932, 16);
+    v[k0100] = NameCell(a.KName, a.KNameCp932, 16);
+    v[k0300] = NameCell(a.Meisyou, a.MeisyouCp932, 16);
     CheckSyutoDate(a);
     TEraTexts e = EraTexts(settings_, a.SyutoDate);
     v[k0410] = e.Era, v[k0420] = e.Year, v[k0430] = e.Month, v[k0440] = e.Day;
@@ -281,8 +281,8 @@ void THojinZeiGenka19DataMake::FillTeiritu(const TAssetRecord& a) {
         use200 = !(a.Teiritu250 == 1 && a.Teiritu200 != 1);
 
     v[kZOKUSEI] = "2";
-    v[k0100] = PadCutName(a.KName, a.KNameCp932, 16);
-    v[k0300] = PadCutName(a.Meisyou, a.MeisyouCp932, 16);
+    v[k0100] = NameCell(a.KName, a.KNameCp932, 16);
+    v[k0300] = NameCell(a.Meisyou, a.MeisyouCp932, 16);
     CheckSyutoDate(a);
     TEraTexts e = EraTexts(settings_, a.SyutoDate);
     v[k0410] = e.Era, v[k0420] = e.Year, v[k0430] = e.Month, v[k0440] = e.Day;
@@ -347,8 +347,8 @@ void THojinZeiGenka19DataMake::FillLease(const TAssetRecord& a) {
     using namespace genka_cell::lease;
     std::vector<std::string>& v = row_;
     v[kZOKUSEI] = "1";
-    v[k0100] = PadCutName(a.KName, a.KNameCp932, 16);
-    v[k0300] = PadCutName(a.Meisyou, a.MeisyouCp932, 16);
+    v[k0100] = NameCell(a.KName, a.KNameCp932, 16);
+    v[k0300] = NameCell(a.Meisyou, a.MeisyouCp932, 16);
     CheckSyutoDate(a);
     TEraTexts e = EraTexts(settings_, a.SyutoDate);
     v[k0410] = e.Era, v[k0420] = e.Year, v[k0430] = e.Month, v[k0440] = e.Day;
@@ -365,8 +365,8 @@ void THojinZeiGenka19DataMake::FillKintou(const TAssetRecord& a) {
     using namespace genka_cell::kintou;
     std::vector<std::string>& v = row_;
     v[kZOKUSEI] = "1";
-    v[k0110] = PadCutName(a.KName, a.KNameCp932, 16);
-    v[k0130] = PadCutName(a.Meisyou, a.MeisyouCp932, 16);
+    v[k0110] = NameCell(a.KName, a.KNameCp932, 16);
+    v[k0130] = NameCell(a.Meisyou, a.MeisyouCp932, 16);
     CheckSyutoDate(a);
     TEraTexts e = EraTexts(settings_, a.SyutoDate);
     v[k0210] = e.Era, v[k0220] = e.Year, v[k0230] = e.Month;
@@ -381,10 +381,10 @@ void THojinZeiGenka19DataMake::FillShougaku(const TAssetRecord& a) {
     using namespace genka_cell::shougaku;
     std::vector<std::string>& v = row_;
     // The two name elements are 16 bytes wide each; a longer name keeps its first 32 bytes.
-    std::vector<std::string> pieces = SplitByWidthUtf8(a.KName, 16);
+    std::vector<std::string> pieces = NamePieces(a.KName, a.KNameCp932, 16);
     v[k0110] = pieces[0];
     if (pieces.size() > 1) v[k0120] = pieces[1];
-    pieces = SplitByWidthUtf8(a.Meisyou, 16);
+    pieces = NamePieces(a.Meisyou, a.MeisyouCp932, 16);
     v[k0310] = pieces[0];
     if (pieces.size() > 1) v[k0320] = pieces[1];
     CheckSyutoDate(a);
@@ -471,9 +471,42 @@ void THojinZeiGenka19DataMake::WalkSection(TFbTransaction& tr, int kind, Lines&&
 }
 
 const std::vector<std::string>& THojinZeiGenka19DataMake::BuildRow(int kind, const TAssetRecord& asset) {
-    row_.assign(SectionNames(kind).size(), std::string());
+    const std::size_t width = SectionNames(kind).size();
+    if (row_.size() == width) {
+        // The cells keep their memory from line to line.
+        for (std::string& cell : row_) cell.clear();
+    } else {
+        row_.assign(width, std::string());
+    }
     (this->*FillOf(kind))(asset);
     return row_;
+}
+
+const std::vector<std::size_t>& THojinZeiGenka19DataMake::NameColumns(int kind) {
+    static const std::vector<std::size_t> kColumns[] = {
+        {genka_cell::teigaku::k0100, genka_cell::teigaku::k0300},
+        {genka_cell::teiritu::k0100, genka_cell::teiritu::k0300},
+        {genka_cell::lease::k0100, genka_cell::lease::k0300},
+        {genka_cell::kintou::k0110, genka_cell::kintou::k0130},
+        {genka_cell::shougaku::k0110, genka_cell::shougaku::k0120, genka_cell::shougaku::k0310,
+         genka_cell::shougaku::k0320},
+        {}};
+    if (kind < 1 || kind > kKindCount) throw std::out_of_range("no such depreciation kind");
+    return kColumns[kind - 1];
+}
+
+std::string THojinZeiGenka19DataMake::NameCell(const std::string& utf8, const std::string& cp932,
+                                               std::size_t n) const {
+    if (!namesAsBytes_) return PadCutName(utf8, cp932, n);
+    return PadCut(cp932.empty() ? cp932::Encode(utf8) : cp932, n);
+}
+
+std::vector<std::string> THojinZeiGenka19DataMake::NamePieces(const std::string& utf8,
+                                                              const std::string& cp932, int n) const {
+    if (!namesAsBytes_) return SplitByWidthUtf8(utf8, n);
+    TMojiBunkatu splitter;
+    splitter.SplitByWidth(cp932.empty() ? cp932::Encode(utf8) : cp932, n);
+    return splitter.Items();
 }
 
 void THojinZeiGenka19DataMake::StreamSection(TXmlSaveDoc& doc, TXmlNode* data, TFbTransaction& tr, int kind) {
@@ -481,7 +514,12 @@ void THojinZeiGenka19DataMake::StreamSection(TXmlSaveDoc& doc, TXmlNode* data, T
     const auto lines = [&](TAssetQuery& query, TAssetRecord& asset) {
         std::size_t done = 0;
         form = doc.AddNode(data, FormId(kind));
-        const TGenkaLineWriter writer(SectionNames(kind), LineElementName(kind, 0));
+        const TGenkaLineWriter writer(SectionNames(kind), LineElementName(kind, 0), NameColumns(kind));
+        namesAsBytes_ = true;
+        struct TRestore {
+            bool& flag;
+            ~TRestore() { flag = false; }
+        } restore{namesAsBytes_};
         doc.StreamContent(form, [&](TXmlSink& out) {
             std::size_t written = 0;
             auto line = [&](const TAssetRecord& a) { writer.Write(out, ++written, BuildRow(kind, a)); };

@@ -127,8 +127,13 @@ class THojinZeiGenka19DataMake {
     // Neither is called for a section without an asset.
     template <class Lines, class End>
     void WalkSection(TFbTransaction& tr, int kind, Lines&& lines, End&& end);
-    // The line of an asset in the section's columns (valid until the next call).
+    // The line of an asset in the section's columns (valid until the next call). While namesAsBytes_
+    // is set, the name columns (NameColumns) hold code page 932 bytes instead of UTF-8.
     const std::vector<std::string>& BuildRow(int kind, const TAssetRecord& asset);
+    static const std::vector<std::size_t>& NameColumns(int kind);
+    // A name cut or padded to its column's width n, or its pieces of at most n bytes.
+    std::string NameCell(const std::string& utf8, const std::string& cp932, std::size_t n) const;
+    std::vector<std::string> NamePieces(const std::string& utf8, const std::string& cp932, int n) const;
     void StreamSection(TXmlSaveDoc& doc, TXmlNode* data, TFbTransaction& tr, int kind);
     void LineSection(TFbTransaction& tr, int kind, TGenkaLineSink& sink);
     // Runs the sections in the order of the file; a failure of the lease step (the last of the run)
@@ -156,4 +161,6 @@ class THojinZeiGenka19DataMake {
     std::array<std::string, kToukiCount> toukiValues_;
     TExportProgress* progress_ = nullptr;
     bool writerThread_ = WriterThreadByDefault();
+    // Streamed into the file: the names go as the bytes the file takes.
+    bool namesAsBytes_ = false;
 };

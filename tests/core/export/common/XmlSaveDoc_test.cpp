@@ -16,6 +16,7 @@
 #include "TestEnv.h"
 #include "XmlLint.h"
 #include "util/Cp932.h"
+#include "util/SjisBytes.h"
 
 namespace fs = std::filesystem;
 
@@ -481,6 +482,74 @@ TEST(XmlSaveDocStreamTest, CellsInOneCallAreThoseWrittenOneByOne) {
             EXPECT_NE(together.find("<C0>A&amp;B</C0><C1>1</C1>"), std::string::npos);
         }
     }
+}
+
+// A text handed over as the database's code page 932 bytes comes out as its decoded text does: for
+// every character code page 932 has, for markup, line breaks and the extension rows (whose second
+// codes the file writes in their canonical form), and for texts that cannot be written at all.
+TEST(XmlSaveDocStreamTest, TextGivenAsCp932BytesIsWrittenAsItsDecodedText) {
+    std::vector<std::string> texts;
+    for (int b = 0; b < 0x100; ++b) {
+        if (IsLeadByte(static_cast<unsigned char>(b)) || (b < 0x20 && b != '\t' && b != '\n' && b != '\r'))
+            continue;
+        const std::string one(1, static_cast<char>(b));
+        if (cp932::IsEncodable(cp932::DecodeLenient(one)) && cp932::DecodeLenient(one) != "\xEF\xBF\xBD")
+            texts.push_back(one);
+    }
+    std::size_t pairs = 0;
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (!IsLeadByte(static_cast<unsigned char>(lead))) continue;
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+            try {
+                cp932::Decode(pair);
+            } catch (const cp932::CodecError&) {
+                continue;
+            }
+            texts.push_back(pair);
+            ++pairs;
+        }
+    }
+    ASSERT_GT(pairs, 7000u);
+    // ∵ and ¬ in the NEC row, 纊 in the NEC-selected IBM rows, ① and ㈱, markup, line breaks.
+    texts.push_back(
+        "\x87\x9A\xEE\xF9\xED\x40\x87\x40\x87\x8A"
+        "A&B<\"'>\r\n\t\x8A\x94\xB6\xC5 1");
+    texts.push_back("");
+
+    const auto bytesOf = [](const std::vector<std::string>& cells, bool asCp932) {
+        const TXmlName name("C");
+        std::string bytes;
+        bool committed = false;
+        TXmlSaveDoc doc("1.0", "Shift_JIS");
+        doc.StreamTo(std::make_unique<MemoryOutput>(&bytes, &committed));
+        doc.StreamContent(doc.CreateRoot("R", ""), [&](TXmlSink& out) {
+            for (const std::string& cell : cells) {
+                if (asCp932)
+                    out.TextElementCp932(name, cell);
+                else
+                    out.TextElement(name, cp932::Decode(cell));
+            }
+        });
+        try {
+            doc.FinishStream();
+        } catch (const EXmlSaveError& e) {
+            return std::string("failed: ") + e.what();
+        }
+        return bytes;
+    };
+    const std::string all = bytesOf(texts, true);
+    EXPECT_EQ(all, bytesOf(texts, false));
+    EXPECT_NE(
+        all.find("<C>\x81\xE6\x81\xCA&#32394;&#9312;&#12849;A&amp;B&lt;&quot;&apos;&gt;&#13;\n\t\x8A\x94"),
+        std::string::npos);
+
+    for (const std::string bad : {"\x01", "\x8A\x94\x1F", "A\x7F\x0B"}) {
+        const std::string failure = bytesOf({"\x8A\x94", bad}, true);
+        EXPECT_EQ(failure.rfind("failed: element C: control character", 0), 0u) << failure;
+        EXPECT_EQ(failure, bytesOf({"\x8A\x94", bad}, false));
+    }
+    EXPECT_EQ(bytesOf({"\x8A"}, true).rfind("failed: element C: text cannot be written", 0), 0u);
 }
 
 TEST(XmlSaveDocStreamTest, WrittenElementsTakeNoMoreChildren) {

@@ -332,15 +332,30 @@ struct RecordedProgress : TExportProgress {
 
 // Streamed, the sections are read in the order of the file, one asset at a time, and give the bytes
 // of the rows that were kept.
+// The streamed names go as the database's bytes, the kept ones as UTF-8: both give the same file, for
+// markup, the extension rows, half-width kana and names cut at or inside a double-byte character.
 TEST_F(GenkaAssetQuery, StreamedRunWritesWhatTheKeptRowsWrite) {
     Open();
+    // Extension rows as the accounting product stores them (髙 in the NEC-selected row).
+    const auto cp932Text = [](const char* hex) {
+        return std::string("CAST(x'") + hex + "' AS VARCHAR(40) CHARACTER SET SJIS_0208)";
+    };
+    // ①㈱髙﨑ｶﾅ<勘定>科目の長い名前です
+    Exec("INSERT INTO KAMOKUMST VALUES ('300', " +
+         cp932Text("8740878AEEE0ED95B6C53C8AA892E83E89C896DA82CC92B782A296BC914F82C582B7") + ")");
+    const std::string names[] = {"資産&", "ｱｲ<x>\"", "あいうえおかきくけこさしすせそ",
+                                 "Aあいうえおかきくけこ"};
+    const char* const kcodes[] = {"100", "200", "300"};
     int rec = 0;
     for (int g : {6, 1, 2, 3, 5, 4, 1, 6})
-        for (int i = 0; i < (g == 1 ? 1500 : 2); ++i) {
+        for (int i = 0; i < (g == 1 ? 1500 : 4); ++i) {
             ++rec;
-            Asset(rec, rec % 7, g % 2 ? "100" : "200", g, ("資産&" + std::to_string(rec)).c_str(),
+            Asset(rec, rec % 7, kcodes[rec % 3], g, (names[rec % 4] + std::to_string(rec)).c_str(),
                   "2023-06-01");
         }
+    // ∵ and ¬ in their second codes, which the file writes in their first; ㈱①髙 and markup.
+    Exec("UPDATE KS_SISAN SET MEISYOU = " + cp932Text("879AEEF98740") + " WHERE REC = 3");
+    Exec("UPDATE KS_SISAN SET MEISYOU = " + cp932Text("878A8740EEE0B1B23C783E2722") + " WHERE REC = 1503");
     tx->Commit();
 
     TXmlSaveDoc kept("1.0", "Shift_JIS");
@@ -366,7 +381,7 @@ TEST_F(GenkaAssetQuery, StreamedRunWritesWhatTheKeptRowsWrite) {
 
     // Every section starts at 0 and ends with its count, in the order of the file; the long one
     // reports on the way.
-    const std::size_t counts[] = {3000, 2, 4, 2, 2, 2};
+    const std::size_t counts[] = {3000, 4, 8, 4, 4, 4};
     std::vector<std::string> seen;
     int section = 0;
     for (const auto& r : progress.reports) {
