@@ -1,5 +1,8 @@
 #include "util/Cp932.h"
 
+#include <array>
+#include <atomic>
+
 #include "util/Cp932Backend.h"
 #include "util/SjisBytes.h"
 #include "util/TextUtil.h"
@@ -47,6 +50,47 @@ bool AllAscii(std::string_view s) {
 std::string Decode(std::string_view bytes) {
     if (AllAscii(bytes)) return std::string(bytes);
     return detail::DecodeStrict(bytes);
+}
+
+namespace {
+
+enum : unsigned char { kCharUnknown = 0, kCharDecodes = 1, kCharRefused = 2 };
+
+// Indexed by the byte of a single-byte character or by lead * 256 + trail. Two threads that learn the
+// same character store the same answer.
+std::array<std::atomic<unsigned char>, 0x10000> g_knownChars{};
+
+bool CharDecodes(std::string_view character, std::size_t index) {
+    std::atomic<unsigned char>& known = g_knownChars[index];
+    unsigned char state = known.load(std::memory_order_relaxed);
+    if (state == kCharUnknown) {
+        try {
+            detail::DecodeStrict(character);
+            state = kCharDecodes;
+        } catch (const CodecError&) {
+            state = kCharRefused;
+        }
+        known.store(state, std::memory_order_relaxed);
+    }
+    return state == kCharDecodes;
+}
+
+}  // namespace
+
+bool IsDecodable(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) continue;
+        if (!IsLeadByte(c)) {
+            if (!CharDecodes(bytes.substr(i, 1), c)) return false;
+            continue;
+        }
+        if (i + 1 == bytes.size()) return false;
+        const auto trail = static_cast<unsigned char>(bytes[i + 1]);
+        if (!CharDecodes(bytes.substr(i, 2), std::size_t{c} << 8 | trail)) return false;
+        ++i;
+    }
+    return true;
 }
 
 std::string DecodeLenient(std::string_view bytes) {

@@ -26,6 +26,9 @@ std::string Decode(std::string_view bytes);
 // 〜 − ‖ ¢ £ ¬ — that input methods type are written as code page 932's ～ － ∥ ￠ ￡ ￢ ―; an
 // extension-row character is written in its IBM row (髙 as FB FC, not the NEC-selected EE E0).
 std::string Encode(std::string_view utf8);
+// True when Decode accepts the bytes; the text itself is not made. Each character is asked of the
+// converter once per process and remembered (a register holds a few thousand different ones).
+bool IsDecodable(std::string_view bytes);
 // Decode that replaces undecodable bytes by U+FFFD: only for showing damaged input to a person.
 std::string DecodeLenient(std::string_view bytes);
 // The code point of the first character of code page 932 bytes. Throws CodecError.

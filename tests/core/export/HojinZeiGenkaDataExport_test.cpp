@@ -298,6 +298,9 @@ TEST_F(GenkaExportTest, TextThatIsNotCodePage932NamesTheAssetAndTheColumn) {
     } cases[] = {
         {"asset name", "UPDATE KS_SISAN SET MEISYOU = x'8540' WHERE REC = 2",
          "資産（管理番号 31、REC 2）の列 MEISYOU に Shift_JIS で表せない文字があります。"},
+        {"asset name, after a good asset of the section",
+         "UPDATE KS_SISAN SET MEISYOU = x'41A0' WHERE REC = 9",
+         "資産（管理番号 10、REC 9）の列 MEISYOU に Shift_JIS で表せない文字があります。"},
         {"account name, after a good asset of the section",
          "UPDATE KAMOKUMST SET KNAME = x'8DE08EB381AD' WHERE KCODE = '1610'",
          "資産（管理番号 10、REC 9）の列 KNAME に Shift_JIS で表せない文字があります。"},

@@ -88,6 +88,36 @@ TEST(Cp932, RefusesBytesThatAreNotCodePage932) {
     }
 }
 
+// IsDecodable answers what Decode does, for every character and every pair of bytes that could start
+// one, and for a text whose characters were each asked before.
+TEST(Cp932, IsDecodableAnswersAsDecodeDoes) {
+    const auto decodes = [](const std::string& bytes) {
+        try {
+            cp932::Decode(bytes);
+            return true;
+        } catch (const cp932::CodecError&) {
+            return false;
+        }
+    };
+    std::size_t accepted = 0;
+    for (int first = 0; first < 0x100; ++first) {
+        const std::string one(1, static_cast<char>(first));
+        ASSERT_EQ(cp932::IsDecodable(one), decodes(one)) << first;
+        if (first < 0x80) continue;
+        for (int second = 0; second < 0x100; ++second) {
+            const std::string two{static_cast<char>(first), static_cast<char>(second)};
+            const bool expected = decodes(two);
+            ASSERT_EQ(cp932::IsDecodable(two), expected) << first << " " << second;
+            accepted += expected ? 1 : 0;
+        }
+    }
+    EXPECT_GT(accepted, 7000u);
+    EXPECT_TRUE(cp932::IsDecodable(""));
+    EXPECT_TRUE(cp932::IsDecodable("\x8A\x94\x8E\xAE\x87\x40 A&B"));
+    EXPECT_FALSE(cp932::IsDecodable("\x8A\x94\x8E\xAE\x85\x40"));
+    EXPECT_FALSE(cp932::IsDecodable("\x8A\x94\x8A"));
+}
+
 TEST(Cp932, RefusesCharactersCodePage932CannotHold) {
     // Emoji, a hangul syllable and malformed UTF-8 must never become "?".
     for (std::string bad : {std::string("x😀"), std::string("한"), std::string("a\xc3")}) {

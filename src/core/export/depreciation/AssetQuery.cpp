@@ -92,6 +92,12 @@ class TNameReader {
 
     void Read(const TFbRow& row, std::string& utf8, std::string& cp932) {
         std::string_view bytes = row.TextBytes(column_);
+        if (!utf8_ && row.TextIsCp932()) {
+            if (!cp932::IsDecodable(bytes)) Converted([&] { return cp932::Decode(bytes); }, row);
+            utf8.clear();
+            cp932.assign(bytes);
+            return;
+        }
         if (!row.TextIsCp932()) {
             utf8.assign(bytes);
             cp932 = Converted([&] { return cp932::Encode(bytes); }, row);
@@ -108,6 +114,9 @@ class TNameReader {
         utf8 = lastUtf8_;
         cp932 = lastBytes_;
     }
+
+    // Without, only the code page 932 bytes are read (checked all the same).
+    void SetUtf8(bool on) { utf8_ = on; }
 
   private:
     template <class F>
@@ -132,6 +141,7 @@ class TNameReader {
     TFbColumn column_;
     const char* name_;
     const TAssetColumns& columns_;
+    bool utf8_ = true;
     bool known_ = false;
     std::string lastBytes_;
     std::string lastUtf8_;
@@ -146,6 +156,7 @@ struct TAssetQuery::TImpl {
     std::optional<TNameReader> kname, meisyou;
     TFbRow row;  // Next's
     int gshouhou = 0;
+    bool utf8Names = true;
 };
 
 TAssetQuery::TAssetQuery(TFbTransaction& tr, int gshouhou, const TGenkaSettings& settings)
@@ -183,9 +194,15 @@ bool TAssetQuery::NextRow(TFbRow& row) {
         impl_->columns.emplace(st);
         impl_->kname.emplace(impl_->columns->KName, "KNAME", *impl_->columns);
         impl_->meisyou.emplace(impl_->columns->Meisyou, "MEISYOU", *impl_->columns);
+        impl_->meisyou->SetUtf8(impl_->utf8Names);
     }
     st.CopyRow(row);
     return true;
+}
+
+void TAssetQuery::SetUtf8AssetNames(bool on) {
+    impl_->utf8Names = on;
+    if (impl_->meisyou) impl_->meisyou->SetUtf8(on);
 }
 
 void TAssetQuery::Read(const TFbRow& row, TAssetRecord& a) {

@@ -11,7 +11,7 @@
 
 struct TAssetRecord {
     std::string KName;    // account name (KAMOKUMST.KNAME), UTF-8
-    std::string Meisyou;  // asset name, UTF-8
+    std::string Meisyou;  // asset name, UTF-8; empty when read as bytes only (streamed into the file)
     // The two names as code page 932 bytes when the reader has them already (the register's query
     // does); empty otherwise, and then taken from the UTF-8 forms.
     std::string KNameCp932;

@@ -72,8 +72,11 @@ std::string PadCutName(const std::string& utf8, const std::string& cp932, std::s
 }
 
 void CheckSyutoDate(const TAssetRecord& a) {
-    if (a.SyutoDate.IsZero())
-        throw EDataExportError("取得年月が設定されていません。", "資産名:" + a.Meisyou, 4);
+    if (a.SyutoDate.IsZero()) {
+        // A streamed asset may have its name only as bytes.
+        const std::string name = a.Meisyou.empty() ? cp932::Decode(a.MeisyouCp932) : a.Meisyou;
+        throw EDataExportError("取得年月が設定されていません。", "資産名:" + name, 4);
+    }
 }
 
 // Era, era year, month and day of the acquisition date.
@@ -520,6 +523,7 @@ void THojinZeiGenka19DataMake::StreamSection(TXmlSaveDoc& doc, TXmlNode* data, T
             bool& flag;
             ~TRestore() { flag = false; }
         } restore{namesAsBytes_};
+        query.SetUtf8AssetNames(false);
         doc.StreamContent(form, [&](TXmlSink& out) {
             std::size_t written = 0;
             auto line = [&](const TAssetRecord& a) { writer.Write(out, ++written, BuildRow(kind, a)); };

@@ -467,6 +467,7 @@ TEST_F(GenkaAssetQuery, StreamedSectionRaisesItsFirstFailure) {
             ADD_FAILURE() << "no failure";
         } catch (const EDataExportError& e) {
             EXPECT_EQ(e.Code, 4) << writerThread;
+            EXPECT_EQ(e.Detail, "資産名:机") << writerThread;  // named also when read as bytes
         } catch (const std::exception& e) {
             ADD_FAILURE() << writerThread << ": " << e.what();
         }
