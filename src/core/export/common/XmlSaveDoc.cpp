@@ -177,6 +177,7 @@ TXmlName::TXmlName(std::string_view name) : name_(name) {
     }
     open_ = "<" + bytes_ + ">";
     close_ = "</" + bytes_ + ">";
+    empty_ = open_ + close_;
 }
 
 // Serialises into a buffer that is handed on in chunks. It is also the sink of the fragments, whose
@@ -217,6 +218,10 @@ class TXmlSaveDoc::TWriter : public TXmlSink {
     // A line's cells: millions of them in a large file.
     void TextElements(const TXmlName* names, const std::string* texts, std::size_t count) override {
         for (std::size_t i = 0; i < count; ++i) {
+            if (texts[i].empty()) {
+                buf_ += names[i].empty_;
+                continue;
+            }
             buf_ += names[i].open_;
             Text(names[i].name_, texts[i], false);
             buf_ += names[i].close_;

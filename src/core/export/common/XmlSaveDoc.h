@@ -70,6 +70,7 @@ class TXmlName {
     std::string bytes_;  // as written to the file
     std::string open_;   // "<name>"
     std::string close_;  // "</name>"
+    std::string empty_;  // "<name></name>": most cells of a schedule line are empty
 };
 
 // Receives the elements of a fragment in document order. Texts and values are UTF-8 and escaped by

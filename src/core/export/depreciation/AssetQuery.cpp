@@ -194,14 +194,16 @@ bool TAssetQuery::NextRow(TFbRow& row) {
         impl_->columns.emplace(st);
         impl_->kname.emplace(impl_->columns->KName, "KNAME", *impl_->columns);
         impl_->meisyou.emplace(impl_->columns->Meisyou, "MEISYOU", *impl_->columns);
+        impl_->kname->SetUtf8(impl_->utf8Names);
         impl_->meisyou->SetUtf8(impl_->utf8Names);
     }
     st.CopyRow(row);
     return true;
 }
 
-void TAssetQuery::SetUtf8AssetNames(bool on) {
+void TAssetQuery::SetUtf8Names(bool on) {
     impl_->utf8Names = on;
+    if (impl_->kname) impl_->kname->SetUtf8(on);
     if (impl_->meisyou) impl_->meisyou->SetUtf8(on);
 }
 

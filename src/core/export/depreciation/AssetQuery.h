@@ -55,10 +55,9 @@ class TAssetQuery {
     // 932 text, or a number out of range, fails in Read.
     bool NextRow(TFbRow& row);
     void Read(const TFbRow& row, TAssetRecord& asset);
-    // Off: the asset names (MEISYOU) are read only as their code page 932 bytes and Meisyou stays
-    // empty; a name that is no code page 932 text fails all the same. Asset names are nearly all
-    // different, and a file that takes the bytes needs no UTF-8 of them.
-    void SetUtf8AssetNames(bool on);
+    // Off: the names are read only as their code page 932 bytes and KName and Meisyou stay empty; a
+    // name that is no code page 932 text fails all the same. For a file that takes the bytes.
+    void SetUtf8Names(bool on);
 
   private:
     struct TImpl;

@@ -10,8 +10,9 @@
 #include "util/Gengo.h"
 
 struct TAssetRecord {
-    std::string KName;    // account name (KAMOKUMST.KNAME), UTF-8
-    std::string Meisyou;  // asset name, UTF-8; empty when read as bytes only (streamed into the file)
+    // UTF-8; both empty when the names are read as bytes only (streamed into the file).
+    std::string KName;    // account name (KAMOKUMST.KNAME)
+    std::string Meisyou;  // asset name
     // The two names as code page 932 bytes when the reader has them already (the register's query
     // does); empty otherwise, and then taken from the UTF-8 forms.
     std::string KNameCp932;

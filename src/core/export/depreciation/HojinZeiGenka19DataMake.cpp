@@ -523,7 +523,7 @@ void THojinZeiGenka19DataMake::StreamSection(TXmlSaveDoc& doc, TXmlNode* data, T
             bool& flag;
             ~TRestore() { flag = false; }
         } restore{namesAsBytes_};
-        query.SetUtf8AssetNames(false);
+        query.SetUtf8Names(false);
         doc.StreamContent(form, [&](TXmlSink& out) {
             std::size_t written = 0;
             auto line = [&](const TAssetRecord& a) { writer.Write(out, ++written, BuildRow(kind, a)); };
