@@ -58,6 +58,24 @@ bool IsPlain(std::string_view text) {
     return true;
 }
 
+// The entity reference of a markup character, null for any other.
+const char* EntityOf(char c) {
+    switch (c) {
+        case '&':
+            return "&amp;";
+        case '<':
+            return "&lt;";
+        case '>':
+            return "&gt;";
+        case '"':
+            return "&quot;";
+        case '\'':
+            return "&apos;";
+        default:
+            return nullptr;
+    }
+}
+
 // XML 1.0 allows no control characters other than tab, line feed and carriage return, not even as
 // character references.
 void CheckXmlChars(std::string_view text, std::string_view element) {
@@ -328,30 +346,12 @@ class TXmlSaveDoc::TWriter : public TXmlSink {
                 run = i + 1;
                 continue;
             }
-            const bool markup = c == '&' || c == '<' || c == '>' || c == '"' || c == '\'';
-            if (!markup && c != '\r' && (c >= 0x20 || c == '\t' || c == '\n')) continue;
-            if (!markup && c != '\r') CheckXmlChars(bytes.substr(i, 1), element);
+            const char* reference = c == '\r' ? "&#13;" : EntityOf(static_cast<char>(c));
+            if (!reference && (c >= 0x20 || c == '\t' || c == '\n')) continue;
+            if (!reference) CheckXmlChars(bytes.substr(i, 1), element);
             endRun(i);
             run = i + 1;
-            switch (c) {
-                case '&':
-                    buf_ += "&amp;";
-                    break;
-                case '<':
-                    buf_ += "&lt;";
-                    break;
-                case '>':
-                    buf_ += "&gt;";
-                    break;
-                case '"':
-                    buf_ += "&quot;";
-                    break;
-                case '\'':
-                    buf_ += "&apos;";
-                    break;
-                default:  // '\r'
-                    buf_ += "&#13;";
-            }
+            buf_ += reference;
         }
         endRun(bytes.size());
     }
@@ -515,25 +515,10 @@ std::string TXmlSaveDoc::EscapeText(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            default:
-                out += c;
-        }
+        if (const char* entity = EntityOf(c))
+            out += entity;
+        else
+            out += c;
     }
     return out;
 }
