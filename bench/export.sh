@@ -22,10 +22,17 @@
 #   ISQL=0                       leave isql-fb out
 #   ONE_THREAD=1                 also run rendo-cli with its writer thread off (RENDO_EXPORT_WRITER_THREAD=0),
 #                                alternating with the others, to see what the second thread gains
+#   CPUS=<list>                  every program runs on these processors only (taskset), e.g. CPUS=0,1 for
+#                                the figures of a two-core machine on a larger one
 #
 # Targets: rendo-cli at most 1.3 x max(reading, writing) plus the fixed cost; a small data set at most
 # 0.3 s end to end; peak memory within 16 MB of the reading's.
 set -euo pipefail
+
+if [ -n "${CPUS:-}" ]; then
+    command -v taskset >/dev/null || { echo "export.sh: taskset is missing (package util-linux)" >&2; exit 2; }
+    exec env -u CPUS taskset -c "$CPUS" "$0" "$@"
+fi
 
 SRC="$(cd "$(dirname "$0")/.." && pwd)"
 # shellcheck source=bench/common.sh
