@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <utility>
 
 #include "platform/FileWriter.h"
 #include "util/Cp932.h"
@@ -147,6 +149,44 @@ void AppendEncoded(std::string_view utf8, std::string_view element, std::string&
     AppendReferencingExtensionRows(bytes, out);
 }
 
+// The bytes of the chunk being filled. Appending is the writer's inner loop, tens of millions of
+// pieces in a large file: a bounds check and a copy.
+class TChunk {
+  public:
+    explicit TChunk(std::size_t capacity) : data_(new char[capacity]), capacity_(capacity) {}
+    void append(const char* bytes, std::size_t n) {
+        if (n > capacity_ - size_) Grow(size_ + n);
+        std::memcpy(data_.get() + size_, bytes, n);
+        size_ += n;
+    }
+    TChunk& operator+=(std::string_view bytes) {
+        append(bytes.data(), bytes.size());
+        return *this;
+    }
+    TChunk& operator+=(char c) {
+        if (size_ == capacity_) Grow(size_ + 1);
+        data_[size_++] = c;
+        return *this;
+    }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    void clear() { size_ = 0; }
+    std::string_view View() const { return {data_.get(), size_}; }
+
+  private:
+    void Grow(std::size_t needed) {
+        const std::size_t capacity = std::max(needed, capacity_ * 2);
+        std::unique_ptr<char[]> grown(new char[capacity]);
+        std::memcpy(grown.get(), data_.get(), size_);
+        data_ = std::move(grown);
+        capacity_ = capacity;
+    }
+
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_;
+};
+
 // The reason in the words of the people who read it; the system's own text stays beside it for support.
 std::string ErrnoText(int err) {
     const char* plain = nullptr;
@@ -203,7 +243,7 @@ TXmlName::TXmlName(std::string_view name) : name_(name) {
 class TXmlSaveDoc::TWriter : public TXmlSink {
   public:
     using TFlush = std::function<void(std::string_view)>;
-    explicit TWriter(TFlush flush) : flush_(std::move(flush)) { buf_.reserve(kChunkBytes + 4096); }
+    explicit TWriter(TFlush flush) : flush_(std::move(flush)), buf_(kChunkBytes + 4096) {}
 
     void Open(const TXmlName& name) override {
         buf_ += name.open_;
@@ -308,12 +348,13 @@ class TXmlSaveDoc::TWriter : public TXmlSink {
             return;
         }
         CheckXmlChars(text, element);
-        const std::size_t start = buf_.size();
-        AppendEncoded(EscapeForFile(text, attribute), element, buf_);
+        std::string bytes;
+        AppendEncoded(EscapeForFile(text, attribute), element, bytes);
+        buf_ += bytes;
         slot.filled = true;
         slot.attribute = attribute;
         slot.text.assign(text);
-        slot.bytes.assign(buf_, start, std::string::npos);
+        slot.bytes = std::move(bytes);
     }
     // What EncodedText writes for the decoded text, from the bytes: markup and CR become references
     // (no trail byte is below 0x40, so every such byte is the character itself), and a character of
@@ -341,7 +382,9 @@ class TXmlSaveDoc::TWriter : public TXmlSink {
                     throw EXmlSaveError("element " + std::string(element) +
                                         ": text cannot be written in code page 932 (" + e.what() + ")");
                 }
-                AppendEncoded(utf8, element, buf_);
+                std::string encoded;
+                AppendEncoded(utf8, element, encoded);
+                buf_ += encoded;
                 ++i;
                 run = i + 1;
                 continue;
@@ -374,10 +417,10 @@ class TXmlSaveDoc::TWriter : public TXmlSink {
     void Flush() {
         if (buf_.empty()) return;
         if (!latch_) {
-            flush_(buf_);
+            flush_(buf_.View());
         } else if (!*latch_) {
             try {
-                flush_(buf_);
+                flush_(buf_.View());
             } catch (const EXmlSaveError&) {
                 *latch_ = std::current_exception();
             }
@@ -396,10 +439,13 @@ class TXmlSaveDoc::TWriter : public TXmlSink {
 
   private:
     void Name(std::string_view name) {
-        if (IsAscii(name))
+        if (IsAscii(name)) {
             buf_ += name;
-        else
-            AppendEncoded(name, name, buf_);
+        } else {
+            std::string encoded;
+            AppendEncoded(name, name, encoded);
+            buf_ += encoded;
+        }
     }
 
     struct TCached {
@@ -410,7 +456,7 @@ class TXmlSaveDoc::TWriter : public TXmlSink {
     };
 
     TFlush flush_;
-    std::string buf_;
+    TChunk buf_;
     std::array<TCached, 256> cache_;
     std::vector<const TXmlName*> open_;
     std::size_t floor_ = 0;

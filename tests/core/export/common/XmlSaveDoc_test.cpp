@@ -458,6 +458,9 @@ TEST(XmlSaveDocStreamTest, CellsInOneCallAreThoseWrittenOneByOne) {
     std::vector<std::string> wide(300, "123456789");
     wide[150] = "建物";
     lines.push_back(wide);
+    // A cell larger than a chunk, plain and to be escaped.
+    const std::string huge(600000, '7');
+    lines.push_back({"1", huge, huge + "&"});
     const auto bytesOf = [](const std::vector<std::string>& cells, bool together) {
         std::vector<TXmlName> names;
         for (std::size_t i = 0; i < cells.size(); ++i) names.emplace_back("C" + std::to_string(i));
@@ -480,6 +483,10 @@ TEST(XmlSaveDocStreamTest, CellsInOneCallAreThoseWrittenOneByOne) {
         EXPECT_EQ(together, bytesOf(cells, false)) << cells.size() << " cells";
         if (cells.size() == 7) {
             EXPECT_NE(together.find("<C0>A&amp;B</C0><C1>1</C1>"), std::string::npos);
+        }
+        if (cells.size() == 3) {
+            EXPECT_NE(together.find("<C0>1</C0><C1>" + huge + "</C1><C2>" + huge + "&amp;</C2>"),
+                      std::string::npos);
         }
     }
 }
