@@ -72,6 +72,35 @@ std::string ToUtf8(const UChar* text, int32_t length) {
     return out;
 }
 
+// ICU's windows-31j carries the IBM PC rotation of three control codes (byte 1A reads as U+001C, 1C
+// as U+007F, 7F as U+001A, and back). Code page 932 on Windows, and every all-ASCII text here, keep
+// them as they are: so does this, or a name holding 1C would reach the link file as DEL and go out
+// as the raw control byte.
+char16_t FromIcuControl(char16_t c) {
+    switch (c) {
+        case 0x1C:
+            return 0x1A;
+        case 0x7F:
+            return 0x1C;
+        case 0x1A:
+            return 0x7F;
+        default:
+            return c;
+    }
+}
+char16_t ToIcuControl(char16_t c) {
+    switch (c) {
+        case 0x1A:
+            return 0x1C;
+        case 0x1C:
+            return 0x7F;
+        case 0x7F:
+            return 0x1A;
+        default:
+            return c;
+    }
+}
+
 std::string DecodeWith(std::string_view bytes, bool strict) {
     UConverter* conv = ThreadConverter(strict);
     if (bytes.empty()) return {};
@@ -92,6 +121,7 @@ std::string DecodeWith(std::string_view bytes, bool strict) {
         std::size_t offset = end >= badBytes ? end - badBytes : 0;
         throw CodecError("byte sequence is not valid code page 932 text", offset);
     }
+    for (UChar* c = target.data(); c != out; ++c) *c = FromIcuControl(*c);
     return ToUtf8(target.data(), static_cast<int32_t>(out - target.data()));
 }
 
@@ -103,7 +133,7 @@ std::string DecodeStrict(std::string_view bytes) {
 
 std::string EncodeStrict(std::string_view utf8) {
     std::u16string wide = ToUtf16(utf8);
-    for (char16_t& c : wide) c = Cp932Form(c);
+    for (char16_t& c : wide) c = ToIcuControl(Cp932Form(c));
     UConverter* conv = ThreadConverter(true);
     std::string target(wide.size() * 2 + 1, '\0');
     char* out = target.data();

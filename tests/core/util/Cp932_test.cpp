@@ -118,6 +118,17 @@ TEST(Cp932, IsDecodableAnswersAsDecodeDoes) {
     EXPECT_FALSE(cp932::IsDecodable("\x8A\x94\x8A"));
 }
 
+// Every ASCII byte stays itself beside a double-byte character, as it does in an all-ASCII text and
+// in code page 932 on Windows (the control codes 1A, 1C and 7F included).
+TEST(Cp932, AsciiKeepsItsValueBesideOtherText) {
+    for (int b = 0; b < 0x80; ++b) {
+        const char c = static_cast<char>(b);
+        EXPECT_EQ(cp932::Decode(std::string("\x8A\x94") + c), std::string("株") + c) << b;
+        EXPECT_EQ(cp932::Encode(std::string("株") + c), std::string("\x8A\x94") + c) << b;
+        EXPECT_EQ(cp932::Decode(std::string(1, c)), std::string(1, c)) << b;
+    }
+}
+
 TEST(Cp932, RefusesCharactersCodePage932CannotHold) {
     // Emoji, a hangul syllable and malformed UTF-8 must never become "?".
     for (std::string bad : {std::string("x😀"), std::string("한"), std::string("a\xc3")}) {

@@ -523,6 +523,7 @@ TEST(XmlSaveDocStreamTest, TextGivenAsCp932BytesIsWrittenAsItsDecodedText) {
         "\x87\x9A\xEE\xF9\xED\x40\x87\x40\x87\x8A"
         "A&B<\"'>\r\n\t\x8A\x94\xB6\xC5 1");
     texts.push_back("");
+    texts.push_back("\x8A\x94\x7F");  // DEL beside other text
 
     const auto bytesOf = [](const std::vector<std::string>& cells, bool asCp932) {
         const TXmlName name("C");
@@ -551,7 +552,7 @@ TEST(XmlSaveDocStreamTest, TextGivenAsCp932BytesIsWrittenAsItsDecodedText) {
         all.find("<C>\x81\xE6\x81\xCA&#32394;&#9312;&#12849;A&amp;B&lt;&quot;&apos;&gt;&#13;\n\t\x8A\x94"),
         std::string::npos);
 
-    for (const std::string bad : {"\x01", "\x8A\x94\x1F", "A\x7F\x0B"}) {
+    for (const std::string bad : {"\x01", "\x8A\x94\x1F", "A\x7F\x0B", "\x8A\x94\x1A", "\x8A\x94\x1C"}) {
         const std::string failure = bytesOf({"\x8A\x94", bad}, true);
         EXPECT_EQ(failure.rfind("failed: element C: control character", 0), 0u) << failure;
         EXPECT_EQ(failure, bytesOf({"\x8A\x94", bad}, false));
