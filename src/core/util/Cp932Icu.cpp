@@ -75,30 +75,19 @@ std::string ToUtf8(const UChar* text, int32_t length) {
 // ICU's windows-31j carries the IBM PC rotation of three control codes (byte 1A reads as U+001C, 1C
 // as U+007F, 7F as U+001A, and back). Code page 932 on Windows, and every all-ASCII text here, keep
 // them as they are: so does this, or a name holding 1C would reach the link file as DEL and go out
-// as the raw control byte.
+// as the raw control byte. Each pair: the control code, what ICU makes of it.
+constexpr char16_t kRotatedControls[][2] = {{0x1A, 0x1C}, {0x1C, 0x7F}, {0x7F, 0x1A}};
+
+char16_t Rotated(char16_t c, int from, int to) {
+    for (const auto& pair : kRotatedControls)
+        if (c == pair[from]) return pair[to];
+    return c;
+}
 char16_t FromIcuControl(char16_t c) {
-    switch (c) {
-        case 0x1C:
-            return 0x1A;
-        case 0x7F:
-            return 0x1C;
-        case 0x1A:
-            return 0x7F;
-        default:
-            return c;
-    }
+    return Rotated(c, 1, 0);
 }
 char16_t ToIcuControl(char16_t c) {
-    switch (c) {
-        case 0x1A:
-            return 0x1C;
-        case 0x1C:
-            return 0x7F;
-        case 0x7F:
-            return 0x1A;
-        default:
-            return c;
-    }
+    return Rotated(c, 0, 1);
 }
 
 std::string DecodeWith(std::string_view bytes, bool strict) {
