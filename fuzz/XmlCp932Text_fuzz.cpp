@@ -5,37 +5,38 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "export/common/XmlSaveDoc.h"
 #include "util/Cp932.h"
 
 namespace {
 
-struct MemoryOutput : TXmlOutput {
-    std::string* bytes;
-    explicit MemoryOutput(std::string* b) : bytes(b) {}
-    void Write(std::string_view chunk) override { bytes->append(chunk); }
-    void Commit() override {}
+class TextFragment : public TXmlFragment {
+  public:
+    TextFragment(std::string text, bool asCp932) : text_(std::move(text)), asCp932_(asCp932) {}
+    void Write(TXmlSink& out) const override {
+        static const TXmlName name("C");
+        if (asCp932_)
+            out.TextElementCp932(name, text_);
+        else
+            out.TextElement(name, cp932::Decode(text_));
+        out.TextElement(name, "after");
+    }
+
+  private:
+    std::string text_;
+    bool asCp932_;
 };
 
 std::string Written(const std::string& text, bool asCp932) {
-    static const TXmlName name("C");
-    std::string bytes;
     TXmlSaveDoc doc("1.0", "Shift_JIS");
-    doc.StreamTo(std::make_unique<MemoryOutput>(&bytes));
-    doc.StreamContent(doc.CreateRoot("R", ""), [&](TXmlSink& out) {
-        if (asCp932)
-            out.TextElementCp932(name, text);
-        else
-            out.TextElement(name, cp932::Decode(text));
-        out.TextElement(name, "after");
-    });
+    doc.AddFragment(doc.CreateRoot("R", ""), std::make_unique<TextFragment>(text, asCp932));
     try {
-        doc.FinishStream();
+        return doc.ToBytes();
     } catch (const EXmlSaveError& e) {
         return std::string("failed: ") + e.what();
     }
-    return bytes;
 }
 
 }  // namespace

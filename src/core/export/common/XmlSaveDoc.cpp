@@ -138,13 +138,17 @@ void AppendReferencingExtensionRows(const std::string& bytes, std::string& out) 
     }
 }
 
+[[noreturn]] void FailEncoding(std::string_view element, std::string_view why) {
+    throw EXmlSaveError("element " + std::string(element) + ": text cannot be written in code page 932 (" +
+                        std::string(why) + ")");
+}
+
 void AppendEncoded(std::string_view utf8, std::string_view element, std::string& out) {
     std::string bytes;
     try {
         bytes = cp932::Encode(utf8);
     } catch (const cp932::CodecError& e) {
-        throw EXmlSaveError("element " + std::string(element) +
-                            ": text cannot be written in code page 932 (" + e.what() + ")");
+        FailEncoding(element, e.what());
     }
     AppendReferencingExtensionRows(bytes, out);
 }
@@ -289,17 +293,10 @@ class TXmlSaveDoc::TWriter : public TXmlSink {
 
     void TextElementCp932(const TXmlName& name, std::string_view cp932) override {
         buf_ += name.open_;
-        if (IsPlain(cp932)) {
+        if (IsPlain(cp932))
             buf_ += cp932;
-        } else if (!latch_) {
-            EncodedBytes(name.name_, cp932);
-        } else if (!*latch_) {
-            try {
-                EncodedBytes(name.name_, cp932);
-            } catch (const EXmlSaveError&) {
-                *latch_ = std::current_exception();
-            }
-        }
+        else
+            Latched([&] { EncodedBytes(name.name_, cp932); });
         buf_ += name.close_;
         Spill();
     }
@@ -327,17 +324,7 @@ class TXmlSaveDoc::TWriter : public TXmlSink {
             buf_ += text;
             return;
         }
-        if (latch_) {
-            // Streaming: a text that cannot be written is kept for the end, not raised here.
-            if (*latch_) return;
-            try {
-                EncodedText(element, text, attribute);
-            } catch (const EXmlSaveError&) {
-                *latch_ = std::current_exception();
-            }
-            return;
-        }
-        EncodedText(element, text, attribute);
+        Latched([&] { EncodedText(element, text, attribute); });
     }
     void EncodedText(std::string_view element, std::string_view text, bool attribute) {
         // Account and era names repeat on every line: their file form is remembered.
@@ -366,10 +353,7 @@ class TXmlSaveDoc::TWriter : public TXmlSink {
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             const unsigned char c = static_cast<unsigned char>(bytes[i]);
             if (IsLeadByte(c)) {
-                if (i + 1 == bytes.size())
-                    throw EXmlSaveError(
-                        "element " + std::string(element) +
-                        ": text cannot be written in code page 932 (lead byte without trail byte)");
+                if (i + 1 == bytes.size()) FailEncoding(element, "lead byte without trail byte");
                 if (!IsExtensionLead(c)) {
                     ++i;
                     continue;
@@ -379,8 +363,7 @@ class TXmlSaveDoc::TWriter : public TXmlSink {
                 try {
                     utf8 = cp932::Decode(bytes.substr(i, 2));
                 } catch (const cp932::CodecError& e) {
-                    throw EXmlSaveError("element " + std::string(element) +
-                                        ": text cannot be written in code page 932 (" + e.what() + ")");
+                    FailEncoding(element, e.what());
                 }
                 std::string encoded;
                 AppendEncoded(utf8, element, encoded);
@@ -416,15 +399,7 @@ class TXmlSaveDoc::TWriter : public TXmlSink {
     }
     void Flush() {
         if (buf_.empty()) return;
-        if (!latch_) {
-            flush_(buf_.View());
-        } else if (!*latch_) {
-            try {
-                flush_(buf_.View());
-            } catch (const EXmlSaveError&) {
-                *latch_ = std::current_exception();
-            }
-        }
+        Latched([&] { flush_(buf_.View()); });
         buf_.clear();
     }
 
@@ -438,6 +413,22 @@ class TXmlSaveDoc::TWriter : public TXmlSink {
     }
 
   private:
+    // Streaming: a text that cannot be written, or bytes that cannot be kept, are kept for the end,
+    // not raised here; after the first failure nothing more is tried.
+    template <class Work>
+    void Latched(Work&& work) {
+        if (!latch_) {
+            work();
+            return;
+        }
+        if (*latch_) return;
+        try {
+            work();
+        } catch (const EXmlSaveError&) {
+            *latch_ = std::current_exception();
+        }
+    }
+
     void Name(std::string_view name) {
         if (IsAscii(name)) {
             buf_ += name;

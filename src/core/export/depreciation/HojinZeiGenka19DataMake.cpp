@@ -71,6 +71,11 @@ std::string PadCutName(const std::string& utf8, const std::string& cp932, std::s
     return cp932::Decode(cut);
 }
 
+// A name's code page 932 bytes: the record's, or made from its UTF-8 form when it has none.
+std::string NameBytes(const std::string& utf8, const std::string& cp932) {
+    return cp932.empty() ? cp932::Encode(utf8) : cp932;
+}
+
 void CheckSyutoDate(const TAssetRecord& a) {
     if (a.SyutoDate.IsZero()) {
         // A streamed asset may have its name only as bytes.
@@ -501,14 +506,14 @@ const std::vector<std::size_t>& THojinZeiGenka19DataMake::NameColumns(int kind) 
 std::string THojinZeiGenka19DataMake::NameCell(const std::string& utf8, const std::string& cp932,
                                                std::size_t n) const {
     if (!namesAsBytes_) return PadCutName(utf8, cp932, n);
-    return PadCut(cp932.empty() ? cp932::Encode(utf8) : cp932, n);
+    return PadCut(NameBytes(utf8, cp932), n);
 }
 
 std::vector<std::string> THojinZeiGenka19DataMake::NamePieces(const std::string& utf8,
                                                               const std::string& cp932, int n) const {
     if (!namesAsBytes_) return SplitByWidthUtf8(utf8, n);
     TMojiBunkatu splitter;
-    splitter.SplitByWidth(cp932.empty() ? cp932::Encode(utf8) : cp932, n);
+    splitter.SplitByWidth(NameBytes(utf8, cp932), n);
     return splitter.Items();
 }
 
