@@ -9,6 +9,7 @@
 #include "controls/FitCaptions.h"
 #include "controls/KikanPanel16.h"
 #include "db/AccInfo.h"
+#include "db/FiscalPeriods.h"
 #include "export/ComDataExport.h"
 #include "wizard/DataSetOpening.h"
 
@@ -119,14 +120,14 @@ void TCalcPage3::ApplyProductSettings(TComDataExport& exporter) {
 
 void TCalcPage3::Prepare(const TACCINF& acc) {
     kaisino_ = acc.KAISINO;
-    startPeriodNo_ = StartPeriodNumber(acc.KAISINO);
+    startPeriodNo_ = StartPeriodNo(acc.KAISINO);
     kishu_ = acc.KISHU;
     closingDay_ = acc.SIME;
     incomeKindBefore_ = ex_ ? ex_->IncomeKind : 0;
 
     panel_->SetCalendar(acc.SIME, acc.KISHU, acc.KIMATU, acc.KAISI);
     panel_->SetStno(startPeriodNo_);
-    panel_->SetEdno(EndPeriodNumber(acc.KISHU, acc.KIMATU, acc.SIME));
+    panel_->SetEdno(EndPeriodNo(acc.KISHU, acc.KIMATU, acc.SIME));
     if (acc.TAXDEFUH == 0) radio3a_->setChecked(true);
     if (acc.TAXDEFUH == 1) radio3b_->setChecked(true);
 

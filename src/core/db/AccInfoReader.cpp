@@ -7,6 +7,7 @@
 #include "db/DMText.h"
 #include "db/DbConnections.h"
 #include "db/DbError.h"
+#include "db/FiscalPeriods.h"
 #include "db/OwnedTransaction.h"
 #include "db/SettingsStore.h"
 #include "db/TextCodec.h"
@@ -35,32 +36,6 @@ std::int32_t IntOf(const TRegValue& v) {
 std::string TextOf(const TRegValue& v) {
     if (const auto* s = std::get_if<std::string>(&v)) return *s;
     return {};
-}
-
-// Closing month of a date under closing day sime (99: month end), as a month count.
-int ClosingMonth(TDate d, int sime) {
-    int y = 0, m = 0, day = 0;
-    d.Decode(y, m, day);
-    int months = y * 12 + (m - 1);
-    if (sime != 99 && sime >= 1 && day > sime) ++months;
-    return months;
-}
-
-int StartPeriodNo(int kaisino) {
-    if (kaisino >= 1 && kaisino <= 3) return kaisino - 1;
-    if (kaisino >= 4 && kaisino <= 6) return kaisino;
-    if (kaisino >= 7 && kaisino <= 9) return kaisino + 1;
-    if (kaisino >= 10 && kaisino <= 12) return kaisino + 2;
-    return 0;
-}
-
-int EndPeriodNo(TDate kishu, TDate kimatu, int sime) {
-    const int g = ClosingMonth(kimatu, sime) - ClosingMonth(kishu, sime);
-    if (g >= 0 && g <= 2) return g + 1;
-    if (g >= 3 && g <= 5) return g + 2;
-    if (g >= 6 && g <= 8) return g + 3;
-    if (g >= 9 && g <= 11) return g + 4;
-    return -1;
 }
 
 // Column names TotalName may put into its statement.

@@ -5,6 +5,7 @@
 #include "app/VersionCheck.h"
 #include "db/DM.h"
 #include "db/DataInfomation.h"
+#include "db/FiscalPeriods.h"
 #include "export/ComDataExport.h"
 
 const char* const kChooseAgain = "データ選択画面を開き、別のデータを選択しますか？";
@@ -22,17 +23,6 @@ namespace {
 
 void Release(const std::string& folder) {
     if (DM().DatConnected()) ReleaseDataSet(folder, true, true);
-}
-
-// Closing date of x under the closing day: the month's last day for 99, day sime of this or the
-// next month for 1 to 28, x itself otherwise.
-TDate ClosingDate(TDate x, int sime) {
-    int y, m, d;
-    x.Decode(y, m, d);
-    if (sime == 99) return TDate::FromYmd(y, m, TDate::DaysInMonth(y, m));
-    if (sime < 1 || sime > 28) return x;
-    TDate inMonth = TDate::FromYmd(y, m, sime);
-    return d <= sime ? inMonth : inMonth.AddMonths(1);
 }
 
 }  // namespace
@@ -77,8 +67,8 @@ void HandDataSetToExport(TComDataExport& exporter) {
     exporter.PeriodStart = a.KISHU;
     exporter.PeriodEnd = a.KIMATU;
     exporter.ClosingDay = a.SIME;
-    exporter.StartNo = StartPeriodNumber(a.KAISINO);
-    exporter.EndNo = exporter.LastNo = EndPeriodNumber(a.KISHU, a.KIMATU, a.SIME);
+    exporter.StartNo = StartPeriodNo(a.KAISINO);
+    exporter.EndNo = exporter.LastNo = EndPeriodNo(a.KISHU, a.KIMATU, a.SIME);
     exporter.TaxMode = a.TAXDEFUH;
     exporter.SimplifiedTax = a.TAXKANNI;
     exporter.TaxBusinessKind = a.TAXJIGYOU;
@@ -96,22 +86,4 @@ void HandDataSetToExport(TComDataExport& exporter) {
     // bookkeeping start.
     exporter.FractionRule = a.SDAI_HASUU1;
     exporter.DataStartDate = a.KAISI;
-}
-
-int StartPeriodNumber(int n) {
-    if (n >= 1 && n <= 3) return n - 1;
-    if (n >= 4 && n <= 6) return n;
-    if (n >= 7 && n <= 9) return n + 1;
-    if (n >= 10 && n <= 12) return n + 2;
-    return 0;
-}
-
-int EndPeriodNumber(TDate kishu, TDate kimatu, int sime) {
-    TDate a = ClosingDate(kishu, sime), b = ClosingDate(kimatu, sime);
-    int g = (b.Year() - a.Year()) * 12 + (b.Month() - a.Month());
-    if (g >= 0 && g <= 2) return g + 1;
-    if (g >= 3 && g <= 5) return g + 2;
-    if (g >= 6 && g <= 8) return g + 3;
-    if (g >= 9 && g <= 11) return g + 4;
-    return -1;
 }

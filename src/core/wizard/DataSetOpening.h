@@ -6,8 +6,6 @@
 #include <initializer_list>
 #include <string>
 
-#include "util/DateTime.h"
-
 class TComDataExport;
 
 // ConnectFailed: no connection; NoBasicSettings: connected, but its basic settings could not be read.
@@ -30,8 +28,3 @@ bool ConfirmChooseAgain(std::initializer_list<std::string> lines);
 
 // The values the data page hands to the export object when it is left (basic settings of AccInf()).
 void HandDataSetToExport(TComDataExport& exporter);
-
-// Period numbers of the period panel: the cell of the month the bookkeeping starts in (KAISINO), and
-// the year-end cell of a period from kishu to kimatu under the closing day sime.
-int StartPeriodNumber(int kaisino);
-int EndPeriodNumber(TDate kishu, TDate kimatu, int sime);

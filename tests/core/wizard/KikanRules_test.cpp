@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "wizard/DataSetOpening.h"
+#include "db/FiscalPeriods.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ TKikanContext Context(const char* code, int kaisino, int lastNo = 15, bool kikan
     c.ProductCode = code;
     c.ReportId = "X";
     c.Kaisino = kaisino;
-    c.StartPeriodNo = StartPeriodNumber(kaisino);
+    c.StartPeriodNo = StartPeriodNo(kaisino);
     c.LastNo = lastNo;
     c.KikanMove = kikanMove;
     c.Kishu = D(2024, 4, 1);

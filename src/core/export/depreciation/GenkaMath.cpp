@@ -126,17 +126,6 @@ std::string FormatRate5(double rate) {
     return FormatRate(5, rate);
 }
 
-TDate ClosingDate(TDate x, int sime) {
-    int y, m, d;
-    x.Decode(y, m, d);
-    if (sime >= 1 && sime <= 28) {
-        if (d <= sime) return TDate::FromYmd(y, m, sime);
-        return TDate::FromYmd(y, m, 1).AddMonths(1).AddDays(sime - 1);
-    }
-    if (sime == 99) return TDate::FromYmd(y, m, TDate::DaysInMonth(y, m));
-    return x;
-}
-
 int PeriodMonths(TDate kimatu, TDate kaisi, int sime) {
     TDate k = ClosingDate(kimatu, sime);
     TDate a = ClosingDate(kaisi, sime);

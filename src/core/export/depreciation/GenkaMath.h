@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "db/FiscalPeriods.h"
 #include "util/Currency.h"
 #include "util/DateTime.h"
 #include "util/Gengo.h"
@@ -29,9 +30,6 @@ std::string FormatAmountZero(TCurrency amount);
 std::string FormatRate3(double rate);
 std::string FormatRate5(double rate);
 
-// The closing date of x under the closing day: day `sime` of x's month or the next one for 1 to 28,
-// the month's last day for 99, x itself otherwise.
-TDate ClosingDate(TDate x, int sime);
 // Months of the period from the data's start date to the period end, both on closing dates.
 int PeriodMonths(TDate kimatu, TDate kaisi, int sime);
 
