@@ -1,5 +1,5 @@
-// The period panel's numbers: every start month, and year ends at the quarter boundaries, across a
-// closing day and past twelve months.
+// Closing dates, and the period panel's numbers: every start month, and year ends at the quarter boundaries,
+// across a closing day and past twelve months.
 #include "db/FiscalPeriods.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,15 @@ namespace {
 
 TDate D(int y, int m, int d) {
     return TDate::FromYmd(y, m, d);
+}
+
+TEST(FiscalPeriods, ClosingDayRules) {
+    EXPECT_EQ(ClosingDate(D(2023, 4, 10), 0), D(2023, 4, 10));
+    EXPECT_EQ(ClosingDate(D(2023, 4, 10), 20), D(2023, 4, 20));
+    EXPECT_EQ(ClosingDate(D(2023, 4, 21), 20), D(2023, 5, 20));
+    EXPECT_EQ(ClosingDate(D(2023, 12, 21), 20), D(2024, 1, 20));
+    EXPECT_EQ(ClosingDate(D(2024, 2, 3), 99), D(2024, 2, 29));
+    EXPECT_EQ(ClosingDate(D(2024, 2, 3), 29), D(2024, 2, 3));
 }
 
 TEST(FiscalPeriods, StartCellOfEveryMonth) {

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "db/FiscalPeriods.h"
+
 namespace {
 
 __extension__ typedef __int128 Int128;

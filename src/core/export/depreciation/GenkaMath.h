@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "db/FiscalPeriods.h"
 #include "util/Currency.h"
 #include "util/DateTime.h"
 #include "util/Gengo.h"

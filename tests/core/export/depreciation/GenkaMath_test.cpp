@@ -184,13 +184,6 @@ TEST(GenkaToWareki, EmptyOrEndedListGivesCalendarYear) {
 }
 
 TEST(GenkaPeriodMonths, ClosingDayRules) {
-    EXPECT_EQ(ClosingDate(D(2023, 4, 10), 0), D(2023, 4, 10));
-    EXPECT_EQ(ClosingDate(D(2023, 4, 10), 20), D(2023, 4, 20));
-    EXPECT_EQ(ClosingDate(D(2023, 4, 21), 20), D(2023, 5, 20));
-    EXPECT_EQ(ClosingDate(D(2023, 12, 21), 20), D(2024, 1, 20));
-    EXPECT_EQ(ClosingDate(D(2024, 2, 3), 99), D(2024, 2, 29));
-    EXPECT_EQ(ClosingDate(D(2024, 2, 3), 29), D(2024, 2, 3));
-
     EXPECT_EQ(PeriodMonths(D(2024, 3, 31), D(2023, 4, 1), 99), 12);
     EXPECT_EQ(PeriodMonths(D(2024, 3, 31), D(2023, 10, 1), 99), 6);  // data started mid-period
     EXPECT_EQ(PeriodMonths(D(2024, 3, 20), D(2023, 3, 21), 20), 12);
